@@ -23,6 +23,7 @@
 #include "platform/qt/QtNetwork.h"
 #include "platform/qt/QtProcesses.h"
 #include "platform/qt/QtSerialPort.h"
+#include "platform/qt/PtyVirtualPort.h"
 
 namespace {
 
@@ -76,6 +77,9 @@ int main(int argc, char** argv) {
     QtSerialPortFactory serialPorts(PortDirectory(home / "ports"));
     QtNetwork network;
     QtProcesses processes;
+    PtyVirtualPort virtualPort(PortDirectory(home / "ports"));
+    // The virtual port's link goes with the hub, however it ends.
+    loop.addExitCleanup([&virtualPort] { virtualPort.remove(); });
     HeadlessDialogs headlessDialogs("koltvcom", std::cerr);
     QtDialogs screenDialogs;
     Dialogs& dialogs = headless ? static_cast<Dialogs&>(headlessDialogs) : screenDialogs;
@@ -83,7 +87,7 @@ int main(int argc, char** argv) {
     std::error_code exeError;
     const std::filesystem::path programFolder =
         std::filesystem::read_symlink("/proc/self/exe", exeError).parent_path();
-    HubApplication hub({loop, serialPorts, network, dialogs, processes},
+    HubApplication hub({loop, serialPorts, network, dialogs, processes, virtualPort},
                        {home, line.portDir, arguments, programFolder});
     headlessDialogs.setTraceSink(
         [&hub](const std::string& text) { hub.trace().logToMonitor(text); });

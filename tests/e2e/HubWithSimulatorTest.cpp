@@ -14,6 +14,7 @@
 #include "platform/qt/QtNetwork.h"
 #include "platform/qt/QtProcesses.h"
 #include "platform/qt/QtSerialPort.h"
+#include "platform/qt/PtyVirtualPort.h"
 #include "support/ChildProcess.h"
 #include "support/LinkSettings.h"
 #include "support/QtWait.h"
@@ -42,7 +43,7 @@ class HubWithSimulatorTest : public ::testing::Test {
         ini.writeString("AZIMUTH", "TRACE", "1");
         ini.writeString("Graphic", "Active", "0");
         hub = std::make_unique<HubApplication>(
-            HubPlatform{loop, serialPorts, network, dialogs, processes},
+            HubPlatform{loop, serialPorts, network, dialogs, processes, virtualPort},
             HubOptions{home.path(), std::nullopt, {}, home.path()});
         hub->start();
         return *hub;
@@ -71,6 +72,7 @@ class HubWithSimulatorTest : public ::testing::Test {
     QtNetwork network;
     HeadlessDialogs dialogs{"koltvcom", std::cerr};
     QtProcesses processes;
+    PtyVirtualPort virtualPort{PortDirectory(home.path() / "ports")};
     std::unique_ptr<HubApplication> hub;
 };
 

@@ -7,6 +7,7 @@
 #include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeSerialPort.h"
+#include "platform/fake/FakeVirtualPort.h"
 #include "platform/fake/ScriptedDialogs.h"
 #include "platform/fake/VirtualEventLoop.h"
 #include "support/TempDir.h"
@@ -20,7 +21,7 @@ struct HubOnFakes {
 
     void reset() {
         hub = std::make_unique<HubApplication>(
-            HubPlatform{loop, serial, net, dialogs, processes},
+            HubPlatform{loop, serial, net, dialogs, processes, vport},
             HubOptions{home.path(), std::nullopt, {}, home.path() / "bin"});
         state().traceAz = true;
         state().traceEl = true;
@@ -65,6 +66,7 @@ struct HubOnFakes {
     FakeNetwork net{loop};
     ScriptedDialogs dialogs;
     FakeProcesses processes;
+    FakeVirtualPort vport;
     std::unique_ptr<HubApplication> hub;
 };
 

@@ -31,7 +31,11 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
                 platform_.dialogs, platform_.loop),
       antennas_(state_, ini_, antennaWindow_, display_),
       windowControl_(state_, ini_, mainWindow_, antennaWindow_, digital_, timers_, display_,
-                     memories_, antennas_, controllerPorts_) {
+                     memories_, antennas_, controllerPorts_),
+      emulator_(state_, settings_, ini_, mainWindow_, virtualDialog_, timers_, trace_, pointing_,
+                link_, platform_.virtualPort),
+      virtualPort_(state_, settings_, ini_, mainWindow_, virtualDialog_, timers_, trace_,
+                   platform_.dialogs, platform_.loop, platform_.virtualPort, emulator_) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
 }
@@ -60,6 +64,12 @@ void HubApplication::wireHandlers() {
         timers_.TmrDelayVirtual->stop();
         createVirtualPort();
     });
+    controllerPorts_.activeVirtualPortName = [this] { return virtualPort_.activeName(); };
+    controllerPorts_.virtualPortDialogList = &virtualDialog_.cmbCOM;
+    antennaWindow_.mnuVirtualPort.enabled = true;
+    antennaWindow_.mnuVirtualPort.onClick = [this] { virtualPort_.openDialog(); };
+    virtualPort_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
+    virtualPort_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
 }
 
 const std::vector<HubApplication::StartStep>& HubApplication::startSteps() {
@@ -174,6 +184,8 @@ void HubApplication::loadMainSettings() {
     kolt::loadMainSettings(ini_, targets);
     memories_.loadParkingCaptions();
     memories_.loadAutoParking();
+    virtualDialog_.chkRunVCOM.value = state_.createAtStartup;
+    virtualDialog_.cmbCOM.text = settings_.virtualPortName;
 }
 
 void HubApplication::loadN1mmSettings() {}
@@ -203,7 +215,9 @@ void HubApplication::showTrayIcon() {
     tray1_.inTray = true;
 }
 
-void HubApplication::initVirtualPortComponent() {}
+void HubApplication::initVirtualPortComponent() {
+    platform_.virtualPort.setPortDirectory(portDirectory_);
+}
 
 void HubApplication::disableConfigAndLoadLanguage() {
     mainWindow_.cmdConfig.enabled = false;
@@ -303,7 +317,9 @@ void HubApplication::createVirtualPortAtStart() {
     }
 }
 
-void HubApplication::createVirtualPort() {}
+void HubApplication::createVirtualPort() {
+    virtualPort_.createVirtualPort();
+}
 
 void HubApplication::hideMainWindowToTray() {
     mainWindow_.form.visible = false;
@@ -337,8 +353,10 @@ void HubApplication::tabChanged(int from, int to) {
 }
 
 void HubApplication::saveTabSettings() {
-    // The rotor tab; the other tabs' keys belong to the features behind them.
+    // The tabs' keys belong to the features behind them.
     controllerPorts_.saveRotorTab();
+    virtualPort_.saveMainTab();
+    emulator_.saveMainTab();
 }
 
 void HubApplication::saveButtonClicked() {

@@ -15,6 +15,9 @@
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
 #include "hub/core/TraceLog.h"
+#include "hub/emulation/RotorEmulator.h"
+#include "hub/emulation/VirtualPortDialog.h"
+#include "hub/emulation/VirtualSerialPort.h"
 #include "hub/ui/AntennaDisplay.h"
 #include "hub/ui/AntennaSelection.h"
 #include "hub/ui/AntennaWindow.h"
@@ -26,6 +29,7 @@
 #include "platform/PortDirectory.h"
 #include "platform/Processes.h"
 #include "platform/SerialPort.h"
+#include "platform/VirtualPort.h"
 
 namespace kolt {
 
@@ -36,6 +40,7 @@ struct HubPlatform {
     Network& network;
     Dialogs& dialogs;
     Processes& processes;
+    VirtualPort& virtualPort;
 };
 
 struct HubOptions {
@@ -87,6 +92,9 @@ class HubApplication {
     MemoriesAndParking& memories() { return memories_; }
     AntennaSelection& antennas() { return antennas_; }
     AntennaWindowControl& antennaControl() { return windowControl_; }
+    VirtualPortDialog& virtualPortDialog() { return virtualDialog_; }
+    RotorEmulator& emulator() { return emulator_; }
+    VirtualSerialPort& virtualPort() { return virtualPort_; }
     const PortDirectory& portDirectory() const { return portDirectory_; }
     const std::filesystem::path& home() const { return options_.home; }
     bool firstStart() const { return firstStart_; }
@@ -161,6 +169,9 @@ class HubApplication {
     MemoriesAndParking memories_;
     AntennaSelection antennas_;
     AntennaWindowControl windowControl_;
+    VirtualPortDialog virtualDialog_;
+    RotorEmulator emulator_;
+    VirtualSerialPort virtualPort_;
     bool firstStart_ = false;
     std::vector<std::string> stepsRun_;
 };

@@ -1,5 +1,7 @@
 #include "hub/core/MainWindow.h"
 
+#include "hub/emulation/Emulations.h"
+
 namespace kolt {
 
 MainWindow::MainWindow() {
@@ -9,7 +11,7 @@ MainWindow::MainWindow() {
     form.height = 5400;
     tabCaptions = {"Rotor", "Virtual COM", "Emulation", "IP Setup", "Loggers", "Save"};
     // The tabs whose features are still to come stay greyed.
-    tabEnabled = {true, false, false, false, false, true};
+    tabEnabled = {true, true, true, false, false, true};
     helpContext = 1600;
     txtPreAz.maxLength = 3;
     txtPreEl.maxLength = 3;
@@ -26,12 +28,14 @@ MainWindow::MainWindow() {
     chkOpenPorts.caption = "Open Com Ports at Startup";
     cmdConfig.caption = "Config";
     chkRunVCOM.caption = "Create Virtual at Startup";
+    cmdAdd.caption = "Create";
     cmdDelete.caption = "Delete";
-    constexpr std::array<const char*, 6> emulations = {
-        "Yaesu GS-232", "ORION M2", "EasyComm-1 / II", "TrackBox", "ProSisTel \"D\"", "DCU-1"};
+    cmdReset.caption = "Reset";
+    fraEmulation.caption = "Tracking Software Emulation ";
     for (std::size_t i = 0; i < chkEmul.size(); ++i)
-        chkEmul[i].caption = emulations[i];
-    chkEmul[3].enabled = false;
+        chkEmul[i].caption = kEmulations[i].checkCaption;
+    // TrackBox is chosen in the Virtual Port dialog only.
+    chkEmul[static_cast<std::size_t>(RotorEmulation::TrackBox)].enabled = false;
     chkTCPServer.caption = "TCP Server Modo";
     txtTCP.maxLength = 5;
     chkN1MM.caption = "N1MM Network Messages";

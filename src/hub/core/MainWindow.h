@@ -6,6 +6,7 @@
 
 #include "common/FormControls.h"
 #include "hub/core/LogBox.h"
+#include "hub/emulation/VirtualLinePanel.h"
 
 namespace kolt {
 
@@ -66,8 +67,14 @@ struct MainWindow {
 
     // Virtual COM tab
     ListControl cmbCOM;
-    CheckBox chkRunVCOM;  // "Create Virtual at Startup"
+    Button cmdAdd;  // "Create"
     Button cmdDelete;
+    Button cmdReset;
+    CheckBox chkRunVCOM;  // "Create Virtual at Startup"
+    VirtualLinePanel vcomPanel;  // frame frmVP
+
+    // Emulation tab ("Tracking Software Emulation ")
+    Label fraEmulation;
     std::array<CheckBox, 6> chkEmul;
 
     // IP Setup tab

@@ -66,6 +66,9 @@ struct RotatorState {
     // Seconds since a tracking program last pointed the antenna; the antenna
     // parks when this reaches the auto-parking delay.
     std::int32_t autoParkingIdle = 0;
+    // The azimuth and elevation a tracking program last asked for.
+    std::int16_t requestedAz = 0;
+    std::int16_t requestedEl = 0;
     std::int16_t activeAntenna = 0;
     std::array<AntennaRecord, 5> antennas{};
 

@@ -11,7 +11,8 @@ namespace kolt {
 const char* HeadlessConsole::help() {
     return "Commands: <deg> or az <deg> (point the azimuth), el <deg> (point the elevation),\n"
            "stop, stop el, -15, -5, +5, +15 (steps), mem <1-8> (recall a memory),\n"
-           "park (both parking positions), exit, help.\n";
+           "park (both parking positions), emulation <0-5> (the virtual port's protocol:\n"
+           "0 GS-232, 1 ORION M2, 2 EasyComm, 4 ProSisTel D, 5 DCU-1), exit, help.\n";
 }
 
 std::string HeadlessConsole::handleLine(std::string_view line) {
@@ -56,6 +57,14 @@ std::string HeadlessConsole::handleLine(std::string_view line) {
         const std::string& n = words[1];
         if (n.size() != 1 || n[0] < '1' || n[0] > '8') return "memories are 1 to 8\n";
         antenna_.mnuMemo[static_cast<std::size_t>(n[0] - '1')].click();
+    } else if (first == "emulation" && words.size() == 2) {
+        const std::string& n = words[1];
+        if (n.size() != 1 || n[0] < '0' || n[0] > '5') return "emulations are 0 to 5\n";
+        CheckBox& box = main_.chkEmul[static_cast<std::size_t>(n[0] - '0')];
+        if (!box.reachable()) return box.caption + " is chosen in the Virtual Port dialog\n";
+        // A click on the ticked box keeps it ticked, as the window's boxes do.
+        box.click();
+        return "emulation: " + box.caption + "\n";
     } else if (first == "park") {
         antenna_.mnuParkAz.click();
         antenna_.mnuParkEl.click();

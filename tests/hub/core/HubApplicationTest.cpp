@@ -7,6 +7,7 @@
 #include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeSerialPort.h"
+#include "platform/fake/FakeVirtualPort.h"
 #include "platform/fake/ScriptedDialogs.h"
 #include "platform/fake/VirtualEventLoop.h"
 #include "support/TempDir.h"
@@ -22,7 +23,7 @@ class HubApplicationTest : public ::testing::Test {
     HubApplication& makeHub(std::vector<std::string> arguments = {},
                             std::optional<std::filesystem::path> portDir = std::nullopt) {
         hub = std::make_unique<HubApplication>(
-            HubPlatform{loop, serial, net, dialogs, processes},
+            HubPlatform{loop, serial, net, dialogs, processes, virtualPort},
             HubOptions{home.path(), portDir, std::move(arguments), home.path() / "bin"});
         return *hub;
     }
@@ -40,6 +41,7 @@ class HubApplicationTest : public ::testing::Test {
     FakeNetwork net{loop};
     ScriptedDialogs dialogs;
     FakeProcesses processes;
+    FakeVirtualPort virtualPort;
     std::unique_ptr<HubApplication> hub;
 };
 

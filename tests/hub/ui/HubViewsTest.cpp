@@ -224,7 +224,8 @@ TEST_F(HubViewsTest, TheSettingsWindowPointsFromItsPresetBox) {
     MainWindowView& view = views->main();
     ASSERT_TRUE(view.isVisible());
     EXPECT_EQ(view.windowTitle(), "KOLT-Virtual COM");
-    EXPECT_FALSE(view.tabs()->isTabEnabled(1));
+    EXPECT_TRUE(view.tabs()->isTabEnabled(1));
+    EXPECT_FALSE(view.tabs()->isTabEnabled(3));
     EXPECT_TRUE(view.tabs()->isTabEnabled(5));
     QLineEdit* box = view.azimuthPresetBox();
     box->setText("");

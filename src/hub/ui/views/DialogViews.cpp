@@ -52,6 +52,11 @@ bool FormDialog::event(QEvent* event) {
 
 namespace {
 
+QComboBox* narrowList(QComboBox* list) {
+    list->setMaximumWidth(70);
+    return list;
+}
+
 // A box for a number of three digits.
 QLineEdit* narrow(QLineEdit* box) {
     box->setMaximumWidth(50);
@@ -137,6 +142,46 @@ AntennaSetupView::AntennaSetupView(AntennaSetupDialog& m) : FormDialog(m.form) {
     outer->addWidget(frame);
     outer->addLayout(okCancelRow(binder_, m.cmdOK, m.cmdCancel, nullptr));
     sync();
+}
+
+VirtualPortDialogView::VirtualPortDialogView(VirtualPortDialog& m) : FormDialog(m.form) {
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* all = binder_.newFrame(m.fraOuter);
+    auto* inside = new QVBoxLayout(all);
+
+    QGroupBox* port = binder_.newFrame(m.fraPort);
+    auto* portBox = new QVBoxLayout(port);
+    portBox->addWidget(newLinePanel(binder_, m.panel));
+    portBox->addLayout(newPortRow(binder_, m.cmbCOM, m.cmdAdd, m.cmdDelete, m.cmdReset));
+    portBox->addWidget(binder_.newCheck(m.chkRunVCOM));
+    inside->addWidget(port);
+
+    QGroupBox* emulation = binder_.newFrame(m.fraEmulation);
+    auto* emulationRow = new QHBoxLayout(emulation);
+    emulationRow->addWidget(binder_.newLabel(m.lblEmulation));
+    emulationRow->addWidget(binder_.newList(m.cmbEmulacion, false), 1);
+    emulationRow->addWidget(binder_.newButton(m.cmdTrace));
+    inside->addWidget(emulation);
+
+    QGroupBox* filter = binder_.newFrame(m.frmCmdFilter);
+    auto* filterRow = new QHBoxLayout(filter);
+    filterRow->addWidget(binder_.newCheck(m.chkLimit), 1);
+    filterRow->addWidget(narrowList(binder_.newList(m.cmbLimit, true)));
+    inside->addWidget(filter);
+    outer->addWidget(all);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(binder_.newLabel(m.lblHelp));
+    buttons->addWidget(binder_.newButton(m.cmdHelp));
+    buttons->addStretch();
+    QPushButton* save = binder_.newButton(m.cmdSave);
+    save->setDefault(true);
+    buttons->addWidget(save);
+    buttons->addWidget(binder_.newButton(m.cmdCancel));
+    outer->addLayout(buttons);
+    sync();
+    // Any resize gives back the size it had when laid out.
+    setFixedSize(sizeHint().expandedTo(QSize(toPixels(m.form.width), 0)));
 }
 
 DigitalAzimuthView::DigitalAzimuthView(DigitalAzimuthWindow& m)

@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include "hub/controller/RotorSetup.h"
+#include "hub/emulation/VirtualPortDialog.h"
 #include "hub/ui/AntennaSelection.h"
 #include "hub/ui/AntennaWindow.h"
 #include "hub/ui/Memories.h"
@@ -46,6 +47,12 @@ class MemoryDialogView : public FormDialog {
 class AntennaSetupView : public FormDialog {
   public:
     explicit AntennaSetupView(AntennaSetupDialog& model);
+};
+
+// "Virtual Port and Emulation Setup": fixed in size, as laid out.
+class VirtualPortDialogView : public FormDialog {
+  public:
+    explicit VirtualPortDialogView(VirtualPortDialog& model);
 };
 
 // The azimuth in large digits, in a small window of its own.

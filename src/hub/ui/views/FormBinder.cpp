@@ -4,6 +4,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -191,6 +192,26 @@ QCheckBox* FormBinder::newCheck(CheckBox& model) {
 QLabel* FormBinder::newLabel(Label& model) {
     auto* w = new QLabel;
     label(w, model);
+    return w;
+}
+
+QGroupBox* FormBinder::newFrame(Label& m) {
+    auto* w = new QGroupBox;
+    syncs_.push_back([w, &m] {
+        syncControl(*w, m, false);
+        if (w->title() != qs(m.caption)) w->setTitle(qs(m.caption));
+    });
+    return w;
+}
+
+QLabel* FormBinder::newLamp(Lamp& m) {
+    auto* w = new QLabel;
+    w->setFixedSize(14, 14);
+    syncs_.push_back([w, &m] {
+        syncControl(*w, m, false);
+        const QString style = colourStyle(m.colour) + QStringLiteral("border-radius: 7px;");
+        if (w->styleSheet() != style) w->setStyleSheet(style);
+    });
     return w;
 }
 

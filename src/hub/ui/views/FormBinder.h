@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "common/FormControls.h"
+#include "hub/emulation/VirtualLinePanel.h"
 
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -37,6 +39,10 @@ class FormBinder {
     QComboBox* newList(ListControl& model, bool editable);
     QCheckBox* newCheck(CheckBox& model);
     QLabel* newLabel(Label& model);
+    // A frame whose caption and enabled state follow a label model.
+    QGroupBox* newFrame(Label& model);
+    // A small round-cornered patch in the lamp's colour.
+    QLabel* newLamp(Lamp& model);
 
     void sync();
 

@@ -38,6 +38,7 @@ HubViews::HubViews(HubApplication& hub)
       memory_(std::make_unique<MemoryDialogView>(hub.memories().dialog())),
       antennaSetup_(std::make_unique<AntennaSetupView>(hub.antennas().dialog())),
       digital_(std::make_unique<DigitalAzimuthView>(hub.digitalAzimuth())),
+      virtualPort_(std::make_unique<VirtualPortDialogView>(hub.virtualPortDialog())),
       trace_(std::make_unique<TraceWindowView>(hub.trace().window())) {
     const QIcon icon = hubIcon();
     antenna_->setWindowIcon(icon);
@@ -70,6 +71,7 @@ void HubViews::sync() {
     memory_->sync();
     antennaSetup_->sync();
     digital_->sync();
+    virtualPort_->sync();
     trace_->sync();
     syncTray();
 }

@@ -31,6 +31,7 @@ class HubViews {
     MemoryDialogView& memoryDialog() { return *memory_; }
     AntennaSetupView& antennaSetup() { return *antennaSetup_; }
     DigitalAzimuthView& digitalAzimuth() { return *digital_; }
+    VirtualPortDialogView& virtualPortDialog() { return *virtualPort_; }
     TraceWindowView& trace() { return *trace_; }
 
   private:
@@ -43,6 +44,7 @@ class HubViews {
     std::unique_ptr<MemoryDialogView> memory_;
     std::unique_ptr<AntennaSetupView> antennaSetup_;
     std::unique_ptr<DigitalAzimuthView> digital_;
+    std::unique_ptr<VirtualPortDialogView> virtualPort_;
     std::unique_ptr<TraceWindowView> trace_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     ViewSync viewSync_;

@@ -40,6 +40,40 @@ void addModelAndPortRows(FormBinder& binder, QGridLayout& grid, ListControl& mod
     }
 }
 
+QWidget* newLinePanel(FormBinder& binder, VirtualLinePanel& panel) {
+    auto* widget = new QWidget;
+    auto* grid = new QGridLayout(widget);
+    int row = 0;
+    for (const auto& [caption, value] : std::initializer_list<std::pair<const char*, Label*>>{
+             {"Port Status:", &panel.lblStatus},
+             {"Baud Rate:", &panel.lblBaud},
+             {"Data Bits:", &panel.lblData},
+             {"Parity:", &panel.lblParity},
+             {"Stop Bits:", &panel.lblStop}}) {
+        grid->addWidget(new QLabel(caption), row, 0);
+        grid->addWidget(binder.newLabel(*value), row, 1);
+        ++row;
+    }
+    auto* lamps = new QGridLayout;
+    for (int i = 0; i < VirtualLinePanel::kSignalCount; ++i) {
+        const auto k = static_cast<std::size_t>(i);
+        lamps->addWidget(binder.newLamp(panel.Shape1[k]), 0, i, Qt::AlignHCenter);
+        lamps->addWidget(binder.newLabel(panel.lblSignals[k]), 1, i, Qt::AlignHCenter);
+    }
+    grid->addLayout(lamps, 0, 2, row, 1);
+    grid->setColumnStretch(1, 1);
+    return widget;
+}
+
+QHBoxLayout* newPortRow(FormBinder& binder, ListControl& name, Button& create, Button& remove,
+                        Button& reset) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(binder.newList(name, true), 1);
+    for (Button* b : {&create, &remove, &reset})
+        row->addWidget(binder.newButton(*b));
+    return row;
+}
+
 MainWindowView::MainWindowView(MainWindow& model)
     : model_(model), tabs_(new QTabWidget(this)), monitor_(new QPlainTextEdit(this)) {
     MainWindow& m = model_;
@@ -60,18 +94,21 @@ MainWindowView::MainWindowView(MainWindow& model)
     auto* vcom = new QWidget;
     auto* vcomGrid = new QGridLayout(vcom);
     vcomGrid->addWidget(new QLabel("Virtual port:"), 0, 0);
-    vcomGrid->addWidget(binder_.newList(m.cmbCOM, true), 0, 1);
-    vcomGrid->addWidget(binder_.newButton(m.cmdDelete), 0, 2);
-    vcomGrid->addWidget(binder_.newCheck(m.chkRunVCOM), 1, 0, 1, 3);
-    vcomGrid->setRowStretch(2, 1);
+    vcomGrid->addLayout(newPortRow(binder_, m.cmbCOM, m.cmdAdd, m.cmdDelete, m.cmdReset), 0, 1);
+    vcomGrid->addWidget(binder_.newCheck(m.chkRunVCOM), 1, 0, 1, 2);
+    vcomGrid->addWidget(newLinePanel(binder_, m.vcomPanel), 2, 0, 1, 2);
+    vcomGrid->setRowStretch(3, 1);
     tabs_->addTab(vcom, {});
 
     // Emulation
     auto* emulation = new QWidget;
-    auto* emulationBox = new QVBoxLayout(emulation);
+    auto* emulationOuter = new QVBoxLayout(emulation);
+    QGroupBox* emulationFrame = binder_.newFrame(m.fraEmulation);
+    auto* emulationBox = new QVBoxLayout(emulationFrame);
     for (CheckBox& c : m.chkEmul)
         emulationBox->addWidget(binder_.newCheck(c));
-    emulationBox->addStretch();
+    emulationOuter->addWidget(emulationFrame);
+    emulationOuter->addStretch();
     tabs_->addTab(emulation, {});
 
     // IP Setup

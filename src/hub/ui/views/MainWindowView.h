@@ -7,6 +7,7 @@
 #include "hub/ui/views/ViewHelpers.h"
 
 class QGridLayout;
+class QHBoxLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -50,5 +51,14 @@ struct PortRow {
 };
 void addModelAndPortRows(FormBinder& binder, QGridLayout& grid, ListControl& model,
                          const PortRow& azimuth, const PortRow& elevation);
+
+// The virtual port's line as the "Virtual COM" tab and the Virtual Port
+// dialog both show it: status, baud rate, data bits, parity, stop bits and
+// the five signal lamps.
+QWidget* newLinePanel(FormBinder& binder, VirtualLinePanel& panel);
+
+// The virtual port's name box with "Create", "Delete" and "Reset".
+QHBoxLayout* newPortRow(FormBinder& binder, ListControl& name, Button& create, Button& remove,
+                        Button& reset);
 
 }  // namespace kolt

@@ -1,0 +1,30 @@
+// DCU-1: "AI1" asks for the azimuth, "AP1" sets the target without moving,
+// "AM1;" moves to it.
+
+#include "hub/core/Angles.h"
+#include "hub/core/NumericText.h"
+#include "hub/emulation/CommandText.h"
+#include "hub/emulation/Emulations.h"
+
+namespace kolt {
+
+void interpretDcu1(std::string_view line, EmulationHost& host) {
+    if (containsText(line, "AI1")) {
+        host.answer(threeDigits(host.antennaAzimuth()) + ";\r\n");
+        return;
+    }
+    if (const int p = findText(line, "AP1"); p > 0) {
+        const double v = readNumber(midText(line, p + 3, 3).value_or(""));
+        if (v >= 0 && v <= 360) {
+            host.requestedAz() = wholeValue(v);
+            host.setPresetAz(std::to_string(host.requestedAz()));
+            return;
+        }
+    }
+    if (containsText(line, "AM1;")) {
+        host.restartIdleCount();
+        host.goAzimuth();
+    }
+}
+
+}  // namespace kolt

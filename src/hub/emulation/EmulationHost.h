@@ -1,0 +1,63 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "hub/core/RotatorState.h"
+
+namespace kolt {
+
+enum class OrionAxis { Azimuth, Elevation };
+
+// What the grammars remember from one line to the next. Neither a change of
+// emulation nor the other program opening the port again resets it.
+struct EmulationMemory {
+    OrionAxis orionAxis = OrionAxis::Azimuth;
+};
+
+// What an emulated grammar reads of the hub and asks of it. The grammars are
+// pure: a line in, calls on this out, so each is tested against a recording
+// host and the hub gives the real one.
+class EmulationHost {
+  public:
+    virtual ~EmulationHost() = default;
+
+    // The position the controller reports, whole degrees.
+    virtual int azimuth() const = 0;
+    virtual int elevation() const = 0;
+    // The active antenna's azimuth: the position plus its offset, 0..359.
+    virtual int antennaAzimuth() const = 0;
+    virtual RotatorModel model() const = 0;
+    virtual bool fastStop(int axis) const = 0;
+    virtual bool remoteHasElevation() const = 0;
+    // The GS-232 position report gives the preset text instead.
+    virtual bool simulateAz() const = 0;
+    virtual bool simulateEl() const = 0;
+    virtual int azUpdateThreshold() const = 0;
+    virtual int elUpdateThreshold() const = 0;
+
+    // The preset boxes through which every door points the antenna.
+    virtual std::string presetAz() const = 0;
+    virtual std::string presetEl() const = 0;
+    virtual void setPresetAz(const std::string& text) = 0;
+    virtual void setPresetEl(const std::string& text) = 0;
+    virtual void goAzimuth() = 0;
+    virtual void goElevation() = 0;
+    virtual void stopAzimuth() = 0;
+    virtual void stopElevation() = 0;
+    // A command straight to the controller unit: channel 0 or 1.
+    virtual void sendToUnit(const std::string& text, int channel) = 0;
+
+    // One answer on the virtual port (the writer ends it with CR LF).
+    virtual void answer(const std::string& text) = 0;
+    // A tracking program is active: the auto-parking idle count starts again.
+    virtual void restartIdleCount() = 0;
+    // The rotor update filter: false drops the command.
+    virtual bool passUpdateFilter() = 0;
+
+    virtual std::int16_t& requestedAz() = 0;
+    virtual std::int16_t& requestedEl() = 0;
+    virtual EmulationMemory& memory() = 0;
+};
+
+}  // namespace kolt

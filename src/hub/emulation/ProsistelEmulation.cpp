@@ -1,0 +1,27 @@
+// ProSisTel "D": "A?" and "B?" ask for the position, "AG" points the azimuth
+// (977: stop). The STX of each frame is dropped by the line assembly.
+
+#include "hub/core/Angles.h"
+#include "hub/core/NumericText.h"
+#include "hub/emulation/CommandText.h"
+#include "hub/emulation/Emulations.h"
+
+namespace kolt {
+
+void interpretProsistelD(std::string_view line, EmulationHost& host) {
+    if (containsText(line, "A?")) host.answer("\x02" "A,?," + threeDigits(host.antennaAzimuth()) + "\r");
+    if (containsText(line, "B?")) host.answer("\x02" "B,?," + threeDigits(host.elevation()) + "\r");
+    if (containsText(line, "AG")) {
+        // The value stands at fixed positions 3 to 5.
+        const double v = readNumber(midText(line, 3, 3).value_or(""));
+        if (v >= 0 && v <= 360) {
+            host.restartIdleCount();
+            host.setPresetAz(plainNumberText(v));
+            host.goAzimuth();
+        } else if (v == 977) {
+            host.stopAzimuth();
+        }
+    }
+}
+
+}  // namespace kolt

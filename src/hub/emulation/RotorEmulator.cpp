@@ -1,0 +1,142 @@
+#include "hub/emulation/RotorEmulator.h"
+
+#include "hub/core/NumericText.h"
+
+namespace kolt {
+
+RotorEmulator::RotorEmulator(RotatorState& state, HubSettings& settings, SettingsFile& ini,
+                             MainWindow& mainWindow, VirtualPortDialog& dialog, HubTimers& timers,
+                             TraceLog& trace, PointingControl& pointing, ControllerLink& link,
+                             VirtualPort& port)
+    : state_(state),
+      settings_(settings),
+      ini_(ini),
+      main_(mainWindow),
+      dialog_(dialog),
+      timers_(timers),
+      trace_(trace),
+      pointing_(pointing),
+      link_(link),
+      port_(port) {
+    wireHandlers();
+}
+
+// The timers outlive this module; nothing may call it once it is gone.
+RotorEmulator::~RotorEmulator() {
+    timers_.tmrLimitCmdVirtual->setHandler(nullptr);
+}
+
+void RotorEmulator::wireHandlers() {
+    for (int i = 0; i < kEmulationCount; ++i)
+        main_.chkEmul[static_cast<std::size_t>(i)].onClick = [this, i] { mainBoxClicked(i); };
+    dialog_.cmbEmulacion.clear();
+    for (const EmulationSpec& e : kEmulations)
+        dialog_.cmbEmulacion.addItem(e.listCaption);
+    dialog_.cmbEmulacion.onClick = [this] {
+        if (emulationAt(dialog_.cmbEmulacion.listIndex))
+            settings_.emulation = static_cast<std::int16_t>(dialog_.cmbEmulacion.listIndex);
+    };
+    dialog_.cmdTrace.onClick = [this] { debugButton(); };
+    timers_.tmrLimitCmdVirtual->setHandler([this] { updateFilterTick(); });
+}
+
+void RotorEmulator::acceptVirtualByte(std::uint8_t byte) {
+    assembler_.accept(byte, settings_.emulation == static_cast<int>(RotorEmulation::Dcu1), *this);
+}
+
+void RotorEmulator::Procesa_Comando_VCOM(const std::string& text) {
+    // An index outside the six (a hand-edited settings file) reads no grammar.
+    if (const EmulationSpec* e = emulationAt(settings_.emulation)) e->interpret(text, *this);
+}
+
+void RotorEmulator::Envia_VCOM(const std::string& text) {
+    // One write for the whole answer: the bytes go out in the same order as
+    // one at a time would, with one call instead of one per byte.
+    const std::string bytes = text + "\r\n";
+    port_.write(bytes.data(), static_cast<int>(bytes.size()));
+    trace_.logToMonitor("TX: " + text);
+    trace_.logToTraceWindow("TX: " + text);
+}
+
+void RotorEmulator::sendOpenGreeting() {
+    if (const EmulationSpec* e = emulationAt(settings_.emulation); e && e->greet) e->greet(*this);
+}
+
+int RotorEmulator::antennaAzimuth() const {
+    return antennaBearing(state_);
+}
+
+bool RotorEmulator::fastStop(int axis) const {
+    return state_.fastStop[axis == 0 ? 0 : 1];
+}
+
+void RotorEmulator::sendToUnit(const std::string& text, int channel) {
+    link_.send(text, channel == 0 ? LinkChannel::Azimuth : LinkChannel::Elevation);
+}
+
+void RotorEmulator::mainBoxClicked(int index) {
+    // Setting the boxes below clicks them too: those clicks are ours.
+    if (boxesBusy_) return;
+    boxesBusy_ = true;
+    for (CheckBox& box : main_.chkEmul)
+        box.setValue(false);
+    main_.chkEmul[static_cast<std::size_t>(index)].setValue(true);
+    boxesBusy_ = false;
+    settings_.emulation = static_cast<std::int16_t>(index);
+    ini_.writeString("Tracking", "Emulation", std::to_string(index));
+}
+
+void RotorEmulator::selectEmulation(int index) {
+    if (!emulationAt(index)) return;
+    CheckBox& box = main_.chkEmul[static_cast<std::size_t>(index)];
+    if (box.reachable()) {
+        box.click();
+    } else {
+        // TrackBox has no box to click: the dialog's list chooses it.
+        dialog_.cmbEmulacion.listIndex = index;
+        dialog_.cmbEmulacion.text = dialog_.cmbEmulacion.items[static_cast<std::size_t>(index)];
+        fireEvent(dialog_.cmbEmulacion.onClick);
+    }
+}
+
+void RotorEmulator::updateFilterTick() {
+    filter_.tick(settings_.limitCommands, settings_.secondsLimit);
+    dialog_.frmCmdFilter.caption = UpdateFilter::caption(settings_.secondsLimit, filter_.ticks());
+}
+
+void RotorEmulator::refreshDialog() {
+    ListControl& limit = dialog_.cmbLimit;
+    limit.clear();
+    for (const char* choice : kLimitSecondsChoices)
+        limit.addItem(choice);
+    limit.text = std::to_string(settings_.secondsLimit);
+    for (std::size_t i = 0; i < limit.items.size(); ++i) {
+        if (limit.items[i] == limit.text) limit.listIndex = static_cast<int>(i);
+    }
+    dialog_.chkLimit.value = settings_.limitCommands;
+    if (const EmulationSpec* e = emulationAt(settings_.emulation)) {
+        dialog_.cmbEmulacion.listIndex = settings_.emulation;
+        dialog_.cmbEmulacion.text = e->listCaption;
+    }
+}
+
+void RotorEmulator::saveDialog() {
+    settings_.limitCommands = dialog_.chkLimit.value;
+    if (const auto seconds = toWholeInt16(readNumber(dialog_.cmbLimit.text)))
+        settings_.secondsLimit = *seconds;
+    ini_.writeString("VCOM", "Limit Commands", settings_.limitCommands ? "1" : "0");
+    ini_.writeString("VCOM", "seconds limit", std::to_string(settings_.secondsLimit));
+    saveMainTab();
+}
+
+void RotorEmulator::saveMainTab() {
+    ini_.writeString("Tracking", "Emulation", std::to_string(settings_.emulation));
+}
+
+void RotorEmulator::debugButton() {
+    dialog_.traceOn = !dialog_.traceOn;
+    trace_.traceWindowOn = dialog_.traceOn;
+    trace_.window().form.visible = dialog_.traceOn;
+}
+
+}  // namespace kolt

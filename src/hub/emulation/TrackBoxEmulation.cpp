@@ -1,0 +1,31 @@
+// TrackBox: a greeting when the port opens, "Q" for its prompt, and
+// "AZ" ... "_" "EL" ... to point.
+
+#include "hub/core/NumericText.h"
+#include "hub/emulation/CommandText.h"
+#include "hub/emulation/Emulations.h"
+
+namespace kolt {
+
+void greetTrackBox(EmulationHost& host) {
+    host.answer("TrackBox >>\n");
+    host.answer("Select [1-8,S,M]:");
+}
+
+void interpretTrackBox(std::string_view line, EmulationHost& host) {
+    if (containsText(line, "Q")) host.answer("Comando:");
+    if (const int p = findText(line, "AZ"); p > 0) {
+        host.restartIdleCount();
+        const int u = findText(line, "_", p + 2);
+        if (const auto value = midText(line, p + 2, u - 1 - p))
+            host.setPresetAz(plainNumberText(readNumber(*value)));
+        host.goAzimuth();
+    }
+    if (const int q = findText(line, "EL"); q > 0) {
+        host.restartIdleCount();
+        host.setPresetEl(plainNumberText(readNumber(midToEnd(line, q + 2))));
+        host.goElevation();
+    }
+}
+
+}  // namespace kolt

@@ -1,0 +1,238 @@
+#include "hub/emulation/VirtualSerialPort.h"
+
+#include "hub/emulation/CommandText.h"
+
+namespace kolt {
+
+namespace {
+
+constexpr const char* kUnitPortClash =
+    "The Virtual COM Port is created by the KOLTVCOM program as an interface with 3rd part "
+    "programs (logger, satellite tracker, etc)\r\n\r\n"
+    "So it must be a different COM port than the port assigned by Windows to the KOLT-USB "
+    "device.\r\n\r\n"
+    "Then select a Virtual COM port on another COM port";
+
+constexpr std::array<const char*, 3> kStopBitsText = {"1", "1.5", "2"};
+constexpr std::array<const char*, 5> kParityText = {"None", "Odd", "Even", "Mark", "Space"};
+
+}  // namespace
+
+VirtualSerialPort::VirtualSerialPort(RotatorState& state, HubSettings& settings,
+                                     SettingsFile& ini, MainWindow& mainWindow,
+                                     VirtualPortDialog& dialog, HubTimers& timers,
+                                     TraceLog& trace, Dialogs& dialogs, EventLoop& loop,
+                                     VirtualPort& port, RotorEmulator& emulator)
+    : state_(state),
+      settings_(settings),
+      ini_(ini),
+      main_(mainWindow),
+      dialog_(dialog),
+      timers_(timers),
+      trace_(trace),
+      dialogs_(dialogs),
+      loop_(loop),
+      port_(port),
+      emulator_(emulator) {
+    wireHandlers();
+    wireEvents();
+}
+
+// The port and the timers outlive this module; nothing may call it once it is gone.
+VirtualSerialPort::~VirtualSerialPort() {
+    port_.setEventHandlers({});
+    timers_.Timer2->setHandler(nullptr);
+}
+
+void VirtualSerialPort::wireHandlers() {
+    main_.cmdAdd.onClick = [this] { createVirtualPort(); };
+    main_.cmdDelete.onClick = [this] { deleteVirtualPort(); };
+    main_.cmdReset.onClick = [this] { resetVirtualPort(); };
+    dialog_.cmdAdd.onClick = [this] {
+        main_.cmbCOM.text = dialog_.cmbCOM.text;
+        createVirtualPort();
+    };
+    dialog_.cmdDelete.onClick = [this] { deleteVirtualPort(); };
+    dialog_.cmdReset.onClick = [this] { resetVirtualPort(); };
+    dialog_.cmdSave.onClick = [this] { saveDialog(); };
+    dialog_.cmdCancel.onClick = [this] { cancelDialog(); };
+    dialog_.form.onCloseRequest = [this] {
+        cancelDialog();
+        return true;
+    };
+    dialog_.form.onActivate = [this] { emulator_.refreshDialog(); };
+    timers_.Timer2->setHandler([this] {
+        if (port_.waitingCount() > 0) pump();
+    });
+}
+
+void VirtualSerialPort::wireEvents() {
+    VirtualPortEvents e;
+    e.dataArrived = [this](int count) {
+        if (count > 0) pump();
+    };
+    e.rtsChanged = [this](bool on) {
+        setLamp(VirtualLinePanel::Rts, on);
+        trace_.logToMonitor(on ? "RTS ON\r\n" : "RTS OFF\r\n");
+    };
+    e.dtrChanged = [this](bool on) { setLamp(VirtualLinePanel::Dtr, on); };
+    e.openChanged = [this](bool open) { openChanged(open); };
+    e.timeoutsChanged = [this](const std::array<int, 5>& t) { timeoutsChanged(t); };
+    e.lineControlChanged = [this](int stop, int parity, int data) {
+        lineControlChanged(stop, parity, data);
+    };
+    e.flowControlChanged = [this] { trace_.logToMonitor("Flow control changed\r\n"); };
+    e.specialCharsChanged = [this] { trace_.logToMonitor("Special Chars changed\r\n"); };
+    e.baudRateChanged = [this](int baud) {
+        forBothPanels([baud](VirtualLinePanel& p) { p.lblBaud.caption = std::to_string(baud); });
+    };
+    port_.setEventHandlers(std::move(e));
+}
+
+bool VirtualSerialPort::clashesWithUnitPort(const std::string& name) const {
+    return state_.model == RotatorModel::KoltUsb && upperCase(name) == "COM" + state_.azPortName;
+}
+
+void VirtualSerialPort::refuseUnitPort() {
+    dialogs_.message({kUnitPortClash, "", MessageButtons::Ok, MessageIcon::Critical});
+    openDialog();
+}
+
+void VirtualSerialPort::createVirtualPort() {
+    const std::string name = main_.cmbCOM.text;
+    if (clashesWithUnitPort(name)) {
+        refuseUnitPort();
+        return;
+    }
+    if (!port_.create(name)) {
+        created_ = false;
+        state_.startupError = true;
+        dialogs_.message({"Failed to create " + name + "Virtual Serial Port!", ""});
+        return;
+    }
+    created_ = true;
+    showCreated(true);
+    settings_.virtualPortName = name;
+    ini_.writeString("VCOM", "COM", name);
+    timers_.Timer2->start();
+}
+
+void VirtualSerialPort::deleteVirtualPort() {
+    if (!port_.remove()) {
+        dialogs_.message({"Failed to delete Virtual Serial Port!", ""});
+        for (Control* c : std::initializer_list<Control*>{&dialog_.cmbCOM, &dialog_.cmdAdd,
+                                                          &dialog_.cmdDelete}) {
+            c->enabled = true;
+        }
+        created_ = false;
+        return;
+    }
+    showCreated(false);
+    created_ = false;
+    timers_.Timer2->stop();
+}
+
+void VirtualSerialPort::resetVirtualPort() {
+    for (Control* c :
+         std::initializer_list<Control*>{&dialog_.cmbCOM, &dialog_.cmdAdd, &dialog_.cmdDelete}) {
+        c->enabled = true;
+    }
+    port_.reset();
+    created_ = false;
+}
+
+// Which controls a port that exists, or none, leaves usable.
+void VirtualSerialPort::showCreated(bool created) {
+    for (Control* c : std::initializer_list<Control*>{&main_.cmbCOM, &main_.cmdAdd,
+                                                      &dialog_.cmbCOM, &dialog_.cmdAdd}) {
+        c->enabled = !created;
+    }
+    main_.cmdDelete.enabled = created;
+    dialog_.cmdDelete.enabled = created;
+    for (Control* c : std::initializer_list<Control*>{
+             &dialog_.fraEmulation, &dialog_.lblEmulation, &dialog_.cmbEmulacion,
+             &dialog_.cmdTrace}) {
+        c->enabled = created;
+    }
+}
+
+void VirtualSerialPort::pump() {
+    const int n = port_.waitingCount();
+    for (int i = 0; i < n; ++i) {
+        char byte = 0;
+        if (port_.read(&byte, 1) == 0) continue;
+        emulator_.acceptVirtualByte(static_cast<std::uint8_t>(byte));
+        // A nested pump (a further arrival or poll) reads on from the same
+        // port, so no byte is taken twice and the order holds.
+        loop_.processEvents();
+    }
+}
+
+void VirtualSerialPort::forBothPanels(const std::function<void(VirtualLinePanel&)>& change) {
+    change(main_.vcomPanel);
+    change(dialog_.panel);
+}
+
+void VirtualSerialPort::setLamp(int signal, bool on) {
+    forBothPanels([signal, on](VirtualLinePanel& p) {
+        p.Shape1[static_cast<std::size_t>(signal)].colour = on ? kLampOn : kLampOff;
+    });
+}
+
+void VirtualSerialPort::openChanged(bool open) {
+    forBothPanels([open](VirtualLinePanel& p) { p.lblStatus.caption = open ? "Opened" : "Closed"; });
+    for (const int signal : {VirtualLinePanel::Cts, VirtualLinePanel::Dsr, VirtualLinePanel::Cd})
+        setLamp(signal, open);
+    trace_.logToMonitor(open ? "Open Port\r\n" : "Close Port\r\n");
+    if (open) emulator_.sendOpenGreeting();
+}
+
+void VirtualSerialPort::lineControlChanged(int stopBitsCode, int parityCode, int dataBits) {
+    trace_.logToMonitor("Line control changed\r\n");
+    forBothPanels([=](VirtualLinePanel& p) {
+        if (stopBitsCode >= 0 && stopBitsCode < static_cast<int>(kStopBitsText.size()))
+            p.lblStop.caption = kStopBitsText[static_cast<std::size_t>(stopBitsCode)];
+        // An unknown parity code leaves the label as it was.
+        if (parityCode >= 0 && parityCode < static_cast<int>(kParityText.size()))
+            p.lblParity.caption = kParityText[static_cast<std::size_t>(parityCode)];
+        p.lblData.caption = std::to_string(dataBits);
+    });
+}
+
+void VirtualSerialPort::timeoutsChanged(const std::array<int, 5>& t) {
+    static constexpr std::array<const char*, 5> names = {
+        "ReadIntervalTimeout: ", "ReadTotalTimeoutMultiplier: ", "ReadTotalTimeoutConstant: ",
+        "WriteTotalTimeoutMultiplier: ", "WriteTotalTimeoutConstant: "};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        trace_.logToMonitor(names[i] + std::to_string(t[i]) + "\r\n");
+}
+
+void VirtualSerialPort::openDialog() {
+    fireEvent(hooks.beforeDialog);
+    dialog_.form.visible = true;
+    dialog_.form.activate();
+}
+
+void VirtualSerialPort::saveDialog() {
+    emulator_.saveDialog();
+    const bool atStart = dialog_.chkRunVCOM.value;
+    ini_.writeString("VCOM", "Auto Run", atStart ? "1" : "0");
+    main_.chkRunVCOM.setValue(atStart);
+    state_.createAtStartup = atStart;
+    settings_.virtualPortName = dialog_.cmbCOM.text;
+    ini_.writeString("VCOM", "COM", settings_.virtualPortName);
+    dialog_.form.visible = false;
+    fireEvent(hooks.afterDialog);
+}
+
+void VirtualSerialPort::cancelDialog() {
+    dialog_.form.visible = false;
+    fireEvent(hooks.afterDialog);
+}
+
+void VirtualSerialPort::saveMainTab() {
+    ini_.writeString("VCOM", "Auto Run", main_.chkRunVCOM.value ? "1" : "0");
+    state_.createAtStartup = main_.chkRunVCOM.value;
+}
+
+}  // namespace kolt

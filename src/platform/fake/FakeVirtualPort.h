@@ -1,0 +1,54 @@
+#pragma once
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "common/Events.h"
+#include "platform/VirtualPort.h"
+
+namespace kolt {
+
+// The virtual port for tests: the test plays the other program, which opens
+// and closes the port, sets its line and sends bytes; what the hub wrote
+// collects in written.
+class FakeVirtualPort : public VirtualPort {
+  public:
+    void setPortDirectory(const PortDirectory& directory) override {
+        portDirectory = directory.directory();
+    }
+    bool create(std::string_view name) override;
+    bool remove() override;
+    void reset() override;
+    int waitingCount() const override { return static_cast<int>(input_.size()); }
+    int read(char* buffer, int count) override;
+    int write(const char* buffer, int count) override;
+    void setEventHandlers(VirtualPortEvents events) override { events_ = std::move(events); }
+
+    // The other program's side.
+    void peerSends(const std::string& bytes);
+    // Bytes that arrive without their data event (the poll must find them).
+    void peerSendsQuietly(const std::string& bytes) { input_ += bytes; }
+    void peerOpens();
+    void peerCloses();
+    void peerSetsLine(const VirtualLineState& line);
+    void peerSetsRts(bool on) { fireEvent(events_.rtsChanged, on); }
+    void peerSetsDtr(bool on) { fireEvent(events_.dtrChanged, on); }
+
+    // Names whose create fails, and whether a remove fails.
+    std::set<std::string> refusedNames;
+    bool refuseRemove = false;
+
+    std::filesystem::path portDirectory;
+    std::string name;  // empty: no port
+    std::string written;
+    std::vector<std::string> calls;  // "create COM5", "remove", "reset"
+    int readCalls = 0;
+
+  private:
+    std::string input_;
+    VirtualLineState line_;
+    VirtualPortEvents events_;
+};
+
+}  // namespace kolt

@@ -1,0 +1,272 @@
+#include "platform/qt/PtyVirtualPort.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <system_error>
+
+#include "common/Events.h"
+
+namespace kolt {
+
+namespace {
+
+// A line state no real line has, so that every value of the first real one
+// counts as a change.
+VirtualLineState unknownLine() {
+    VirtualLineState s;
+    s.baud = -1;
+    s.dataBits = -1;
+    s.parityCode = -1;
+    s.stopBitsCode = -1;
+    s.readTimeTenths = -1;
+    s.readMinimum = -1;
+    s.specialChars.fill(0xFF);
+    return s;
+}
+
+int baudOf(speed_t speed) {
+    static constexpr std::array<std::pair<speed_t, int>, 18> table = {{
+        {B50, 50},         {B75, 75},         {B110, 110},       {B134, 134},
+        {B150, 150},       {B200, 200},       {B300, 300},       {B600, 600},
+        {B1200, 1200},     {B1800, 1800},     {B2400, 2400},     {B4800, 4800},
+        {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
+        {B115200, 115200}, {B230400, 230400},
+    }};
+    for (const auto& [code, baud] : table) {
+        if (code == speed) return baud;
+    }
+    return 0;
+}
+
+VirtualLineState lineOf(const termios& t) {
+    VirtualLineState s;
+    s.baud = baudOf(cfgetospeed(&t));
+    switch (t.c_cflag & CSIZE) {
+        case CS5: s.dataBits = 5; break;
+        case CS6: s.dataBits = 6; break;
+        case CS7: s.dataBits = 7; break;
+        default: s.dataBits = 8; break;
+    }
+    if (t.c_cflag & PARENB) {
+        const bool odd = t.c_cflag & PARODD;
+        s.parityCode = (t.c_cflag & CMSPAR) ? (odd ? 3 : 4) : (odd ? 1 : 2);
+    }
+    s.stopBitsCode = (t.c_cflag & CSTOPB) ? 2 : 0;
+    s.flow = {(t.c_cflag & CRTSCTS) != 0, (t.c_iflag & IXON) != 0, (t.c_iflag & IXOFF) != 0};
+    s.specialChars = {t.c_cc[VSTART], t.c_cc[VSTOP],  t.c_cc[VEOF],
+                      t.c_cc[VINTR],  t.c_cc[VERASE], t.c_cc[VKILL]};
+    s.readTimeTenths = t.c_cc[VTIME];
+    s.readMinimum = t.c_cc[VMIN];
+    return s;
+}
+
+}  // namespace
+
+PtyVirtualPort::PtyVirtualPort(PortDirectory directory) : directory_(std::move(directory)) {
+    peerWatch_->setInterval(kPeerWatchMs);
+    QObject::connect(peerWatch_.get(), &QTimer::timeout, [this] { watchPeer(); });
+}
+
+PtyVirtualPort::~PtyVirtualPort() {
+    closePty();
+}
+
+// Ours to replace: nothing there, or a link whose pseudo-terminal has gone
+// (left by a program that ended without removing it).
+bool PtyVirtualPort::mayReplace(const std::filesystem::path& link) const {
+    std::error_code ec;
+    const auto status = std::filesystem::symlink_status(link, ec);
+    if (status.type() == std::filesystem::file_type::not_found) return true;
+    if (ec || !std::filesystem::is_symlink(status)) return false;
+    return !std::filesystem::exists(link, ec) && !ec;
+}
+
+bool PtyVirtualPort::create(std::string_view name) {
+    const auto number = PortDirectory::numberOfName(name);
+    if (!number) return false;
+    closePty();
+    const std::filesystem::path link = directory_.entryPath(*number);
+    if (!mayReplace(link)) return false;
+
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    std::array<char, 128> slave{};
+    if (master < 0) return false;
+    if (::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+        ::ptsname_r(master, slave.data(), slave.size()) != 0) {
+        ::close(master);
+        return false;
+    }
+    // Raw at 9600 until the other program says otherwise; EXTPROC makes every
+    // change of its line reach the master as a packet.
+    termios t{};
+    ::tcgetattr(master, &t);
+    ::cfmakeraw(&t);
+    ::cfsetspeed(&t, B9600);
+    t.c_lflag |= EXTPROC;
+    ::tcsetattr(master, TCSANOW, &t);
+    int on = 1;
+    ::ioctl(master, TIOCPKT, &on);
+
+    std::error_code ec;
+    std::filesystem::create_directories(directory_.directory(), ec);
+    std::filesystem::remove(link, ec);
+    std::filesystem::create_symlink(slave.data(), link, ec);
+    if (ec) {
+        ::close(master);
+        return false;
+    }
+    master_ = master;
+    slavePath_ = slave.data();
+    link_ = link;
+    buffer_.clear();
+    peerOpen_ = false;
+    line_ = unknownLine();
+    notifier_.reset(new QSocketNotifier(master_, QSocketNotifier::Read));
+    notifier_->setEnabled(false);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readMaster(); });
+    peerWatch_->start();
+    return true;
+}
+
+bool PtyVirtualPort::remove() {
+    if (master_ < 0) return false;
+    const auto alive = token_.watch();
+    if (peerOpen_) {
+        peerOpen_ = false;
+        fireEvent(events_.openChanged, false);
+        if (!*alive) return true;
+    }
+    closePty();
+    return true;
+}
+
+void PtyVirtualPort::closePty() {
+    peerWatch_->stop();
+    notifier_.reset();
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+    peerOpen_ = false;
+    buffer_.clear();
+    std::error_code ec;
+    // Only our own link: another program may have made the name its own since.
+    if (!link_.empty() && std::filesystem::read_symlink(link_, ec) == slavePath_ && !ec)
+        std::filesystem::remove(link_, ec);
+    link_.clear();
+    slavePath_.clear();
+}
+
+void PtyVirtualPort::reset() {
+    buffer_.clear();
+    if (master_ >= 0) ::tcflush(master_, TCIOFLUSH);
+    line_ = unknownLine();
+    resumeReading();
+}
+
+int PtyVirtualPort::read(char* out, int count) {
+    const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)),
+                                         buffer_.size());
+    buffer_.copy(out, n);
+    buffer_.erase(0, n);
+    resumeReading();
+    return static_cast<int>(n);
+}
+
+int PtyVirtualPort::write(const char* bytes, int count) {
+    // Nobody listens: an answer now would greet the next program with stale text.
+    if (master_ < 0 || !peerOpen_ || count <= 0) return 0;
+    const ssize_t n = ::write(master_, bytes, static_cast<std::size_t>(count));
+    return n > 0 ? static_cast<int>(n) : 0;
+}
+
+void PtyVirtualPort::resumeReading() {
+    if (notifier_ && peerOpen_ && buffer_.size() < kMaxBuffered) notifier_->setEnabled(true);
+}
+
+void PtyVirtualPort::readMaster() {
+    const auto alive = token_.watch();
+    std::size_t arrived = 0;
+    bool lineChanged = false;
+    bool hungUp = false;
+    std::array<char, 4096> packet{};
+    while (buffer_.size() < kMaxBuffered) {
+        const ssize_t n = ::read(master_, packet.data(), packet.size());
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            hungUp = errno == EIO;
+            break;
+        }
+        if (n == 0) break;
+        // Packet mode: a first byte of 0 is data; anything else says what
+        // happened to the line.
+        if (packet[0] == TIOCPKT_DATA) {
+            buffer_.append(packet.data() + 1, static_cast<std::size_t>(n - 1));
+            arrived += static_cast<std::size_t>(n - 1);
+        } else if (packet[0] & TIOCPKT_IOCTL) {
+            lineChanged = true;
+        }
+    }
+    if (buffer_.size() >= kMaxBuffered && notifier_) notifier_->setEnabled(false);
+    if (lineChanged) {
+        checkLine();
+        if (!*alive) return;
+    }
+    if (arrived > 0) {
+        fireEvent(events_.dataArrived, static_cast<int>(arrived));
+        if (!*alive) return;
+    }
+    if (hungUp) peerClosed();
+}
+
+void PtyVirtualPort::watchPeer() {
+    if (master_ < 0) return;
+    pollfd p{master_, POLLIN, 0};
+    if (::poll(&p, 1, 0) < 0) return;
+    if (!(p.revents & POLLHUP)) peerOpened();
+}
+
+void PtyVirtualPort::peerOpened() {
+    peerWatch_->stop();
+    peerOpen_ = true;
+    const auto alive = token_.watch();
+    fireEvent(events_.openChanged, true);
+    if (!*alive || !peerOpen_) return;
+    checkLine();
+    if (!*alive || !peerOpen_) return;
+    resumeReading();
+    readMaster();
+}
+
+void PtyVirtualPort::peerClosed() {
+    if (notifier_) notifier_->setEnabled(false);
+    // What the last program left unread must not reach the next one.
+    ::tcflush(master_, TCOFLUSH);
+    line_ = unknownLine();
+    peerWatch_->start();
+    if (!peerOpen_) return;
+    peerOpen_ = false;
+    fireEvent(events_.openChanged, false);
+}
+
+void PtyVirtualPort::checkLine() {
+    termios t{};
+    if (master_ < 0 || ::tcgetattr(master_, &t) != 0) return;
+    // A program that builds its line from nothing clears EXTPROC: set it
+    // again, or its next change would go unheard.
+    if (!(t.c_lflag & EXTPROC)) {
+        termios again = t;
+        again.c_lflag |= EXTPROC;
+        ::tcsetattr(master_, TCSANOW, &again);
+    }
+    const VirtualLineState before = line_;
+    line_ = lineOf(t);
+    reportLineChanges(before, line_, events_);
+}
+
+}  // namespace kolt

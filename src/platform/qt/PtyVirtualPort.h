@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QSocketNotifier>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+
+#include "platform/PortDirectory.h"
+#include "platform/VirtualPort.h"
+#include "platform/qt/QtSupport.h"
+
+namespace kolt {
+
+// The virtual port as a pseudo-terminal whose slave is linked under the
+// port's name in the port directory ("COM7": <dir>/com7), which any program,
+// native or under Wine, opens. Packet mode with EXTPROC makes the master hear
+// of the other program's line settings; while that program has the port
+// closed the master reports a hang-up, which a short watch turns into the
+// open and close events. A pty keeps its line at 8 bits without parity, so
+// those two always read so; the baud rate, stop bits, flow control, special
+// characters and read timer are the other program's own.
+class PtyVirtualPort : public VirtualPort {
+  public:
+    // The most received bytes held unread; past it the other program waits.
+    static constexpr std::size_t kMaxBuffered = 64 * 1024;
+    static constexpr int kPeerWatchMs = 20;
+
+    explicit PtyVirtualPort(PortDirectory directory);
+    ~PtyVirtualPort() override;
+    PtyVirtualPort(const PtyVirtualPort&) = delete;
+    PtyVirtualPort& operator=(const PtyVirtualPort&) = delete;
+
+    void setPortDirectory(const PortDirectory& directory) override { directory_ = directory; }
+    bool create(std::string_view name) override;
+    bool remove() override;
+    void reset() override;
+    int waitingCount() const override { return static_cast<int>(buffer_.size()); }
+    int read(char* buffer, int count) override;
+    int write(const char* buffer, int count) override;
+    void setEventHandlers(VirtualPortEvents events) override { events_ = std::move(events); }
+
+    // The link other programs open; empty without a port.
+    const std::filesystem::path& linkPath() const { return link_; }
+
+  private:
+    bool mayReplace(const std::filesystem::path& link) const;
+    void closePty();
+    void readMaster();
+    void watchPeer();
+    void peerOpened();
+    void peerClosed();
+    void checkLine();
+    void resumeReading();
+
+    PortDirectory directory_;
+    int master_ = -1;
+    std::string slavePath_;
+    std::filesystem::path link_;
+    std::string buffer_;
+    bool peerOpen_ = false;
+    VirtualLineState line_;
+    QtOwned<QSocketNotifier> notifier_;
+    QtOwned<QTimer> peerWatch_{new QTimer};
+    VirtualPortEvents events_;
+    AliveToken token_;
+};
+
+}  // namespace kolt
