@@ -20,6 +20,8 @@ struct HubOnFakes {
     HubOnFakes() { reset(); }
 
     void reset() {
+        // The old hub lets go of the shared doubles before the new one takes them.
+        hub.reset();
         hub = std::make_unique<HubApplication>(
             HubPlatform{loop, serial, net, dialogs, processes, vport},
             HubOptions{home.path(), std::nullopt, {}, home.path() / "bin"});

@@ -1,0 +1,236 @@
+// The six emulated grammars, a line in and the hub's actions out.
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "hub/emulation/Emulations.h"
+#include "hub/emulation/RecordingHost.h"
+
+namespace kolt {
+namespace {
+
+using test::RecordingHost;
+using HostSetup = std::function<void(RecordingHost&)>;
+
+struct Case {
+    const char* name;
+    std::string line;
+    std::string expected;
+    HostSetup setup = nullptr;
+};
+
+void runCases(RotorEmulation emulation, const std::vector<Case>& cases, const HostSetup& common) {
+    const auto interpret = kEmulations[static_cast<std::size_t>(emulation)].interpret;
+    for (const Case& c : cases) {
+        RecordingHost host;
+        if (common) common(host);
+        if (c.setup) c.setup(host);
+        interpret(c.line, host);
+        EXPECT_EQ(host.take(), c.expected) << c.name << ": line \"" << c.line << "\"";
+    }
+}
+
+TEST(Gs232GrammarTest, Lines) {
+    const HostSetup at120and40 = [](RecordingHost& h) {
+        h.az = 120;
+        h.el = 40;
+    };
+    runCases(RotorEmulation::Gs232,
+             {
+                 {"both axes move", "W123 045", "filter; idle; az=123; go az; el=45; go el"},
+                 // 1 is under the threshold 2; 2 is not more than 2
+                 {"neither moves", "W121 042", "filter"},
+                 {"the azimuth threshold is at least", "W122 040", "filter; idle; az=122; go az"},
+                 {"the elevation threshold is more than", "W120 043", "filter; el=43; go el"},
+                 {"an azimuth out of range stays", "W400 045", "filter; el=45; go el"},
+                 {"threshold 0 drops the range test", "W400 045",
+                  "filter; idle; az=400; go az; el=45; go el",
+                  [](RecordingHost& h) { h.azThreshold = 0; }},
+                 {"an elevation out of range stays", "W200 190", "filter; idle; az=200; go az"},
+                 {"no blank after W: nothing, filter untouched", "W123", ""},
+                 {"dropped by the filter", "W123 045", "filter",
+                  [](RecordingHost& h) { h.filterOpen = false; }},
+                 {"decimals kept", "W123.5 045", "filter; idle; az=123.5; go az; el=45; go el"},
+                 {"blanks inside a value are ignored", "W123 04 5",
+                  "filter; idle; az=123; go az; el=45; go el"},
+                 {"M points the azimuth without range or threshold", "M400",
+                  "idle; filter; az=400; go az"},
+                 {"M dropped by the filter still counts as activity", "M123", "idle; filter",
+                  [](RecordingHost& h) { h.filterOpen = false; }},
+                 {"C2", "C2", "answer +0120+0040"},
+                 {"C", "C", "answer +0120"},
+                 {"C2 with the azimuth simulated", "C2", "answer +0123+0040",
+                  [](RecordingHost& h) {
+                      h.simAz = true;
+                      h.preAz = "123";
+                  }},
+                 {"C2 with both simulated", "C2", "answer +0123+0007",
+                  [](RecordingHost& h) {
+                      h.simAz = h.simEl = true;
+                      h.preAz = "123";
+                      h.preEl = "7";
+                  }},
+                 {"a negative position keeps its sign", "C2", "answer +0-005+0040",
+                  [](RecordingHost& h) { h.az = -5; }},
+                 {"S: normal stops on both channels", "S", "unit0 G977; unit1 G977"},
+                 {"S: fast stop per axis", "S", "unit0 G999; unit1 G977",
+                  [](RecordingHost& h) { h.fast[0] = true; }},
+                 {"S: remote without elevation", "S", "stop az",
+                  [](RecordingHost& h) { h.mdl = RotatorModel::RemoteTcp; }},
+                 {"S: remote with elevation", "S", "stop az; stop el",
+                  [](RecordingHost& h) {
+                      h.mdl = RotatorModel::RemoteTcp;
+                      h.remoteEl = true;
+                  }},
+                 {"manual moves go to the KOLT-USB unit", "UD", "unit0 U<CR><LF>; unit0 D<CR><LF>"},
+                 {"manual moves in their fixed order", "RL", "unit0 L<CR><LF>; unit0 R<CR><LF>"},
+                 {"other units have no manual moves", "L", "",
+                  [](RecordingHost& h) { h.mdl = RotatorModel::Azimuth; }},
+                 {"W decides before C2", "W C2", "filter; idle; az=0; go az",
+                  [](RecordingHost& h) { h.elThreshold = 50; }},
+                 {"empty line", "", ""},
+             },
+             at120and40);
+}
+
+TEST(OrionM2GrammarTest, Lines) {
+    runCases(RotorEmulation::OrionM2,
+             {
+                 {"empty line reports the preset texts", "", "answer A123 E045 5 MV<CR>"},
+                 {"A points", "A12", "idle; az=12; go az"},
+                 {"A rounds halves to even", "A12.5", "idle; az=12; go az"},
+                 {"A out of range does nothing", "A400", ""},
+                 {"A alone only picks the axis", "A", ""},
+                 {"E points", "E45.5", "idle; el=46; go el"},
+                 {"E out of range shows 0 without moving", "E200", "el=0"},
+                 {"S alone stops", "S", "stop az"},
+                 {"a longer S line does nothing", "SA", ""},
+                 {"U and N do nothing", "U", ""},
+                 {"+ changes no text", "+", ""},
+                 {"-5 is the - case, not a number", "-5", ""},
+                 {"a bare number acts on the azimuth", "90", "idle; az=90; go az"},
+                 {"a bare number on the elevation axis", "30", "idle; el=30; go el",
+                  [](RecordingHost& h) { h.mem.orionAxis = OrionAxis::Elevation; }},
+                 {"a bare number out of range on the elevation axis", "200", "el=0",
+                  [](RecordingHost& h) { h.mem.orionAxis = OrionAxis::Elevation; }},
+                 {"text that is no number", "HELLO", ""},
+             },
+             [](RecordingHost& h) {
+                 h.preAz = "123";
+                 h.preEl = "045";
+             });
+}
+
+TEST(OrionM2GrammarTest, PlusAndMinusStepWhatWasAskedForOnTheChosenAxis) {
+    RecordingHost host;
+    interpretOrionM2("A12", host);
+    interpretOrionM2("+", host);
+    EXPECT_EQ(host.reqAz, 13);
+    EXPECT_EQ(host.take(), "idle; az=12; go az");  // the rotator stays at 12
+    interpretOrionM2("E10", host);
+    interpretOrionM2("-", host);
+    EXPECT_EQ(host.reqEl, 9);
+    EXPECT_EQ(host.reqAz, 13);
+    host.reqEl = 32767;
+    interpretOrionM2("+", host);
+    EXPECT_EQ(host.reqEl, 32767);
+    host.reqEl = -32768;
+    interpretOrionM2("-", host);
+    EXPECT_EQ(host.reqEl, -32768);
+}
+
+TEST(EasyCommGrammarTest, Lines) {
+    runCases(RotorEmulation::EasyComm,
+             {
+                 {"EasyComm I", "AZ123.4 EL45.6 UP000 XXX DN000 XXX",
+                  "idle; az=123; go az; idle; el=45; go el"},
+                 {"EasyComm II ends with the elevation value", "AZ123.0 EL45.0",
+                  "idle; az=123; go az; idle; el=45; go el"},
+                 {"no numbers: azimuth 0, the elevation text kept", "AZ EL",
+                  "idle; az=0; go az; idle; go el"},
+                 {"an azimuth with no blank after it keeps its text", "AZ123",
+                  "idle; go az"},
+                 {"values are rounded down", "AZ-5.5 EL0.9 ",
+                  "idle; az=-6; go az; idle; el=0; go el"},
+                 {"elevation alone", "EL30", "idle; el=30; go el"},
+                 {"nothing of the grammar", "UP000", ""},
+             },
+             [](RecordingHost& h) {
+                 h.preAz = "10";
+                 h.preEl = "20";
+             });
+}
+
+TEST(TrackBoxGrammarTest, Lines) {
+    runCases(RotorEmulation::TrackBox,
+             {
+                 {"Q", "Q", "answer Comando:"},
+                 {"both axes", "AZ123_EL45", "idle; az=123; go az; idle; el=45; go el"},
+                 {"decimals kept", "AZ123.5_", "idle; az=123.5; go az"},
+                 {"no _ after the azimuth keeps its text", "AZ123", "idle; go az"},
+                 {"nothing of the grammar", "HI", ""},
+             },
+             nullptr);
+}
+
+TEST(TrackBoxGrammarTest, GreetsWhenThePortOpens) {
+    RecordingHost host;
+    kEmulations[static_cast<std::size_t>(RotorEmulation::TrackBox)].greet(host);
+    EXPECT_EQ(host.take(), "answer TrackBox >><LF>; answer Select [1-8,S,M]:");
+    for (const RotorEmulation other : {RotorEmulation::Gs232, RotorEmulation::OrionM2,
+                                       RotorEmulation::EasyComm, RotorEmulation::ProsistelD,
+                                       RotorEmulation::Dcu1}) {
+        EXPECT_EQ(kEmulations[static_cast<std::size_t>(other)].greet, nullptr);
+    }
+}
+
+TEST(ProsistelGrammarTest, Lines) {
+    runCases(RotorEmulation::ProsistelD,
+             {
+                 {"azimuth query", "A?", "answer <STX>A,?,045<CR>"},
+                 {"elevation query", "B?", "answer <STX>B,?,007<CR>"},
+                 {"both queries in one line", "A?B?",
+                  "answer <STX>A,?,045<CR>; answer <STX>B,?,007<CR>"},
+                 {"AG points", "AG123", "idle; az=123; go az"},
+                 {"AG reads fixed positions 3 to 5", "AG1234", "idle; az=123; go az"},
+                 {"AG977 stops", "AG977", "stop az"},
+                 {"AG361 does nothing", "AG361", ""},
+             },
+             [](RecordingHost& h) {
+                 h.bearing = 45;
+                 h.el = 7;
+             });
+}
+
+TEST(Dcu1GrammarTest, Lines) {
+    runCases(RotorEmulation::Dcu1,
+             {
+                 {"AI1 answers the antenna azimuth", "AI1;", "answer 045;<CR><LF>"},
+                 {"AI1 decides alone", "AI1AM1;", "answer 045;<CR><LF>"},
+                 {"AP1 sets the target without moving", "AP1123;", "az=123"},
+                 {"AM1; moves to the target", "AM1;", "idle; go az"},
+                 {"AP1 out of range goes on to AM1;", "AP1400AM1;", "idle; go az"},
+                 {"AP1 out of range alone", "AP1400;", ""},
+                 {"lower case is no command", "ap1123;", ""},
+             },
+             [](RecordingHost& h) { h.bearing = 45; });
+}
+
+TEST(Dcu1GrammarTest, AP1RemembersWhatWasAskedFor) {
+    RecordingHost host;
+    interpretDcu1("AP1123;", host);
+    EXPECT_EQ(host.reqAz, 123);
+}
+
+TEST(EmulationTableTest, CaptionsAndIndexes) {
+    EXPECT_STREQ(kEmulations[4].checkCaption, "ProSisTel \"D\"");
+    EXPECT_EQ(std::string(kEmulations[4].checkCaption).size(), 13u);
+    EXPECT_STREQ(kEmulations[0].listCaption, "Yaesu GS232A");
+    EXPECT_EQ(emulationAt(6), nullptr);
+    EXPECT_EQ(emulationAt(-1), nullptr);
+    EXPECT_EQ(emulationAt(5), &kEmulations[5]);
+}
+
+}  // namespace
+}  // namespace kolt

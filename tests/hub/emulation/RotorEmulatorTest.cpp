@@ -1,0 +1,177 @@
+// The emulation in the hub, on the test doubles: selection, the update
+// filter on the virtual clock, and commands that reach the unit.
+
+#include "hub/emulation/RotorEmulator.h"
+
+#include <gtest/gtest.h>
+
+#include "support/HubOnFakes.h"
+
+namespace kolt {
+namespace {
+
+class RotorEmulatorTest : public ::testing::Test, public test::HubOnFakes {
+  protected:
+    void setting(const char* section, const char* key, const char* value) {
+        ProfileFile(home / "koltvcom.ini").writeString(section, key, value);
+    }
+    std::string setting(const char* section, const char* key) {
+        return ProfileFile(home / "koltvcom.ini").readString(section, key);
+    }
+    // A hub on a KOLT-USB unit at port 5, its virtual port COM7 created.
+    void startOnKoltUsb() {
+        setting("Graphic", "Active", "0");
+        setting("Prosistel", "Model", "6");
+        reset();
+        hub->start();
+        openAzimuth(5);
+        timers().TmrAz->stop();
+        taken(5);
+        main().cmbCOM.text = "COM7";
+        main().cmdAdd.click();
+        ASSERT_TRUE(hub->virtualPort().created()) << dialogs.messages.size();
+    }
+    RotorEmulator& emulator() { return hub->emulator(); }
+    VirtualPortDialog& dialog() { return hub->virtualPortDialog(); }
+    std::string answered() {
+        std::string out;
+        out.swap(vport.written);
+        return out;
+    }
+};
+
+TEST_F(RotorEmulatorTest, CommandsReachTheUnitThroughThePointingControl) {
+    startOnKoltUsb();
+    vport.peerSends("M123\r");
+    EXPECT_EQ(taken(5), "M123\r\n");
+    EXPECT_EQ(main().txtPreAz.text, "123");
+    vport.peerSends("W200 030\r");
+    EXPECT_EQ(taken(5), "M200\r\nN030\r\n");
+    // The KOLT-USB unit has one stop for both axes' stops.
+    vport.peerSends("S\r");
+    EXPECT_EQ(taken(5), "S\r\nS\r\n");
+    vport.peerSends("L\r");
+    EXPECT_EQ(taken(5), "L\r\n");
+}
+
+TEST_F(RotorEmulatorTest, ATrackingCommandRestartsTheAutoParkingIdleCount) {
+    startOnKoltUsb();
+    state().autoParkingIdle = 50;
+    vport.peerSends("C2\r");
+    EXPECT_EQ(state().autoParkingIdle, 50);
+    vport.peerSends("M10\r");
+    EXPECT_EQ(state().autoParkingIdle, 0);
+}
+
+TEST_F(RotorEmulatorTest, TheUpdateFilterLetsOneCommandThroughInItsSeconds) {
+    setting("VCOM", "Limit Commands", "1");
+    setting("VCOM", "seconds limit", "10");
+    startOnKoltUsb();
+    loop.advance(500);  // between two ticks of the filter
+    vport.peerSends("W123 045\r");
+    EXPECT_EQ(taken(5), "M123\r\nN045\r\n");
+    std::vector<std::string> captions;
+    for (int s = 0; s < 3; ++s) {
+        loop.advance(1000);
+        captions.push_back(dialog().frmCmdFilter.caption);
+    }
+    EXPECT_EQ(captions, (std::vector<std::string>{"Rotor update filter (9)",
+                                                  "Rotor update filter (8)",
+                                                  "Rotor update filter (7)"}));
+    vport.peerSends("W150 050\r");
+    vport.peerSends("M160\r");
+    EXPECT_EQ(taken(5), "");  // dropped, without an answer
+    EXPECT_EQ(answered(), "");
+    loop.advance(7000);  // the tenth tick
+    EXPECT_FALSE(emulator().updateFilter().blocked());
+    EXPECT_EQ(dialog().frmCmdFilter.caption, "Rotor update filter (10)");
+    vport.peerSends("W150 050\r");
+    EXPECT_EQ(taken(5), "M150\r\nN050\r\n");
+    // Queries are never filtered.
+    vport.peerSends("C2\r");
+    EXPECT_NE(answered(), "");
+}
+
+TEST_F(RotorEmulatorTest, SwitchingTheLimitOffOpensTheFilterAtTheNextTick) {
+    setting("VCOM", "Limit Commands", "1");
+    setting("VCOM", "seconds limit", "60");
+    startOnKoltUsb();
+    vport.peerSends("M10\r");
+    EXPECT_TRUE(emulator().updateFilter().blocked());
+    hub->settings().limitCommands = false;
+    loop.advance(1000);
+    EXPECT_FALSE(emulator().updateFilter().blocked());
+}
+
+TEST_F(RotorEmulatorTest, TheMainWindowsBoxesChooseOneEmulationAndStoreIt) {
+    startOnKoltUsb();
+    EXPECT_TRUE(main().chkEmul[0].value);
+    main().chkEmul[5].click();
+    EXPECT_EQ(emulator().activeEmulation(), 5);
+    EXPECT_EQ(setting("Tracking", "Emulation"), "5");
+    for (std::size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(main().chkEmul[i].value, i == 5) << i;
+    // A click on the ticked box keeps it ticked.
+    main().chkEmul[5].click();
+    EXPECT_TRUE(main().chkEmul[5].value);
+    // TrackBox's box is greyed; the dialog's list picks it.
+    main().chkEmul[3].click();
+    EXPECT_EQ(emulator().activeEmulation(), 5);
+    dialog().cmbEmulacion.choose(3);
+    EXPECT_EQ(emulator().activeEmulation(), 3);
+    vport.peerSends("Q\r");
+    EXPECT_EQ(answered(), "Comando:\r\n");
+}
+
+TEST_F(RotorEmulatorTest, TheStoredEmulationTicksItsBoxAtStart) {
+    setting("Tracking", "Emulation", "2");
+    startOnKoltUsb();
+    EXPECT_EQ(emulator().activeEmulation(), 2);
+    EXPECT_TRUE(main().chkEmul[2].value);
+    EXPECT_FALSE(main().chkEmul[0].value);
+    vport.peerSends("AZ123.0 EL45.0\n");
+    EXPECT_EQ(taken(5), "M123\r\nN045\r\n");
+    // An index beyond the six reads no grammar.
+    hub->settings().emulation = 9;
+    vport.peerSends("M123\r");
+    EXPECT_EQ(taken(5), "");
+}
+
+TEST_F(RotorEmulatorTest, Dcu1KeepsTheCaseOfItsSemicolonLines) {
+    setting("Tracking", "Emulation", "5");
+    startOnKoltUsb();
+    vport.peerSends("ap1123;");
+    EXPECT_EQ(main().txtPreAz.text, "");
+    vport.peerSends("AP1123;");
+    EXPECT_EQ(main().txtPreAz.text, "123");
+    EXPECT_EQ(state().requestedAz, 123);
+    EXPECT_EQ(taken(5), "");  // not moving yet
+    vport.peerSends("AM1;");
+    EXPECT_EQ(taken(5), "M123\r\n");
+    // The active antenna's azimuth: the rotor's plus the antenna's offset.
+    activeAntennaRecord(state()).rotorAzimuth = 45;
+    activeAntennaRecord(state()).offset = 10;
+    vport.peerSends("ai1\r");
+    EXPECT_EQ(answered(), "055;\r\n\r\n");
+}
+
+TEST_F(RotorEmulatorTest, AnOverLongLineIsAnsweredError) {
+    startOnKoltUsb();
+    vport.peerSends(std::string(81, 'x'));
+    EXPECT_EQ(answered(), "Error\r\r\n");
+}
+
+TEST_F(RotorEmulatorTest, TheDebugButtonShowsAndHidesTheTraceWindow) {
+    startOnKoltUsb();
+    dialog().cmdTrace.click();
+    EXPECT_TRUE(hub->trace().traceWindowOn);
+    EXPECT_TRUE(hub->trace().window().form.visible);
+    vport.peerSends("C\r");
+    EXPECT_NE(hub->trace().window().txtRX.text().find("RX: C<ENTER>"), std::string::npos);
+    dialog().cmdTrace.click();
+    EXPECT_FALSE(hub->trace().traceWindowOn);
+    EXPECT_FALSE(hub->trace().window().form.visible);
+}
+
+}  // namespace
+}  // namespace kolt
