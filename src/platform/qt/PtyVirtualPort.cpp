@@ -245,8 +245,14 @@ void PtyVirtualPort::peerOpened() {
 
 void PtyVirtualPort::peerClosed() {
     if (notifier_) notifier_->setEnabled(false);
-    // What the last program left unread must not reach the next one.
-    ::tcflush(master_, TCOFLUSH);
+    // What the last program left unread must not reach the next one. That
+    // waits on the slave's side, so it is flushed there, before the watch
+    // could take this brief open for another program's.
+    const int slave = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave >= 0) {
+        ::tcflush(slave, TCIFLUSH);
+        ::close(slave);
+    }
     line_ = unknownLine();
     peerWatch_->start();
     if (!peerOpen_) return;

@@ -1,0 +1,217 @@
+#include "platform/qt/PtyVirtualPort.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "support/QtWait.h"
+#include "support/TempDir.h"
+
+namespace kolt {
+namespace {
+
+using test::waitFor;
+
+// Another program on the virtual port, as a serial program opens a port.
+class Client {
+  public:
+    explicit Client(const std::filesystem::path& path) {
+        fd_ = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    }
+    ~Client() { close(); }
+    bool isOpen() const { return fd_ >= 0; }
+    void close() {
+        if (fd_ >= 0) ::close(fd_);
+        fd_ = -1;
+    }
+    void setLine(speed_t speed, bool twoStopBits, bool hardwareFlow) {
+        termios t{};
+        ::tcgetattr(fd_, &t);
+        ::cfmakeraw(&t);
+        ::cfsetspeed(&t, speed);
+        t.c_cflag = twoStopBits ? (t.c_cflag | CSTOPB) : (t.c_cflag & ~tcflag_t{CSTOPB});
+        t.c_cflag = hardwareFlow ? (t.c_cflag | CRTSCTS) : (t.c_cflag & ~tcflag_t{CRTSCTS});
+        ::tcsetattr(fd_, TCSANOW, &t);
+    }
+    // Writes what it can without blocking; the number written.
+    std::size_t send(const std::string& bytes) {
+        const auto n = ::write(fd_, bytes.data(), bytes.size());
+        return n > 0 ? static_cast<std::size_t>(n) : 0;
+    }
+    std::string receive(std::size_t wanted, int limitMs = 2000) {
+        std::string got;
+        while (got.size() < wanted) {
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, limitMs) <= 0) break;
+            char buffer[256];
+            const auto n = ::read(fd_, buffer, sizeof buffer);
+            if (n <= 0) break;
+            got.append(buffer, static_cast<std::size_t>(n));
+        }
+        return got;
+    }
+
+  private:
+    int fd_ = -1;
+};
+
+class PtyVirtualPortTest : public ::testing::Test {
+  protected:
+    PtyVirtualPortTest() {
+        VirtualPortEvents e;
+        e.dataArrived = [this](int n) { arrived += n; };
+        e.openChanged = [this](bool open) { opens.push_back(open); };
+        e.baudRateChanged = [this](int baud) { bauds.push_back(baud); };
+        e.lineControlChanged = [this](int stop, int parity, int data) {
+            lines.push_back({stop, parity, data});
+        };
+        e.flowControlChanged = [this] { ++flowChanges; };
+        port.setEventHandlers(std::move(e));
+    }
+    std::string drain() {
+        std::string out(static_cast<std::size_t>(port.waitingCount()), '\0');
+        out.resize(static_cast<std::size_t>(port.read(out.data(), port.waitingCount())));
+        return out;
+    }
+
+    test::TempDir dir;
+    PtyVirtualPort port{PortDirectory(dir.path())};
+    int arrived = 0;
+    std::vector<bool> opens;
+    std::vector<int> bauds;
+    std::vector<std::array<int, 3>> lines;
+    int flowChanges = 0;
+};
+
+TEST_F(PtyVirtualPortTest, AProgramOpensTheLinkSetsItsLineTalksAndCloses) {
+    ASSERT_TRUE(port.create("COM7"));
+    const auto link = dir / "com7";
+    ASSERT_TRUE(std::filesystem::is_symlink(link));
+    EXPECT_EQ(port.linkPath(), link);
+
+    Client client(link);
+    ASSERT_TRUE(client.isOpen());
+    ASSERT_TRUE(waitFor([&] { return !opens.empty(); }));
+    EXPECT_EQ(opens, std::vector<bool>{true});
+    client.setLine(B4800, true, true);
+    ASSERT_TRUE(waitFor([&] { return !bauds.empty() && bauds.back() == 4800; }));
+    ASSERT_FALSE(lines.empty());
+    // Stop bits are the program's; a pty keeps 8 bits without parity.
+    EXPECT_EQ(lines.back(), (std::array<int, 3>{2, 0, 8}));
+    EXPECT_GE(flowChanges, 1);
+
+    EXPECT_EQ(client.send("C2\r"), 3u);
+    ASSERT_TRUE(waitFor([&] { return port.waitingCount() == 3; }));
+    EXPECT_EQ(arrived, 3);
+    char one = 0;
+    EXPECT_EQ(port.read(&one, 1), 1);
+    EXPECT_EQ(one, 'C');
+    EXPECT_EQ(drain(), "2\r");
+
+    const std::string answer = "+0045+0007\r\n";
+    EXPECT_EQ(port.write(answer.data(), static_cast<int>(answer.size())), 12);
+    EXPECT_EQ(client.receive(answer.size()), answer);
+
+    // An answer the program leaves unread goes with it.
+    EXPECT_EQ(port.write("stale\r\n", 7), 7);
+    client.close();
+    ASSERT_TRUE(waitFor([&] { return opens.size() == 2; }));
+    EXPECT_FALSE(opens.back());
+    // Nobody there: an answer is dropped rather than left for the next program.
+    EXPECT_EQ(port.write("x", 1), 0);
+
+    // The next program opens it again and finds nothing of the last one's.
+    Client again(link);
+    ASSERT_TRUE(waitFor([&] { return opens.size() == 3; }));
+    EXPECT_TRUE(opens.back());
+    EXPECT_EQ(again.receive(1, 200), "");
+
+    EXPECT_TRUE(port.remove());
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
+    EXPECT_FALSE(opens.back());  // removed under the program's feet
+    EXPECT_FALSE(port.remove());
+}
+
+TEST_F(PtyVirtualPortTest, BytesSentBeforeTheOpenIsNoticedComeAfterIt) {
+    ASSERT_TRUE(port.create("COM3"));
+    Client client(dir / "com3");
+    client.send("M123\r");
+    ASSERT_TRUE(waitFor([&] { return port.waitingCount() == 5; }));
+    EXPECT_EQ(opens, std::vector<bool>{true});
+    EXPECT_EQ(drain(), "M123\r");
+}
+
+TEST_F(PtyVirtualPortTest, OnlyANameThatIsFreeOrADeadLinkIsTaken) {
+    EXPECT_FALSE(port.create("NONE"));
+    EXPECT_FALSE(port.create("COM5 (used)"));
+    test::writeFile(dir / "com4", "a file of somebody's");
+    EXPECT_FALSE(port.create("COM4"));
+    EXPECT_EQ(test::readFile(dir / "com4"), "a file of somebody's");
+    // A live device of another program's is not ours either.
+    std::filesystem::create_symlink("/dev/null", dir / "com5");
+    EXPECT_FALSE(port.create("COM5"));
+    // A link left by a program that crashed is replaced.
+    std::filesystem::create_symlink("/dev/pts/gone-long-ago", dir / "com6");
+    EXPECT_TRUE(port.create("COM6"));
+    EXPECT_NE(std::filesystem::read_symlink(dir / "com6"), "/dev/pts/gone-long-ago");
+    // A second create moves the port: the first link goes.
+    EXPECT_TRUE(port.create("COM8"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "com6")));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "com8"));
+}
+
+TEST_F(PtyVirtualPortTest, AFloodIsHeldBackNotLost) {
+    ASSERT_TRUE(port.create("COM7"));
+    Client client(dir / "com7");
+    ASSERT_TRUE(waitFor([&] { return !opens.empty(); }));
+    std::string sent;
+    for (int i = 0; sent.size() < 300000; ++i)
+        sent += "W" + std::to_string(i % 360) + " 045\r";
+    std::size_t written = 0;
+    std::string received;
+    std::size_t mostHeld = 0;
+    ASSERT_TRUE(waitFor(
+        [&] {
+            written += client.send(sent.substr(written, 4096));
+            mostHeld = std::max(mostHeld, static_cast<std::size_t>(port.waitingCount()));
+            // Read slowly, so the port has to hold the program back.
+            if (port.waitingCount() >= static_cast<int>(PtyVirtualPort::kMaxBuffered) ||
+                written == sent.size()) {
+                received += drain();
+            }
+            return received.size() == sent.size();
+        },
+        20000));
+    EXPECT_EQ(received, sent);
+    EXPECT_LE(mostHeld, PtyVirtualPort::kMaxBuffered + 4096);
+}
+
+TEST_F(PtyVirtualPortTest, ResetDropsWhatWaits) {
+    ASSERT_TRUE(port.create("COM7"));
+    Client client(dir / "com7");
+    client.send("junk");
+    ASSERT_TRUE(waitFor([&] { return port.waitingCount() == 4; }));
+    port.reset();
+    EXPECT_EQ(port.waitingCount(), 0);
+    client.send("C\r");
+    ASSERT_TRUE(waitFor([&] { return port.waitingCount() == 2; }));
+    EXPECT_EQ(drain(), "C\r");
+}
+
+TEST_F(PtyVirtualPortTest, TheLinkGoesWithThePort) {
+    {
+        PtyVirtualPort other{PortDirectory(dir.path())};
+        ASSERT_TRUE(other.create("COM9"));
+        EXPECT_TRUE(std::filesystem::is_symlink(dir / "com9"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "com9")));
+}
+
+}  // namespace
+}  // namespace kolt
