@@ -158,13 +158,19 @@ void VirtualSerialPort::showCreated(bool created) {
 
 void VirtualSerialPort::pump() {
     const int n = port_.waitingCount();
+    std::int64_t lastTurn = loop_.elapsedMs();
     for (int i = 0; i < n; ++i) {
         char byte = 0;
         if (port_.read(&byte, 1) == 0) continue;
         emulator_.acceptVirtualByte(static_cast<std::uint8_t>(byte));
+        // In a long burst the other events get their turn between bytes, at
+        // most once a millisecond: a command of a few bytes is not slowed.
         // A nested pump (a further arrival or poll) reads on from the same
         // port, so no byte is taken twice and the order holds.
-        loop_.processEvents();
+        if (i + 1 < n && loop_.elapsedMs() - lastTurn >= kEventsTurnMs) {
+            loop_.processEvents();
+            lastTurn = loop_.elapsedMs();
+        }
     }
 }
 

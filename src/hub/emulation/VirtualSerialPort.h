@@ -22,6 +22,9 @@ namespace kolt {
 // pump into the emulation, and the line state the other program sets.
 class VirtualSerialPort {
   public:
+    // How long a pump runs before the other waiting events get a turn.
+    static constexpr std::int64_t kEventsTurnMs = 1;
+
     VirtualSerialPort(RotatorState& state, HubSettings& settings, SettingsFile& ini,
                       MainWindow& mainWindow, VirtualPortDialog& dialog, HubTimers& timers,
                       TraceLog& trace, Dialogs& dialogs, EventLoop& loop, VirtualPort& port,

@@ -27,6 +27,7 @@ void FakeVirtualPort::reset() {
 
 int FakeVirtualPort::read(char* buffer, int count) {
     ++readCalls;
+    fireEvent(onRead);
     const int n = std::min(count, waitingCount());
     std::copy_n(input_.begin(), n, buffer);
     input_.erase(0, static_cast<std::size_t>(n));

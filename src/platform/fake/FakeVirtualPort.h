@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -44,6 +45,8 @@ class FakeVirtualPort : public VirtualPort {
     std::string written;
     std::vector<std::string> calls;  // "create COM5", "remove", "reset"
     int readCalls = 0;
+    // Runs at every read, as the time a slow machine takes would.
+    std::function<void()> onRead;
 
   private:
     std::string input_;

@@ -211,6 +211,9 @@ void PtyVirtualPort::readMaster() {
         } else if (packet[0] & TIOCPKT_IOCTL) {
             lineChanged = true;
         }
+        // A short packet took all there was; anything newer wakes the notifier
+        // again, which saves a read that would only say so.
+        if (static_cast<std::size_t>(n) < packet.size()) break;
     }
     if (buffer_.size() >= kMaxBuffered && notifier_) notifier_->setEnabled(false);
     if (lineChanged) {

@@ -3,11 +3,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QTimer>
 #include <csignal>
+#include <ctime>
 #include <cstdio>
 
 #include "platform/qt/QtSupport.h"
@@ -99,10 +99,14 @@ void QtEventLoop::post(std::function<void()> task) {
 }
 
 LocalDateTime QtEventLoop::localNow() const {
-    const QDateTime now = QDateTime::currentDateTime();
-    const QDate d = now.date();
-    const QTime t = now.time();
-    return {d.year(), d.month(), d.day(), t.hour(), t.minute(), t.second(), t.msec()};
+    // localtime_r reads the zone once; QDateTime looks the zone file up again
+    // at every call, and every line of the monitor asks the time.
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    tm local{};
+    ::localtime_r(&now.tv_sec, &local);
+    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,         local.tm_hour,
+            local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 1000000)};
 }
 
 void QtEventLoop::addExitCleanup(std::function<void()> cleanup) {

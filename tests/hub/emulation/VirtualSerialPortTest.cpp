@@ -144,6 +144,20 @@ TEST_F(VirtualSerialPortTest, BytesReachTheEmulationInOrderWithinOnePump) {
     EXPECT_EQ(taken(), "+0045\r\n");
 }
 
+TEST_F(VirtualSerialPortTest, InALongBurstOtherEventsGetTheirTurnBetweenBytes) {
+    startHub();
+    create("COM7");
+    // Each byte takes a millisecond here.
+    vport.onRead = [this] { loop.pause(1); };
+    int waitingWhenItRan = -1;
+    loop.post([&] { waitingWhenItRan = vport.waitingCount(); });
+    vport.peerSends("C\rC\rC\r");
+    EXPECT_GT(waitingWhenItRan, 0);
+    EXPECT_LT(waitingWhenItRan, 6);
+    // Nothing is lost or answered twice for it.
+    EXPECT_EQ(taken(), "+0000\r\n+0000\r\n+0000\r\n");
+}
+
 TEST_F(VirtualSerialPortTest, ThePollFindsBytesThatCameWithoutTheirEvent) {
     startHub();
     create("COM7");
