@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenuBar>
@@ -236,6 +239,62 @@ TEST_F(HubViewsTest, TheSettingsWindowPointsFromItsPresetBox) {
     views->sync();
     EXPECT_FALSE(view.isVisible());
     EXPECT_TRUE(hub->trayIcon().inTray);
+}
+
+TEST_F(HubViewsTest, TheVirtualPortDialogCreatesThePortAndShowsItsLine) {
+    startWith(RotatorModel::Azimuth);
+    QAction* item = nullptr;
+    for (QAction* a : views->antenna().findChildren<QAction*>()) {
+        if (a->text() == "Virtual Port and Emulation") item = a;
+    }
+    ASSERT_NE(item, nullptr);
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_EQ(item->shortcut().toString(), "Ctrl+V");
+    item->trigger();
+    views->sync();
+    VirtualPortDialogView& dialog = views->virtualPortDialog();
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.windowTitle(), "Virtual Port and Emulation Setup");
+    const QSize laidOut = dialog.size();
+    dialog.resize(laidOut * 2);  // its size is fixed
+    EXPECT_EQ(dialog.size(), laidOut);
+
+    QPushButton* create = nullptr;
+    QGroupBox* emulation = nullptr;
+    for (QPushButton* b : dialog.findChildren<QPushButton*>()) {
+        if (b->text() == "Create") create = b;
+    }
+    for (QGroupBox* g : dialog.findChildren<QGroupBox*>()) {
+        if (g->title() == "Rotor Emulation") emulation = g;
+    }
+    ASSERT_NE(create, nullptr);
+    ASSERT_NE(emulation, nullptr);
+    EXPECT_FALSE(emulation->isEnabled());
+    hub->virtualPortDialog().cmbCOM.text = "COM8";
+    views->sync();
+    QTest::mouseClick(create, Qt::LeftButton);
+    views->sync();
+    EXPECT_EQ(vport.name, "COM8");
+    EXPECT_TRUE(emulation->isEnabled());
+    EXPECT_FALSE(create->isEnabled());
+
+    VirtualLineState line;
+    line.baud = 4800;
+    line.stopBitsCode = 2;
+    vport.peerOpens();
+    vport.peerSetsLine(line);
+    views->sync();
+    QStringList shown;
+    for (QLabel* l : dialog.findChildren<QLabel*>())
+        shown << l->text();
+    EXPECT_TRUE(shown.contains("Opened"));
+    EXPECT_TRUE(shown.contains("4800"));
+    // The same on the settings window's tab.
+    QStringList onTab;
+    for (QLabel* l : views->main().findChildren<QLabel*>())
+        onTab << l->text();
+    EXPECT_TRUE(onTab.contains("4800"));
+    EXPECT_TRUE(onTab.contains("Opened"));
 }
 
 }  // namespace
