@@ -119,5 +119,12 @@ TEST_F(RotctlTest, Dcu1PointsAndErcReadsTheAzimuthBack) {
     EXPECT_EQ(read.substr(0, read.find('\n')), "75.00") << read;
 }
 
+TEST_F(RotctlTest, TheLinkGoesWithTheHub) {
+    startHub(0);
+    hub->signal(SIGTERM);
+    EXPECT_EQ(hub->waitForExit(5000), 0) << hub->output();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link())));
+}
+
 }  // namespace
 }  // namespace kolt

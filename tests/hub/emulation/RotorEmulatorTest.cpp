@@ -155,6 +155,18 @@ TEST_F(RotorEmulatorTest, Dcu1KeepsTheCaseOfItsSemicolonLines) {
     EXPECT_EQ(answered(), "055;\r\n\r\n");
 }
 
+TEST_F(RotorEmulatorTest, ProsistelFramesStartWithStx) {
+    setting("Tracking", "Emulation", "4");
+    startOnKoltUsb();
+    activeAntennaRecord(state()).rotorAzimuth = 45;
+    vport.peerSends("\x02" "A?\r");
+    EXPECT_EQ(answered(), "\x02" "A,?,045\r\r\n");
+    vport.peerSends("\x02" "AG123\r");
+    EXPECT_EQ(taken(5), "M123\r\n");
+    vport.peerSends("\x02" "AG977\r");
+    EXPECT_EQ(taken(5), "A\r\n");  // the KOLT-USB unit's azimuth stop
+}
+
 TEST_F(RotorEmulatorTest, AnOverLongLineIsAnsweredError) {
     startOnKoltUsb();
     vport.peerSends(std::string(81, 'x'));
