@@ -60,6 +60,13 @@ struct HubOnFakes {
         out.swap(d->written);
         return out;
     }
+    // A key of the hub's settings file, written or read as a test sees it.
+    void setting(const char* section, const char* key, const char* value) {
+        ProfileFile(home / "koltvcom.ini").writeString(section, key, value);
+    }
+    std::string setting(const char* section, const char* key) {
+        return ProfileFile(home / "koltvcom.ini").readString(section, key);
+    }
     std::string traceFile() { return readFile(hub->trace().dailyFile(loop.localNow())); }
 
     TempDir home;

@@ -12,12 +12,6 @@ namespace {
 
 class RotorEmulatorTest : public ::testing::Test, public test::HubOnFakes {
   protected:
-    void setting(const char* section, const char* key, const char* value) {
-        ProfileFile(home / "koltvcom.ini").writeString(section, key, value);
-    }
-    std::string setting(const char* section, const char* key) {
-        return ProfileFile(home / "koltvcom.ini").readString(section, key);
-    }
     // A hub on a KOLT-USB unit at port 5, its virtual port COM7 created.
     void startOnKoltUsb() {
         setting("Graphic", "Active", "0");

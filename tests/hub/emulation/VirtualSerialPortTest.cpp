@@ -12,12 +12,6 @@ namespace {
 
 class VirtualSerialPortTest : public ::testing::Test, public test::HubOnFakes {
   protected:
-    void setting(const char* section, const char* key, const char* value) {
-        ProfileFile(home / "koltvcom.ini").writeString(section, key, value);
-    }
-    std::string setting(const char* section, const char* key) {
-        return ProfileFile(home / "koltvcom.ini").readString(section, key);
-    }
     void startHub() {
         setting("Graphic", "Active", "0");
         reset();

@@ -10,12 +10,6 @@ namespace {
 class AntennaWindowControlTest : public ::testing::Test, public test::HubOnFakes {
   protected:
     AntennaWindowControl& control() { return hub->antennaControl(); }
-    void setting(const char* section, const char* key, const char* value) {
-        ProfileFile(home / "koltvcom.ini").writeString(section, key, value);
-    }
-    std::string setting(const char* section, const char* key) {
-        return ProfileFile(home / "koltvcom.ini").readString(section, key);
-    }
     float captionSize() {
         const Dial& d = antenna().AG_Az;
         return d.appearance.fonts[static_cast<std::size_t>(d.appearance.captions[0].fontId)].size;
