@@ -8,8 +8,6 @@ namespace kolt {
 // The Virtual Port dialog ("Virtual Port and Emulation Setup"): the port, its
 // line, the emulation and the rotor update filter.
 struct VirtualPortDialog {
-    static constexpr int kHelpContext = 1100;
-
     VirtualPortDialog();
     VirtualPortDialog(const VirtualPortDialog&) = delete;
     VirtualPortDialog& operator=(const VirtualPortDialog&) = delete;
@@ -40,6 +38,7 @@ struct VirtualPortDialog {
     Button cmdCancel;
     Button cmdHelp;  // hidden
     Label lblHelp;   // "F1 Help"
+    int helpTopic = 0;
 };
 
 }  // namespace kolt

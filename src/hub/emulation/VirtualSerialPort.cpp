@@ -13,6 +13,8 @@ constexpr const char* kUnitPortClash =
     "device.\r\n\r\n"
     "Then select a Virtual COM port on another COM port";
 
+constexpr int kDialogHelpTopic = 1100;
+
 constexpr std::array<const char*, 3> kStopBitsText = {"1", "1.5", "2"};
 constexpr std::array<const char*, 5> kParityText = {"None", "Odd", "Even", "Mark", "Space"};
 
@@ -215,6 +217,7 @@ void VirtualSerialPort::timeoutsChanged(const std::array<int, 5>& t) {
 
 void VirtualSerialPort::openDialog() {
     fireEvent(hooks.beforeDialog);
+    dialog_.helpTopic = kDialogHelpTopic;
     dialog_.form.visible = true;
     dialog_.form.activate();
 }

@@ -269,6 +269,7 @@ TEST_F(VirtualSerialPortTest, TheDialogSavesItsKeysAndCancelKeepsThem) {
     antenna().mnuAlwaysActive.click();
     antenna().mnuVirtualPort.click();
     EXPECT_TRUE(dialog().form.visible);
+    EXPECT_EQ(dialog().helpTopic, 1100);
     EXPECT_FALSE(antenna().form.stayOnTop);
     dialog().chkRunVCOM.value = true;
     dialog().cmbCOM.text = "COM12";
