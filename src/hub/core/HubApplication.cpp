@@ -35,7 +35,9 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
       emulator_(state_, settings_, ini_, mainWindow_, virtualDialog_, timers_, trace_, pointing_,
                 link_, platform_.virtualPort),
       virtualPort_(state_, settings_, ini_, mainWindow_, virtualDialog_, timers_, trace_,
-                   platform_.dialogs, platform_.loop, platform_.virtualPort, emulator_) {
+                   platform_.dialogs, platform_.loop, platform_.virtualPort, emulator_),
+      server_(state_, settings_, ini_, mainWindow_, ipDialog_, timers_, pointing_,
+              platform_.network, platform_.loop, platform_.dialogs) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
 }
@@ -70,6 +72,11 @@ void HubApplication::wireHandlers() {
     antennaWindow_.mnuVirtualPort.onClick = [this] { virtualPort_.openDialog(); };
     virtualPort_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
     virtualPort_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
+    antennaWindow_.mnuTcpIp.enabled = true;
+    antennaWindow_.mnuTcpIp.onClick = [this] { server_.openDialog(); };
+    server_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
+    server_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
+    timers_.TmrTcp->setHandler([this] { server_.upkeep(); });
 }
 
 const std::vector<HubApplication::StartStep>& HubApplication::startSteps() {
@@ -186,6 +193,7 @@ void HubApplication::loadMainSettings() {
     memories_.loadAutoParking();
     virtualDialog_.chkRunVCOM.value = state_.createAtStartup;
     virtualDialog_.cmbCOM.text = settings_.virtualPortName;
+    server_.loadDialog();
 }
 
 void HubApplication::loadN1mmSettings() {}

@@ -18,6 +18,8 @@
 #include "hub/emulation/RotorEmulator.h"
 #include "hub/emulation/VirtualPortDialog.h"
 #include "hub/emulation/VirtualSerialPort.h"
+#include "hub/network/IpSetupDialog.h"
+#include "hub/network/TcpControlServer.h"
 #include "hub/ui/AntennaDisplay.h"
 #include "hub/ui/AntennaSelection.h"
 #include "hub/ui/AntennaWindow.h"
@@ -95,6 +97,8 @@ class HubApplication {
     VirtualPortDialog& virtualPortDialog() { return virtualDialog_; }
     RotorEmulator& emulator() { return emulator_; }
     VirtualSerialPort& virtualPort() { return virtualPort_; }
+    IpSetupDialog& ipSetupDialog() { return ipDialog_; }
+    TcpControlServer& controlServer() { return server_; }
     const PortDirectory& portDirectory() const { return portDirectory_; }
     const std::filesystem::path& home() const { return options_.home; }
     bool firstStart() const { return firstStart_; }
@@ -172,6 +176,8 @@ class HubApplication {
     VirtualPortDialog virtualDialog_;
     RotorEmulator emulator_;
     VirtualSerialPort virtualPort_;
+    IpSetupDialog ipDialog_;
+    TcpControlServer server_;
     bool firstStart_ = false;
     std::vector<std::string> stepsRun_;
 };

@@ -11,7 +11,7 @@ MainWindow::MainWindow() {
     form.height = 5400;
     tabCaptions = {"Rotor", "Virtual COM", "Emulation", "IP Setup", "Loggers", "Save"};
     // The tabs whose features are still to come stay greyed.
-    tabEnabled = {true, true, true, false, false, true};
+    tabEnabled = {true, true, true, true, false, true};
     helpContext = 1600;
     txtPreAz.maxLength = 3;
     txtPreEl.maxLength = 3;

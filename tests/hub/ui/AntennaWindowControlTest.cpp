@@ -261,7 +261,7 @@ TEST_F(AntennaWindowControlTest, TabsSetTheirHelpAndSaveStoresTheRotorTab) {
     main().selectTab(5);
     EXPECT_EQ(main().tabIndex, 5);
     EXPECT_EQ(main().helpContext, 1500);
-    main().selectTab(3);  // its feature is still to come: greyed
+    main().selectTab(4);  // its feature is still to come: greyed
     EXPECT_EQ(main().tabIndex, 5);
     main().selectTab(0);
     EXPECT_EQ(main().helpContext, 1600);

@@ -228,7 +228,7 @@ TEST_F(HubViewsTest, TheSettingsWindowPointsFromItsPresetBox) {
     ASSERT_TRUE(view.isVisible());
     EXPECT_EQ(view.windowTitle(), "KOLT-Virtual COM");
     EXPECT_TRUE(view.tabs()->isTabEnabled(1));
-    EXPECT_FALSE(view.tabs()->isTabEnabled(3));
+    EXPECT_FALSE(view.tabs()->isTabEnabled(4));
     EXPECT_TRUE(view.tabs()->isTabEnabled(5));
     QLineEdit* box = view.azimuthPresetBox();
     box->setText("");

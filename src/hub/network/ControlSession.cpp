@@ -1,0 +1,136 @@
+#include "hub/network/ControlSession.h"
+
+#include "hub/core/Angles.h"
+#include "hub/core/NumericText.h"
+#include "hub/emulation/CommandText.h"
+
+namespace kolt {
+
+namespace {
+
+// The three characters from a position, read as a whole number.
+int valueAt(std::string_view line, int start) {
+    return wholeValue(readNumber(midText(line, start, 3).value_or("")));
+}
+
+}  // namespace
+
+std::optional<ControlCommand> Procesa_Comando_IP(std::string_view line) {
+    using Kind = ControlCommand::Kind;
+    if (const int p = findText(line, "M"); p > 0) {
+        const int a = valueAt(line, p + 1);
+        if (a < 0 || a > 360) return std::nullopt;
+        return ControlCommand{Kind::PointAzimuth, a, 0, false};
+    }
+    if (const int p = findText(line, "N"); p > 0) {
+        const int e = valueAt(line, p + 1);
+        if (e < 0 || e > 180) return std::nullopt;
+        return ControlCommand{Kind::PointElevation, 0, e, true};
+    }
+    if (const int p = findText(line, "W"); p > 0) {
+        const int a = valueAt(line, p + 1);
+        const int e = valueAt(line, p + 5);
+        if (a < 0 || a > 360) return std::nullopt;
+        return ControlCommand{Kind::PointBoth, a, e, e >= 0 && e <= 180};
+    }
+    if (containsText(line, "S")) return ControlCommand{Kind::StopBoth};
+    if (containsText(line, "A")) return ControlCommand{Kind::StopAzimuth};
+    if (containsText(line, "E")) return ControlCommand{Kind::StopElevation};
+    return std::nullopt;
+}
+
+void ControlSession::start(const SessionSettings& settings, const std::string& version,
+                           const std::string& modelText, SessionOutput& out) {
+    loginAttempts_ = 0;
+    logonTicks_ = 0;
+    out.send("KOLTVCOM Version " + version + "\r\n");
+    out.send("Rotor model: " + modelText + "\r\n");
+    loggedIn_ = !settings.passwordRequired;
+    if (settings.passwordRequired) out.send("Enter password:");
+}
+
+void ControlSession::closeWith(const std::string& text, SessionOutput& out) {
+    out.send(text);
+    closed_ = true;
+    out.close();
+}
+
+bool ControlSession::login(const SessionSettings& settings, SessionOutput& out) {
+    if (input_.find('\r') != std::string::npos) {
+        // Every chunk until the password is found counts as one more attempt.
+        if (++loginAttempts_ > kMaxAttempts) {
+            closeWith("Password invalid! bye...", out);
+            return false;
+        }
+        if (input_.find(settings.password) != std::string::npos) {
+            loggedIn_ = true;
+            out.send("\r\nLogin successful\r\nEnter your command: ");
+            input_.clear();
+            return false;
+        }
+        out.send("\r\nEnter password:");
+    } else if (input_.size() > kMaxLoginInput) {
+        input_.clear();
+        if (++loginAttempts_ > kMaxAttempts) {
+            closeWith("Password invalid! bye...", out);
+            return false;
+        }
+        out.send("\r\nEnter password:");
+    }
+    return true;
+}
+
+void ControlSession::receive(std::string_view chunk, const SessionSettings& settings,
+                             SessionOutput& out) {
+    if (chunk.empty() || closed_) return;
+    input_ += chunk;
+    if (!loggedIn_ && !login(settings, out)) return;
+    const std::string upper = upperCase(input_);
+    if (upper.find("BYE") != std::string::npos || upper.find("QUIT") != std::string::npos) {
+        loggedIn_ = false;
+        input_.clear();
+        closeWith("\r\nBye\r\n", out);
+        return;
+    }
+    if (loggedIn_) {
+        for (std::size_t cr; !closed_ && (cr = input_.find('\r')) != std::string::npos;) {
+            const std::string line = input_.substr(0, cr);
+            input_.erase(0, cr + 1);
+            if (const auto c = Procesa_Comando_IP(line)) out.command(*c);
+        }
+    }
+    // A flood without line ends cannot grow the buffer.
+    if (input_.size() > kMaxInput) input_.clear();
+}
+
+void ControlSession::tick(const SessionSettings& settings, const std::string& report,
+                          SessionOutput& out) {
+    if (closed_) return;
+    if (!settings.passwordRequired || loggedIn_) {
+        out.send(report);
+        return;
+    }
+    if (++logonTicks_ > kLogonTicks) closeWith("Logon Timeout", out);
+}
+
+std::string rotorModelText(RotatorModel model, bool unitHasElevation, bool boardAzimuthOnly) {
+    switch (model) {
+        case RotatorModel::Azimuth:
+            return "Az Prosistel";
+        case RotatorModel::RemoteTcp:
+            return "Remote";
+        case RotatorModel::ZebSe:
+            return boardAzimuthOnly ? "ZEB Board interface-Az." : "ZEB Board interface-AzEl.";
+        case RotatorModel::KoltUsb:
+            return unitHasElevation ? "KOLT-USB interface Model: AzEl."
+                                    : "KOLT-USB interface Model: Az.";
+        default:
+            return {};
+    }
+}
+
+std::string positionReport(int antennaAzimuth, int elevation) {
+    return "+0" + threeDigits(antennaAzimuth) + "+0" + threeDigits(elevation) + "\r\n";
+}
+
+}  // namespace kolt

@@ -1,0 +1,28 @@
+#include "hub/network/IpSetupDialog.h"
+
+namespace kolt {
+
+IpSetupDialog::IpSetupDialog() {
+    form.caption = "IP Setup";
+    form.centred = true;
+    form.width = 5400;
+    form.height = 4800;
+    fraIp.caption = "IP Setup";
+    chkTCPServer.caption = "TCP Server Mode";
+    lblTcpPort.caption = "TCP Port:";
+    txtTCP.maxLength = 5;
+    chkPassword.caption = "Password required on connection";
+    txtPswd.maxLength = 8;
+    chkN1MM.caption = "N1MM Network Messages";
+    chkWT.caption = "WinTest Network Messages";
+    chkDXLog.caption = "DXLog Network Messages";
+    for (Button* b : {&cmdN1MMConfig, &cmdWTConfig, &cmdDXLogConfig})
+        b->caption = "Config";
+    cmdSave.caption = "Save";
+    cmdCancel.caption = "Cancel";
+    cmdHelp.caption = "Help";
+    cmdHelp.visible = false;
+    lblHelp.caption = "F1 Help";
+}
+
+}  // namespace kolt

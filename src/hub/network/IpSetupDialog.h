@@ -1,0 +1,34 @@
+#pragma once
+
+#include "common/FormControls.h"
+
+namespace kolt {
+
+// The "IP Setup" dialog: the control server, its password, and the
+// switches of the contest-logger links.
+struct IpSetupDialog {
+    IpSetupDialog();
+    IpSetupDialog(const IpSetupDialog&) = delete;
+    IpSetupDialog& operator=(const IpSetupDialog&) = delete;
+
+    FormState form;
+    Label fraIp;  // "IP Setup"
+    CheckBox chkTCPServer;  // "TCP Server Mode"
+    Label lblTcpPort;       // "TCP Port:"
+    TextBox txtTCP;
+    CheckBox chkPassword;  // "Password required on connection"
+    TextBox txtPswd;
+    CheckBox chkN1MM;
+    Button cmdN1MMConfig;
+    CheckBox chkWT;
+    Button cmdWTConfig;
+    CheckBox chkDXLog;
+    Button cmdDXLogConfig;
+    Button cmdSave;
+    Button cmdCancel;
+    Button cmdHelp;  // hidden
+    Label lblHelp;   // "F1 Help"
+    int helpTopic = 0;
+};
+
+}  // namespace kolt

@@ -1,0 +1,306 @@
+#include "hub/network/TcpControlServer.h"
+
+#include <algorithm>
+
+#include "Version.h"
+#include "common/Events.h"
+#include "hub/core/NumericText.h"
+
+namespace kolt {
+
+// One accepted client: its socket, its report timer and its dialogue. Its
+// events hold it only weakly; the server's list owns it until it ends.
+class TcpControlServer::Connection : public SessionOutput,
+                                     public std::enable_shared_from_this<Connection> {
+  public:
+    Connection(TcpControlServer& server, std::unique_ptr<TcpSocket> socket,
+               std::unique_ptr<Timer> timer)
+        : server_(server), socket_(std::move(socket)), TmrTX_(std::move(timer)) {}
+    ~Connection() override {
+        TmrTX_->setHandler(nullptr);
+        socket_->setEvents({});
+        socket_->close();
+    }
+
+    void wire() {
+        const std::weak_ptr<Connection> weak = weak_from_this();
+        TmrTX_->setInterval(1000);
+        TmrTX_->setHandler([weak] {
+            if (const auto c = weak.lock()) c->tick();
+        });
+        TcpSocket::Events e;
+        e.dataArrival = [weak](std::size_t n) {
+            if (const auto c = weak.lock()) c->dataArrived(n);
+        };
+        e.closed = [weak] {
+            if (const auto c = weak.lock()) c->close();
+        };
+        e.error = [weak](const SocketError&) {
+            if (const auto c = weak.lock()) c->close();
+        };
+        socket_->setEvents(std::move(e));
+    }
+
+    void start() {
+        const RotatorState& s = server_.state_;
+        session_.start(server_.sessionSettings(), kVersionText,
+                       rotorModelText(s.model, s.firmwareFlags[1] == 1, s.boardAxes == 1), *this);
+        if (ended_) return;
+        TmrTX_->start();
+    }
+
+    // Envia_IP: only a connected socket sends.
+    void send(const std::string& text) override {
+        if (ended_ || socket_->state() != SocketState::Connected) return;
+        (void)socket_->send(text);
+        // A client that takes nothing would make the queue grow for ever.
+        if (socket_->pendingSendBytes() > kMaxUnsent) close();
+    }
+
+    void close() override {
+        if (ended_) return;
+        ended_ = true;
+        TmrTX_->stop();
+        socket_->close();
+        server_.release(*this);
+    }
+
+    void command(const ControlCommand& c) override { server_.execute(c); }
+
+  private:
+    void dataArrived(std::size_t n) {
+        if (n == 0 || ended_) return;
+        const auto keep = shared_from_this();
+        session_.receive(socket_->receiveAll(), server_.sessionSettings(), *this);
+    }
+    void tick() {
+        const auto keep = shared_from_this();
+        const RotatorState& s = server_.state_;
+        session_.tick(server_.sessionSettings(), positionReport(antennaBearing(s), s.elevation),
+                      *this);
+    }
+
+    TcpControlServer& server_;
+    std::unique_ptr<TcpSocket> socket_;
+    std::unique_ptr<Timer> TmrTX_;
+    ControlSession session_;
+    bool ended_ = false;
+};
+
+TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings,
+                                   SettingsFile& ini, MainWindow& mainWindow,
+                                   IpSetupDialog& dialog, HubTimers& timers,
+                                   PointingControl& pointing, Network& network, EventLoop& loop,
+                                   Dialogs& dialogs)
+    : state_(state),
+      settings_(settings),
+      ini_(ini),
+      main_(mainWindow),
+      dialog_(dialog),
+      timers_(timers),
+      pointing_(pointing),
+      network_(network),
+      loop_(loop),
+      dialogs_(dialogs),
+      WS_(network.createTcpServer()) {
+    TcpServer::Events e;
+    e.connectionRequest = [this](int id) { Conectar(id); };
+    WS_->setEvents(std::move(e));
+    wireDialog();
+}
+
+TcpControlServer::~TcpControlServer() {
+    *alive_ = false;
+    WS_->setEvents({});
+    connections_.clear();
+    ended_.clear();
+}
+
+SessionSettings TcpControlServer::sessionSettings() const {
+    return {settings_.passwordRequired, settings_.serverPassword};
+}
+
+void TcpControlServer::upkeep() {
+    switch (WS_->state()) {
+        case SocketState::Closed:
+            if (settings_.tcpServerEnabled) TCP_Server_Listen();
+            break;
+        case SocketState::Open:
+        case SocketState::Listening:
+        case SocketState::Connected:
+            if (!settings_.tcpServerEnabled) TCP_Server_Close();
+            break;
+        case SocketState::Error:
+            TCP_Server_Close();
+            break;
+        default:
+            break;
+    }
+}
+
+void TcpControlServer::TCP_Server_Listen() {
+    if (failed_ || listening_) return;
+    const auto port = toWholeInt32(readNumber(main_.txtTCP.text));
+    if (!port || *port <= 0 || *port > 65535) return;
+    if (const auto error = WS_->listen(static_cast<std::uint16_t>(*port))) {
+        failed_ = true;
+        listening_ = false;
+        dialogs_.message({"TCP Error: " + error->description, ""});
+        return;
+    }
+    listening_ = true;
+}
+
+void TcpControlServer::TCP_Server_Close() {
+    if (WS_->state() != SocketState::Closed) WS_->close();
+    listening_ = false;
+}
+
+void TcpControlServer::Conectar(int requestId) {
+    std::unique_ptr<TcpSocket> socket = WS_->accept(requestId);
+    if (!socket) return;
+    auto c = std::make_shared<Connection>(*this, std::move(socket), loop_.createTimer());
+    c->wire();
+    connections_.push_back(c);
+    c->start();
+}
+
+void TcpControlServer::release(Connection& connection) {
+    // Later, outside the events of the connection's own socket and timer.
+    const auto it = std::find_if(connections_.begin(), connections_.end(),
+                                 [&](const auto& c) { return c.get() == &connection; });
+    if (it == connections_.end()) return;
+    ended_.push_back(std::move(*it));
+    connections_.erase(it);
+    if (ended_.size() > 1) return;  // a sweep is on its way
+    loop_.post([this, alive = alive_] {
+        if (*alive) ended_.clear();
+    });
+}
+
+void TcpControlServer::execute(const ControlCommand& c) {
+    using Kind = ControlCommand::Kind;
+    switch (c.kind) {
+        case Kind::PointAzimuth:
+            main_.txtPreAz.text = std::to_string(c.azimuth);
+            pointing_.goAzimuth();
+            break;
+        case Kind::PointElevation:
+            main_.txtPreEl.text = std::to_string(c.elevation);
+            pointing_.goElevation();
+            break;
+        case Kind::PointBoth:
+            main_.txtPreAz.text = std::to_string(c.azimuth);
+            pointing_.goAzimuth();
+            loop_.processEvents();
+            if (c.elevationInRange) {
+                main_.txtPreEl.text = std::to_string(c.elevation);
+                pointing_.goElevation();
+            }
+            break;
+        case Kind::StopBoth:
+            pointing_.stopAzimuth();
+            loop_.processEvents();
+            pointing_.stopElevation();
+            break;
+        case Kind::StopAzimuth:
+            pointing_.stopAzimuth();
+            break;
+        case Kind::StopElevation:
+            pointing_.stopElevation();
+            break;
+    }
+}
+
+void TcpControlServer::wireDialog() {
+    dialog_.chkTCPServer.onClick = [this] { serverBoxClicked(); };
+    dialog_.chkPassword.onClick = [this] { enablingRule(); };
+    dialog_.chkN1MM.onClick = [this] {
+        dialog_.cmdN1MMConfig.enabled = dialog_.chkN1MM.value;
+        fireEvent(hooks.n1mmLink, dialog_.chkN1MM.value);
+    };
+    dialog_.chkDXLog.onClick = [this] {
+        dialog_.cmdDXLogConfig.enabled = dialog_.chkDXLog.value;
+        fireEvent(hooks.dxlogLink, dialog_.chkDXLog.value);
+    };
+    dialog_.chkWT.onClick = [this] { fireEvent(hooks.winTestLink, dialog_.chkWT.value); };
+    dialog_.cmdN1MMConfig.onClick = [this] { runSetup(hooks.n1mmSetup); };
+    dialog_.cmdDXLogConfig.onClick = [this] { runSetup(hooks.dxlogSetup); };
+    dialog_.cmdWTConfig.onClick = [this] { runSetup(hooks.winTestSetup); };
+    dialog_.cmdSave.onClick = [this] { saveDialog(); };
+    dialog_.cmdCancel.onClick = [this] { cancelDialog(); };
+    dialog_.form.onCloseRequest = [this] {
+        cancelDialog();
+        return true;
+    };
+    dialog_.form.onActivate = [this] { enablingRule(); };
+}
+
+void TcpControlServer::enablingRule() {
+    dialog_.chkPassword.enabled = dialog_.chkTCPServer.value;
+    dialog_.txtPswd.enabled = dialog_.chkTCPServer.value && dialog_.chkPassword.value;
+}
+
+void TcpControlServer::serverBoxClicked() {
+    const bool on = dialog_.chkTCPServer.value;
+    dialog_.lblTcpPort.enabled = on;
+    dialog_.txtTCP.enabled = on;
+    settings_.tcpServerEnabled = on;
+    if (on) {
+        failed_ = false;
+        TCP_Server_Listen();
+    } else {
+        TCP_Server_Close();
+    }
+    enablingRule();
+}
+
+void TcpControlServer::runSetup(const std::function<void()>& setup) {
+    dialog_.form.visible = false;
+    fireEvent(setup);
+    dialog_.form.visible = true;
+}
+
+void TcpControlServer::loadDialog() {
+    dialog_.txtTCP.text = settings_.tcpPort.substr(0, dialog_.txtTCP.maxLength);
+    dialog_.txtPswd.text = settings_.serverPassword;
+    dialog_.chkPassword.value = settings_.passwordRequired;
+    dialog_.cmdN1MMConfig.enabled = false;
+    dialog_.cmdDXLogConfig.enabled = false;
+    // As a click would: the server starts listening, the links their listening.
+    dialog_.chkN1MM.setValue(settings_.n1mmEnabled);
+    dialog_.chkDXLog.setValue(settings_.dxlogEnabled);
+    dialog_.chkTCPServer.value = settings_.tcpServerEnabled;
+    serverBoxClicked();
+}
+
+void TcpControlServer::openDialog() {
+    fireEvent(hooks.beforeDialog);
+    dialog_.helpTopic = 1400;
+    dialog_.form.visible = true;
+    dialog_.form.activate();
+}
+
+void TcpControlServer::saveDialog() {
+    const auto flag = [](bool on) { return on ? "1" : "0"; };
+    ini_.writeString("IP Server", "TCP", flag(dialog_.chkTCPServer.value));
+    ini_.writeString("IP Server", "TCP Port", dialog_.txtTCP.text);
+    ini_.writeString("N1MM", "Enabled N1MM feature", flag(dialog_.chkN1MM.value));
+    ini_.writeString("DXLog", "Enabled DXlog feature", flag(dialog_.chkDXLog.value));
+    ini_.writeString("WT", "Enabled WT feature", flag(dialog_.chkWT.value));
+    ini_.writeString("IP Server", "Password_required", flag(dialog_.chkPassword.value));
+    ini_.writeString("IP Server", "Password", dialog_.txtPswd.text);
+    // Open connections too log in by the new rule from now on.
+    settings_.passwordRequired = dialog_.chkPassword.value;
+    settings_.serverPassword = dialog_.txtPswd.text;
+    fireEvent(hooks.refreshAutoFocus);
+    dialog_.form.visible = false;
+    fireEvent(hooks.afterDialog);
+}
+
+void TcpControlServer::cancelDialog() {
+    dialog_.form.visible = false;
+    fireEvent(hooks.afterDialog);
+}
+
+}  // namespace kolt

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <memory>
+#include <vector>
+
+#include "hub/controller/PointingControl.h"
+#include "hub/core/HubSettings.h"
+#include "hub/core/HubTimers.h"
+#include "hub/core/MainWindow.h"
+#include "hub/core/RotatorState.h"
+#include "hub/core/SettingsFile.h"
+#include "hub/network/ControlSession.h"
+#include "hub/network/IpSetupDialog.h"
+#include "platform/Dialogs.h"
+#include "platform/EventLoop.h"
+#include "platform/Network.h"
+
+namespace kolt {
+
+// The TCP control server: the listener and its upkeep, one connection per
+// accepted client with its dialogue and its report timer, and the IP Setup
+// dialog. A connection is released as soon as it ends, and one whose client
+// does not read what it is sent is dropped, so neither the number of
+// connections ever seen nor a stalled client makes the hub's memory grow.
+class TcpControlServer {
+  public:
+    // The most a connection may have queued and not yet taken by its client.
+    static constexpr std::size_t kMaxUnsent = 64 * 1024;
+
+    TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
+                     MainWindow& mainWindow, IpSetupDialog& dialog, HubTimers& timers,
+                     PointingControl& pointing, Network& network, EventLoop& loop,
+                     Dialogs& dialogs);
+    ~TcpControlServer();
+    TcpControlServer(const TcpControlServer&) = delete;
+    TcpControlServer& operator=(const TcpControlServer&) = delete;
+
+    // Every tick of TmrTcp: listens, closes or recovers as the settings say.
+    void upkeep();
+    void TCP_Server_Listen();
+    void TCP_Server_Close();
+
+    bool listening() const { return listening_; }
+    bool failed() const { return failed_; }
+    SocketState state() const { return WS_->state(); }
+    std::uint16_t localPort() const { return WS_->localPort(); }
+    std::size_t connectionCount() const { return connections_.size(); }
+
+    // The dialog's boxes from the settings, as the start sets them.
+    void loadDialog();
+    void openDialog();
+    void saveDialog();
+    void cancelDialog();
+
+    // Filled by the logger links.
+    struct Hooks {
+        std::function<void(bool on)> n1mmLink;
+        std::function<void(bool on)> dxlogLink;
+        std::function<void(bool on)> winTestLink;
+        std::function<void()> n1mmSetup;
+        std::function<void()> dxlogSetup;
+        std::function<void()> winTestSetup;
+        std::function<void()> refreshAutoFocus;
+        std::function<void()> beforeDialog;
+        std::function<void()> afterDialog;
+    } hooks;
+
+  private:
+    class Connection;
+    friend class Connection;
+
+    void wireDialog();
+    void enablingRule();
+    void serverBoxClicked();
+    void runSetup(const std::function<void()>& setup);
+    void Conectar(int requestId);
+    void execute(const ControlCommand& command);
+    void release(Connection& connection);
+    SessionSettings sessionSettings() const;
+
+    RotatorState& state_;
+    HubSettings& settings_;
+    SettingsFile& ini_;
+    MainWindow& main_;
+    IpSetupDialog& dialog_;
+    HubTimers& timers_;
+    PointingControl& pointing_;
+    Network& network_;
+    EventLoop& loop_;
+    Dialogs& dialogs_;
+    std::unique_ptr<TcpServer> WS_;
+    bool listening_ = false;
+    bool failed_ = false;
+    std::list<std::shared_ptr<Connection>> connections_;
+    // Ended connections, freed by a task of the loop once their own events are over.
+    std::vector<std::shared_ptr<Connection>> ended_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+};
+
+}  // namespace kolt

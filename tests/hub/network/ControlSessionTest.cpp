@@ -1,0 +1,166 @@
+// The control server's dialogue, a chunk in and the connection's actions out.
+
+#include "hub/network/ControlSession.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace kolt {
+namespace {
+
+using Kind = ControlCommand::Kind;
+
+class RecordingOutput : public SessionOutput {
+  public:
+    void send(const std::string& text) override { sent += text; }
+    void close() override { closed = true; }
+    void command(const ControlCommand& c) override { commands.push_back(c); }
+    std::string taken() {
+        std::string out;
+        out.swap(sent);
+        return out;
+    }
+    std::string sent;
+    bool closed = false;
+    std::vector<ControlCommand> commands;
+};
+
+TEST(ControlCommandTest, TheFirstLetterFoundDecides) {
+    const struct {
+        const char* line;
+        std::optional<ControlCommand> expected;
+    } cases[] = {
+        {"M090", ControlCommand{Kind::PointAzimuth, 90, 0, false}},
+        {"M400", std::nullopt},
+        {"M2.5", ControlCommand{Kind::PointAzimuth, 2, 0, false}},  // halves to even
+        {"M1234", ControlCommand{Kind::PointAzimuth, 123, 0, false}},  // three characters
+        {"N020", ControlCommand{Kind::PointElevation, 0, 20, true}},
+        {"N200", std::nullopt},
+        {"W123 045", ControlCommand{Kind::PointBoth, 123, 45, true}},
+        {"W123 190", ControlCommand{Kind::PointBoth, 123, 190, false}},
+        {"W400 045", std::nullopt},
+        {"S", ControlCommand{Kind::StopBoth}},
+        {"A", ControlCommand{Kind::StopAzimuth}},
+        {"HELLO", ControlCommand{Kind::StopElevation}},
+        {"AM100", ControlCommand{Kind::PointAzimuth, 100, 0, false}},  // M before A
+        {"m100", std::nullopt},
+        {"", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Procesa_Comando_IP(c.line), c.expected) << c.line;
+}
+
+class ControlSessionTest : public ::testing::Test {
+  protected:
+    void start(bool password) {
+        settings = {password, "secret"};
+        session.start(settings, "1.0.0", "KOLT-USB interface Model: AzEl.", out);
+    }
+    void receive(const std::string& chunk) { session.receive(chunk, settings, out); }
+    SessionSettings settings;
+    ControlSession session;
+    RecordingOutput out;
+};
+
+TEST_F(ControlSessionTest, WithoutAPasswordCommandsAndReportsStartAtOnce) {
+    start(false);
+    EXPECT_EQ(out.taken(),
+              "KOLTVCOM Version 1.0.0\r\nRotor model: KOLT-USB interface Model: AzEl.\r\n");
+    session.tick(settings, positionReport(123, 45), out);
+    EXPECT_EQ(out.taken(), "+0123+0045\r\n");
+    // Two lines in one chunk, in their order; a line split over two chunks.
+    receive("N020\rM1");
+    receive("00\r");
+    ASSERT_EQ(out.commands.size(), 2u);
+    EXPECT_EQ(out.commands[0].kind, Kind::PointElevation);
+    EXPECT_EQ(out.commands[1].azimuth, 100);
+    EXPECT_TRUE(out.sent.empty());  // commands are not answered
+}
+
+TEST_F(ControlSessionTest, AWrongThenTheRightPassword) {
+    start(true);
+    EXPECT_NE(out.taken().find("Enter password:"), std::string::npos);
+    receive("wrong\r");
+    EXPECT_EQ(session.loginAttempts(), 1);
+    EXPECT_EQ(out.taken(), "\r\nEnter password:");
+    receive("secret\r");
+    EXPECT_TRUE(session.loggedIn());
+    EXPECT_EQ(out.taken(), "\r\nLogin successful\r\nEnter your command: ");
+    EXPECT_TRUE(session.inputBuffer().empty());
+    session.tick(settings, positionReport(7, 8), out);
+    EXPECT_EQ(out.taken(), "+0007+0008\r\n");
+}
+
+TEST_F(ControlSessionTest, EveryChunkAfterAWrongLineCountsAsAnAttempt) {
+    start(true);
+    out.taken();
+    receive("M100\r");  // a wrong password, not a command
+    EXPECT_TRUE(out.commands.empty());
+    receive("x");
+    receive("y");
+    EXPECT_FALSE(out.closed);
+    receive("z");
+    EXPECT_TRUE(out.closed);
+    EXPECT_NE(out.taken().find("Password invalid! bye..."), std::string::npos);
+    // A closed session says nothing more.
+    receive("secret\r");
+    session.tick(settings, "+0000+0000\r\n", out);
+    EXPECT_EQ(out.taken(), "");
+}
+
+TEST_F(ControlSessionTest, OverLongLoginInputCountsAndIsDropped) {
+    start(true);
+    out.taken();
+    for (int i = 0; i < 3; ++i) {
+        receive(std::string(21, 'k'));
+        EXPECT_TRUE(session.inputBuffer().empty());
+        EXPECT_EQ(out.taken(), "\r\nEnter password:");
+    }
+    receive(std::string(21, 'k'));
+    EXPECT_TRUE(out.closed);
+}
+
+TEST_F(ControlSessionTest, TheLogonTimesOutAfterTenTicks) {
+    start(true);
+    out.taken();
+    for (int i = 0; i < 10; ++i)
+        session.tick(settings, "+0000+0000\r\n", out);
+    EXPECT_FALSE(out.closed);
+    EXPECT_EQ(out.taken(), "");
+    session.tick(settings, "+0000+0000\r\n", out);
+    EXPECT_TRUE(out.closed);
+    EXPECT_EQ(out.taken(), "Logon Timeout");
+}
+
+TEST_F(ControlSessionTest, ByeInAnyCaseEndsTheConnection) {
+    start(false);
+    out.taken();
+    receive("bye\r");
+    EXPECT_TRUE(out.closed);
+    EXPECT_EQ(out.taken(), "\r\nBye\r\n");
+}
+
+TEST_F(ControlSessionTest, AFloodWithoutLineEndsStaysBounded) {
+    start(false);
+    for (int i = 0; i < 1000; ++i) {
+        receive(std::string(97, 'x'));
+        EXPECT_LE(session.inputBuffer().size(), ControlSession::kMaxInput);
+    }
+    receive("\rM010\r");
+    ASSERT_EQ(out.commands.size(), 1u);
+    EXPECT_EQ(out.commands[0].azimuth, 10);
+}
+
+TEST(RotorModelTextTest, PerModel) {
+    EXPECT_EQ(rotorModelText(RotatorModel::Azimuth, false, false), "Az Prosistel");
+    EXPECT_EQ(rotorModelText(RotatorModel::RemoteTcp, false, false), "Remote");
+    EXPECT_EQ(rotorModelText(RotatorModel::ZebSe, false, true), "ZEB Board interface-Az.");
+    EXPECT_EQ(rotorModelText(RotatorModel::ZebSe, false, false), "ZEB Board interface-AzEl.");
+    EXPECT_EQ(rotorModelText(RotatorModel::KoltUsb, true, false), "KOLT-USB interface Model: AzEl.");
+    EXPECT_EQ(rotorModelText(RotatorModel::KoltUsb, false, false), "KOLT-USB interface Model: Az.");
+    EXPECT_EQ(rotorModelText(RotatorModel::Combo, true, false), "");
+}
+
+}  // namespace
+}  // namespace kolt

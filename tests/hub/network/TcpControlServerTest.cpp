@@ -1,0 +1,200 @@
+// The control server in the hub, on the in-memory network and the virtual
+// clock: a client connects, logs in, points the unit and is reported to.
+
+#include "hub/network/TcpControlServer.h"
+
+#include <gtest/gtest.h>
+
+#include "Version.h"
+#include "support/HubOnFakes.h"
+
+namespace kolt {
+namespace {
+
+class TcpControlServerTest : public ::testing::Test, public test::HubOnFakes {
+  protected:
+    // A hub on a KOLT-USB unit at port 5, serving on port 6000.
+    void startServing(bool password) {
+        setting("Graphic", "Active", "0");
+        setting("Prosistel", "Model", "6");
+        setting("IP Server", "TCP", "1");
+        setting("IP Server", "Password_required", password ? "1" : "0");
+        setting("IP Server", "Password", "secret");
+        reset();
+        hub->start();
+        openAzimuth(5);
+        timers().TmrAz->stop();
+        taken(5);
+    }
+    TcpControlServer& server() { return hub->controlServer(); }
+    IpSetupDialog& dialog() { return hub->ipSetupDialog(); }
+
+    // A client of the server.
+    struct Client {
+        explicit Client(FakeNetwork& net) : socket(net.createTcpSocket()) {
+            TcpSocket::Events e;
+            e.dataArrival = [this](std::size_t) { received += socket->receiveAll(); };
+            e.closed = [this] { closedByServer = true; };
+            socket->setEvents(std::move(e));
+        }
+        std::string take() {
+            std::string out;
+            out.swap(received);
+            return out;
+        }
+        std::unique_ptr<TcpSocket> socket;
+        std::string received;
+        bool closedByServer = false;
+    };
+    std::unique_ptr<Client> connect() {
+        auto c = std::make_unique<Client>(net);
+        c->socket->connectToHost("127.0.0.1", 6000);
+        loop.processEvents();
+        loop.processEvents();
+        return c;
+    }
+    void say(Client& c, const std::string& text) {
+        (void)c.socket->send(text);
+        loop.processEvents();
+        loop.processEvents();
+    }
+};
+
+TEST_F(TcpControlServerTest, TheServerListensAtStartAndGreetsAClient) {
+    startServing(false);
+    EXPECT_TRUE(server().listening());
+    EXPECT_TRUE(dialog().chkTCPServer.value);
+    auto client = connect();
+    EXPECT_EQ(client->take(),
+              "KOLTVCOM Version " + std::string(kVersionText) +
+                  "\r\nRotor model: KOLT-USB interface Model: Az.\r\n");
+    EXPECT_EQ(server().connectionCount(), 1u);
+    activeAntennaRecord(state()).rotorAzimuth = 123;
+    state().elevation = 45;
+    loop.advance(1000);
+    EXPECT_EQ(client->take(), "+0123+0045\r\n");
+    say(*client, "M090\r");
+    EXPECT_EQ(taken(5), "M090\r\n");
+    say(*client, "W123 045\r");
+    EXPECT_EQ(taken(5), "M123\r\nN045\r\n");
+    say(*client, "W400 045\rM400\r");
+    EXPECT_EQ(taken(5), "");
+    say(*client, "HELLO\r");  // has an E: the elevation stops
+    EXPECT_EQ(taken(5), "S\r\n");
+    say(*client, "m100\r");
+    EXPECT_EQ(taken(5), "");
+}
+
+TEST_F(TcpControlServerTest, LoginWithAWrongThenTheRightPassword) {
+    startServing(true);
+    auto client = connect();
+    EXPECT_NE(client->take().find("Enter password:"), std::string::npos);
+    say(*client, "M100\r");
+    EXPECT_EQ(taken(5), "");  // a wrong password moves nothing
+    EXPECT_EQ(client->take(), "\r\nEnter password:");
+    // The buffer still holds the wrong line: each chunk is a further attempt.
+    say(*client, "secret\r");
+    EXPECT_EQ(client->take(), "\r\nLogin successful\r\nEnter your command: ");
+    loop.advance(1000);
+    EXPECT_EQ(client->take(), "+0000+0000\r\n");
+    say(*client, "M010\r");
+    EXPECT_EQ(taken(5), "M010\r\n");
+}
+
+TEST_F(TcpControlServerTest, EndedConnectionsAreReleased) {
+    startServing(true);
+    auto quiet = connect();
+    auto leaving = connect();
+    auto failing = connect();
+    EXPECT_EQ(server().connectionCount(), 3u);
+    say(*leaving, "BYE");
+    EXPECT_TRUE(leaving->take().find("\r\nBye\r\n") != std::string::npos);
+    EXPECT_TRUE(leaving->closedByServer);
+    for (const char* chunk : {"a\r", "b", "c", "d"})
+        say(*failing, chunk);
+    EXPECT_NE(failing->take().find("Password invalid! bye..."), std::string::npos);
+    EXPECT_EQ(server().connectionCount(), 1u);
+    loop.advance(11000);  // the quiet one never logs in
+    EXPECT_NE(quiet->take().find("Logon Timeout"), std::string::npos);
+    EXPECT_EQ(server().connectionCount(), 0u);
+    // A client that goes away is released too.
+    auto gone = connect();
+    gone->socket->close();
+    loop.processEvents();
+    EXPECT_EQ(server().connectionCount(), 0u);
+}
+
+TEST_F(TcpControlServerTest, APortTakenGivesOneMessageAndNoMoreTries) {
+    auto other = net.createTcpServer();
+    ASSERT_FALSE(other->listen(6000).has_value());
+    startServing(false);
+    EXPECT_FALSE(server().listening());
+    EXPECT_TRUE(server().failed());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.rfind("TCP Error: ", 0), 0u);
+    loop.advance(5000);  // the upkeep ticks on, silently
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    // Free again, the operator ticks the box once more.
+    other.reset();
+    dialog().chkTCPServer.click();
+    dialog().chkTCPServer.click();
+    EXPECT_TRUE(server().listening());
+}
+
+TEST_F(TcpControlServerTest, TheUpkeepFollowsTheSwitch) {
+    startServing(false);
+    hub->settings().tcpServerEnabled = false;
+    loop.advance(1000);
+    EXPECT_FALSE(server().listening());
+    EXPECT_EQ(server().state(), SocketState::Closed);
+    hub->settings().tcpServerEnabled = true;
+    loop.advance(1000);
+    EXPECT_TRUE(server().listening());
+}
+
+TEST_F(TcpControlServerTest, TheDialogsBoxesAndItsSave) {
+    startServing(false);
+    antenna().mnuTcpIp.click();
+    EXPECT_TRUE(dialog().form.visible);
+    EXPECT_EQ(dialog().helpTopic, 1400);
+    EXPECT_TRUE(dialog().chkPassword.enabled);
+    EXPECT_FALSE(dialog().txtPswd.enabled);
+    dialog().chkPassword.click();
+    EXPECT_TRUE(dialog().txtPswd.enabled);
+    dialog().txtPswd.text = "newpass";
+    dialog().cmdSave.click();
+    EXPECT_FALSE(dialog().form.visible);
+    EXPECT_EQ(setting("IP Server", "Password_required"), "1");
+    EXPECT_EQ(setting("IP Server", "Password"), "newpass");
+    EXPECT_EQ(setting("IP Server", "TCP"), "1");
+    EXPECT_EQ(setting("IP Server", "TCP Port"), "6000");
+    // New connections log in by the new rule.
+    auto client = connect();
+    EXPECT_NE(client->take().find("Enter password:"), std::string::npos);
+    // Clearing the server's box closes it and greys what depends on it.
+    dialog().chkTCPServer.click();
+    EXPECT_FALSE(server().listening());
+    EXPECT_FALSE(dialog().txtTCP.enabled);
+    EXPECT_FALSE(dialog().chkPassword.enabled);
+    EXPECT_FALSE(dialog().txtPswd.enabled);
+}
+
+TEST_F(TcpControlServerTest, TheLoggerBoxesReachTheirLinks) {
+    startServing(false);
+    std::vector<std::string> calls;
+    server().hooks.n1mmLink = [&](bool on) { calls.push_back(on ? "n1mm on" : "n1mm off"); };
+    server().hooks.n1mmSetup = [&] {
+        calls.push_back(dialog().form.visible ? "setup over the dialog" : "setup alone");
+    };
+    server().openDialog();
+    dialog().chkN1MM.click();
+    EXPECT_TRUE(dialog().cmdN1MMConfig.enabled);
+    dialog().cmdN1MMConfig.click();
+    EXPECT_TRUE(dialog().form.visible);
+    dialog().chkN1MM.click();
+    EXPECT_FALSE(dialog().cmdN1MMConfig.enabled);
+    EXPECT_EQ(calls, (std::vector<std::string>{"n1mm on", "setup alone", "n1mm off"}));
+}
+
+}  // namespace
+}  // namespace kolt
