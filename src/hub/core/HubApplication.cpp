@@ -37,7 +37,11 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
       virtualPort_(state_, settings_, ini_, mainWindow_, virtualDialog_, timers_, trace_,
                    platform_.dialogs, platform_.loop, platform_.virtualPort, emulator_),
       server_(state_, settings_, ini_, mainWindow_, ipDialog_, timers_, pointing_,
-              platform_.network, platform_.loop, platform_.dialogs) {
+              platform_.network, platform_.loop, platform_.dialogs),
+      directoryFile_(HubPaths{options_.home}.directoryFile()),
+      remote_(state_, directoryFile_, mainWindow_, rotorSetup_, antennaWindow_, display_, timers_,
+              pointing_, link_, platform_.network, platform_.loop, platform_.dialogs,
+              remoteDialog_) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
 }
@@ -76,7 +80,13 @@ void HubApplication::wireHandlers() {
     antennaWindow_.mnuTcpIp.onClick = [this] { server_.openDialog(); };
     server_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
     server_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
-    timers_.TmrTcp->setHandler([this] { server_.upkeep(); });
+    timers_.TmrTcp->setHandler([this] {
+        server_.upkeep();
+        if (state_.model == RotatorModel::RemoteTcp) remote_.showState();
+    });
+    remote_.hooks.refreshLayout = [this] { controllerPorts_.applyModel(); };
+    remote_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
+    remote_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
 }
 
 const std::vector<HubApplication::StartStep>& HubApplication::startSteps() {
@@ -197,7 +207,9 @@ void HubApplication::loadMainSettings() {
 }
 
 void HubApplication::loadN1mmSettings() {}
-void HubApplication::loadRemoteSites() {}
+void HubApplication::loadRemoteSites() {
+    remote_.loadDirectory();
+}
 void HubApplication::loadAzimuthDialAppearance() {}
 void HubApplication::loadElevationDialAppearance() {}
 void HubApplication::loadMemoryButtons() {
@@ -263,7 +275,9 @@ void HubApplication::openRotatorLink() {
     }
 }
 
-void HubApplication::connectRemoteSite() {}
+void HubApplication::connectRemoteSite() {
+    remote_.connectRemote();
+}
 
 void HubApplication::startBoard() {
     if (state_.model == RotatorModel::ZebSe) fireEvent(controllerPorts_.hooks.startBoard);
@@ -369,6 +383,7 @@ void HubApplication::saveTabSettings() {
 
 void HubApplication::saveButtonClicked() {
     saveTabSettings();
+    remote_.loadDirectory();
     tray1_.inTray = true;
     mainWindow_.form.visible = false;
 }

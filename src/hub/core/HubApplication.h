@@ -19,6 +19,8 @@
 #include "hub/emulation/VirtualPortDialog.h"
 #include "hub/emulation/VirtualSerialPort.h"
 #include "hub/network/IpSetupDialog.h"
+#include "hub/network/RemoteClient.h"
+#include "hub/network/RemoteSiteDialog.h"
 #include "hub/network/TcpControlServer.h"
 #include "hub/ui/AntennaDisplay.h"
 #include "hub/ui/AntennaSelection.h"
@@ -99,6 +101,8 @@ class HubApplication {
     VirtualSerialPort& virtualPort() { return virtualPort_; }
     IpSetupDialog& ipSetupDialog() { return ipDialog_; }
     TcpControlServer& controlServer() { return server_; }
+    RemoteSiteDialog& remoteSiteDialog() { return remoteDialog_; }
+    RemoteClient& remoteClient() { return remote_; }
     const PortDirectory& portDirectory() const { return portDirectory_; }
     const std::filesystem::path& home() const { return options_.home; }
     bool firstStart() const { return firstStart_; }
@@ -178,6 +182,9 @@ class HubApplication {
     VirtualSerialPort virtualPort_;
     IpSetupDialog ipDialog_;
     TcpControlServer server_;
+    SettingsFile directoryFile_;
+    RemoteSiteDialog remoteDialog_;
+    RemoteClient remote_;
     bool firstStart_ = false;
     std::vector<std::string> stepsRun_;
 };

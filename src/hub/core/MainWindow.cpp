@@ -27,6 +27,8 @@ MainWindow::MainWindow() {
     cmdElOpen.caption = "open";
     chkOpenPorts.caption = "Open Com Ports at Startup";
     cmdConfig.caption = "Config";
+    cmdConnect.caption = "Connect";
+    cmdRemoteConfig.caption = "Config";
     chkRunVCOM.caption = "Create Virtual at Startup";
     cmdAdd.caption = "Create";
     cmdDelete.caption = "Delete";

@@ -64,6 +64,10 @@ struct MainWindow {
     ListControl cmbBoardAxes;
     CheckBox chkOpenPorts;  // "Open Com Ports at Startup"
     Button cmdConfig;
+    Control fraRemote;  // "Remote Rotator": the sites, "Connect", "Config"
+    ListControl cmbIP;
+    Button cmdConnect;
+    Button cmdRemoteConfig;
 
     // Virtual COM tab
     ListControl cmbCOM;

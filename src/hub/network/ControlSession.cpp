@@ -56,6 +56,13 @@ void ControlSession::closeWith(const std::string& text, SessionOutput& out) {
 }
 
 bool ControlSession::login(const SessionSettings& settings, SessionOutput& out) {
+    // Line ends alone are no try at a password: a remote hub greets with a
+    // CR and an LF of their own before it answers the prompt, and counting
+    // them would close it before its password could arrive.
+    if (input_.find_first_not_of("\r\n ") == std::string::npos) {
+        input_.clear();
+        return true;
+    }
     if (input_.find('\r') != std::string::npos) {
         // Every chunk until the password is found counts as one more attempt.
         if (++loginAttempts_ > kMaxAttempts) {

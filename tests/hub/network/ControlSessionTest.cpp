@@ -109,6 +109,18 @@ TEST_F(ControlSessionTest, EveryChunkAfterAWrongLineCountsAsAnAttempt) {
     EXPECT_EQ(out.taken(), "");
 }
 
+TEST_F(ControlSessionTest, LineEndsAloneAreNoAttempts) {
+    start(true);
+    out.taken();
+    // What a remote hub sends on connecting, each a chunk of its own.
+    for (const char* chunk : {"\r", "\n", "\r\n", "O\r\n"})
+        receive(chunk);
+    EXPECT_EQ(session.loginAttempts(), 1);
+    EXPECT_FALSE(out.closed);
+    receive("secret\r\n");
+    EXPECT_TRUE(session.loggedIn());
+}
+
 TEST_F(ControlSessionTest, OverLongLoginInputCountsAndIsDropped) {
     start(true);
     out.taken();

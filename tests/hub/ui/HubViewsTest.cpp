@@ -132,7 +132,8 @@ TEST_F(HubViewsTest, TheMenusCarryTheirCaptionsAndShortcuts) {
     // Hidden where the tray leads to the settings window; offered where there is none.
     EXPECT_EQ(view.action(antenna().mnuGeneralSetup)->isVisible(),
               !QSystemTrayIcon::isSystemTrayAvailable());
-    EXPECT_FALSE(view.action(antenna().mnuTcpIp)->isEnabled());  // its feature is still to come
+    EXPECT_TRUE(view.action(antenna().mnuTcpIp)->isEnabled());
+    EXPECT_FALSE(view.action(antenna().mnuDdeNova)->isEnabled());  // its feature is still to come
 }
 
 TEST_F(HubViewsTest, MenuActionsReachTheModel) {

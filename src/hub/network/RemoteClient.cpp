@@ -1,0 +1,423 @@
+#include "hub/network/RemoteClient.h"
+
+#include <algorithm>
+
+#include "common/Events.h"
+#include "hub/core/Angles.h"
+#include "hub/core/NumericText.h"
+#include "hub/emulation/CommandText.h"
+
+namespace kolt {
+
+namespace {
+
+constexpr Rgb kRed{255, 0, 0};
+constexpr Rgb kGreen{0, 255, 0};
+constexpr Rgb kYellow{255, 255, 0};
+constexpr Rgb kWhite{255, 255, 255};
+
+// Four characters read as a number; nullopt when they are not one.
+std::optional<double> numberIn(const std::string& line, int start) {
+    const std::string text = midText(line, start, 4).value_or("");
+    if (!isNumericText(text)) return std::nullopt;
+    return readNumber(text);
+}
+
+}  // namespace
+
+RemoteLine readRemoteLine(const std::string& line, int remoteOffset) {
+    RemoteLine r;
+    const std::string upper = upperCase(line);
+    if (upper.find("PASSWORD:") != std::string::npos) {
+        r.kind = RemoteLine::Kind::PasswordPrompt;
+        return r;
+    }
+    if (const int f = findText(upper, "FIRM:"); f > 0 && midText(line, f + 6, 1) == "1") {
+        r.kind = RemoteLine::Kind::ElevationFirmware;
+        return r;
+    }
+    if (line.size() < 10) return r;
+    const int p = findText(line, "+");
+    const auto azimuth = numberIn(line, p + 1);
+    if (!azimuth) return r;
+    double a = *azimuth + remoteOffset;
+    if (a > 360) a -= 360;
+    if (a < 0) a += 360;
+    r.kind = RemoteLine::Kind::Azimuth;
+    r.azimuth = wholeValue(a);
+    const auto elevation = numberIn(line, p + 6);
+    if (!elevation) return r;
+    r.kind = RemoteLine::Kind::Position;
+    r.elevation = wholeValue(*elevation);
+    return r;
+}
+
+RemoteClient::RemoteClient(RotatorState& state, SettingsFile& directoryFile,
+                           MainWindow& mainWindow, RotorSetup& rotorSetup,
+                           AntennaWindow& antennaWindow, AntennaDisplay& display,
+                           HubTimers& timers, PointingControl& pointing, ControllerLink& link,
+                           Network& network, EventLoop& loop, Dialogs& dialogs,
+                           RemoteSiteDialog& dialog)
+    : state_(state),
+      file_(directoryFile),
+      main_(mainWindow),
+      setup_(rotorSetup),
+      antenna_(antennaWindow),
+      display_(display),
+      timers_(timers),
+      pointing_(pointing),
+      link_(link),
+      network_(network),
+      loop_(loop),
+      dialogs_(dialogs),
+      dialog_(dialog),
+      WinsockClient_(network.createTcpSocket()) {
+    wire();
+}
+
+// The timers, the link and the socket's owner outlive nothing of this module.
+RemoteClient::~RemoteClient() {
+    WinsockClient_->setEvents({});
+    timers_.TmrRaspBerry->setHandler(nullptr);
+    timers_.TmrAutoCnxIP->setHandler(nullptr);
+    link_.hooks.sendRemote = nullptr;
+}
+
+void RemoteClient::wire() {
+    TcpSocket::Events e;
+    e.connected = [this] { connected(); };
+    e.dataArrival = [this](std::size_t) { dataArrived(); };
+    e.closed = [this] {
+        // The remote station ended it: the next state tick shows it.
+        timers_.TmrRaspBerry->stop();
+        WinsockClient_->close();
+    };
+    WinsockClient_->setEvents(std::move(e));
+    timers_.TmrRaspBerry->setHandler([this] { poll(); });
+    timers_.TmrAutoCnxIP->setHandler([this] {
+        timers_.TmrAutoCnxIP->stop();
+        connectRemote();
+    });
+    link_.hooks.sendRemote = [this](const std::string& text) {
+        if (WinsockClient_->state() == SocketState::Connected) (void)WinsockClient_->send(text);
+    };
+
+    for (int i = 0; i < kRemoteSiteItems; ++i)
+        antenna_.mnuRemotoIP[static_cast<std::size_t>(i)].onClick = [this, i] { connectTo(i); };
+    antenna_.mnuConnect.enabled = true;
+    antenna_.mnuDirectory.enabled = true;
+    antenna_.mnuDisconnect.onClick = [this] { TCP_Client_Close(); };
+    antenna_.mnuDirectory.onClick = [this] { openDialog(); };
+    antenna_.cmdAntA_B.onClick = [this] { switchAntenna(); };
+    for (ListControl* list : {&main_.cmbIP, &setup_.lstRemoteSites})
+        list->onClick = [this, list] { selectRemote(list->listIndex); };
+    for (Button* b : {&main_.cmdConnect, &setup_.cmdConnect})
+        b->onClick = [this] { connectRemote(); };
+    for (Button* b : {&main_.cmdRemoteConfig, &setup_.cmdRemoteConfig})
+        b->onClick = [this] { openDialog(); };
+
+    dialog_.cmdPrev.onClick = [this] { dialogStep(-1); };
+    dialog_.cmdNext.onClick = [this] { dialogStep(1); };
+    dialog_.cmdConnect.onClick = [this] {
+        keepFields();
+        connectTo(dialog_.index);
+    };
+    dialog_.cmdDisconnect.onClick = [this] { TCP_Client_Close(); };
+    dialog_.cmdSave.onClick = [this] {
+        keepFields();
+        saveDirectory();
+        loadDirectory();
+        dialog_.form.visible = false;
+        fireEvent(hooks.afterDialog);
+    };
+    const auto cancel = [this] {
+        loadDirectory();
+        dialog_.form.visible = false;
+        fireEvent(hooks.afterDialog);
+    };
+    dialog_.cmdCancel.onClick = cancel;
+    dialog_.form.onCloseRequest = [cancel] {
+        cancel();
+        return true;
+    };
+}
+
+void RemoteClient::loadDirectory() {
+    directory_.load(file_);
+    for (int i = 0; i < kRemoteSiteItems; ++i) {
+        const RemoteSite& site = directory_.sites[static_cast<std::size_t>(i)];
+        MenuItem& item = antenna_.mnuRemotoIP[static_cast<std::size_t>(i)];
+        item.visible = !site.name.empty();
+        if (!site.name.empty()) item.caption = site.name;
+        if (hooks.remoteRowName) hooks.remoteRowName(i + 1, site.name);
+    }
+    antenna_.mnuRemote.visible = state_.model == RotatorModel::RemoteTcp;
+    fillLists();
+}
+
+void RemoteClient::fillLists() {
+    for (ListControl* list : {&main_.cmbIP, &setup_.lstRemoteSites}) {
+        list->clear();
+        for (const RemoteSite& site : directory_.sites) {
+            if (site.name.empty()) continue;
+            if (&site == &directory_.activeSite()) list->listIndex = static_cast<int>(list->items.size());
+            list->addItem(site.name);
+        }
+        list->text = directory_.activeSite().name;
+    }
+    antenna_.cmdAntA_B.visible =
+        state_.model == RotatorModel::RemoteTcp && directory_.activeSite().hasSecond;
+}
+
+void RemoteClient::saveDirectory() {
+    directory_.save(file_);
+}
+
+void RemoteClient::selectRemote(int listPosition) {
+    // The list holds the named entries only: its position names the entry.
+    const int index = directory_.indexOfNamed(listPosition);
+    if (index < 0) return;
+    directory_.active = static_cast<std::int16_t>(index);
+    file_.writeString("Remote", "Active", std::to_string(index + 1));
+    fillLists();
+}
+
+void RemoteClient::connectTo(int index) {
+    directory_.active = static_cast<std::int16_t>(std::clamp(index, 0, RemoteDirectory::kStored));
+    file_.writeString("Remote", "Active", std::to_string(directory_.active + 1));
+    fillLists();
+    if (WinsockClient_->state() != SocketState::Closed) {
+        TCP_Client_Close();
+        loop_.processEvents();
+    }
+    connectRemote();
+}
+
+void RemoteClient::connectRemote() {
+    switch (WinsockClient_->state()) {
+        case SocketState::Closed:
+            break;
+        case SocketState::Open:
+        case SocketState::ResolvingHost:
+        case SocketState::Connecting:
+        case SocketState::Connected:
+        case SocketState::Error:
+            TCP_Client_Close();
+            return;
+        default:
+            return;
+    }
+    lastRemoteIndex_ = directory_.active;
+    timers_.TmrAutoCnxIP->stop();
+    const RemoteSite& site = directory_.activeSite();
+    target_ = directory_.targetOf(site);
+    pointing_.remoteOffset = target_.offset;
+    display_.remoteSiteName = target_.name;
+    state_.remoteHasElevation = site.hasElevation != 0;
+    remotePassword_ = site.password;
+    antenna_.AG_Az.connectionColour = kGreen;
+    const std::optional<std::string> address = network_.resolveHost(target_.host);
+    if (!address || address->empty() || target_.port <= 0) {
+        // Entries 1 to 6 say so; the state display shows the rest.
+        if (directory_.active >= 0 && directory_.active <= 5) {
+            dialogs_.message({site.name + " -> " + site.host, " Connecting Pb ",
+                              MessageButtons::Ok, MessageIcon::Critical});
+        }
+        return;
+    }
+    WinsockClient_->connectToHost(*address, static_cast<std::uint16_t>(target_.port));
+}
+
+void RemoteClient::TCP_Client_Close() {
+    if (WinsockClient_->state() == SocketState::Closed) return;
+    antenna_.AG_Az.connectionColour = kRed;
+    timers_.TmrRaspBerry->stop();
+    WinsockClient_->close();
+    loop_.processEvents();
+}
+
+void RemoteClient::connected() {
+    antenna_.form.caption = "TCP/IP: " + target_.name;
+    state_.lastDrawn[0] = 0;
+    timers_.TmrRaspBerry->start();
+    fireEvent(hooks.refreshLayout);
+    link_.send("\r", LinkChannel::Azimuth);
+    loop_.pause(100);
+    link_.send("\n", LinkChannel::Azimuth);
+    loop_.pause(100);
+    link_.send("O\r\n", LinkChannel::Azimuth);
+}
+
+void RemoteClient::poll() {
+    if (WinsockClient_->state() == SocketState::Connected) (void)WinsockClient_->send("C2\r\n");
+}
+
+void RemoteClient::dataArrived() {
+    if (WinsockClient_->state() != SocketState::Connected) return;
+    std::string& rx = state_.rxAz;
+    rx += WinsockClient_->receiveAll();
+    if (rx.find("Model: AzEl.") != std::string::npos ||
+        rx.find("ZEB Board interface-AzEl.") != std::string::npos) {
+        state_.firmwareFlags[1] = 1;
+        state_.elevationShown = true;
+        // The layout shows the elevation by this flag for the remote model.
+        state_.remoteHasElevation = true;
+        antenna_.mnuButton.checked = false;
+        fireEvent(hooks.refreshLayout);
+    }
+    for (std::size_t cr; (cr = rx.find('\r')) != std::string::npos;) {
+        if (cr > 0) {
+            timers_.TmrRaspBerry->stop();
+            handleLine(rx.substr(0, cr));
+            timers_.TmrRaspBerry->start();
+        }
+        rx.erase(0, std::min(rx.size(), cr + 1));
+    }
+    // A station that never ends its lines cannot fill the memory; the tail
+    // is kept, as the start of a line still coming.
+    if (rx.size() > kMaxPending) rx.erase(0, rx.size() - 64);
+    antenna_.AG_Az.connectionColour = kYellow;
+}
+
+void RemoteClient::handleLine(const std::string& line) {
+    const RemoteLine r = readRemoteLine(line, target_.offset);
+    switch (r.kind) {
+        case RemoteLine::Kind::Nothing:
+            return;
+        case RemoteLine::Kind::PasswordPrompt:
+            link_.send(remotePassword_ + "\r\n", LinkChannel::Azimuth);
+            state_.rxAz.clear();
+            return;
+        case RemoteLine::Kind::ElevationFirmware:
+            state_.firmwareFlags[1] = 1;
+            state_.elevationShown = true;
+            state_.remoteHasElevation = true;
+            state_.rxAz.clear();
+            fireEvent(hooks.refreshLayout);
+            return;
+        case RemoteLine::Kind::Azimuth:
+        case RemoteLine::Kind::Position:
+            break;
+    }
+    state_.azimuth = toInt16(r.azimuth);
+    main_.lblAZ.caption = std::to_string(r.azimuth);
+    if (r.kind != RemoteLine::Kind::Position) return;
+    state_.elevation = toInt16(r.elevation);
+    state_.elevationReal = r.elevation;
+    state_.displayElevation = toInt16(r.elevation);
+    activeAntennaRecord(state_).rotorAzimuth = state_.azimuth;
+    display_.updateAzimuth();
+    if (state_.firmwareFlags[1] == 1) {
+        main_.lblEL.caption = std::to_string(r.elevation);
+        display_.updateElevation();
+    }
+}
+
+void RemoteClient::showState() {
+    const SocketState s = WinsockClient_->state();
+    switch (s) {
+        case SocketState::Closed:
+            antenna_.form.caption = "Disconnected";
+            antenna_.AG_Az.connectionColour = kRed;
+            if (state_.openPortsAtStartup && !timers_.TmrAutoCnxIP->isActive())
+                timers_.TmrAutoCnxIP->start();
+            break;
+        case SocketState::Open:
+            antenna_.AG_Az.connectionColour = kRed;
+            break;
+        case SocketState::ConnectionPending:
+            antenna_.form.caption = "Con. Pend.";
+            antenna_.AG_Az.connectionColour = kWhite;
+            break;
+        case SocketState::ResolvingHost:
+        case SocketState::HostResolved:
+            antenna_.AG_Az.connectionColour = kWhite;
+            break;
+        case SocketState::Connecting:
+            antenna_.form.caption = "Connecting to " + target_.name;
+            antenna_.AG_Az.connectionColour = kWhite;
+            break;
+        case SocketState::Connected:
+            antenna_.AG_Az.connectionColour = kGreen;
+            break;
+        case SocketState::Closing:
+            antenna_.form.caption = "Closing";
+            antenna_.AG_Az.connectionColour = kRed;
+            break;
+        case SocketState::Error:
+            antenna_.AG_Az.connectionColour = kRed;
+            timers_.TmrRaspBerry->stop();
+            WinsockClient_->close();
+            break;
+        case SocketState::Listening:
+            break;
+    }
+    showControls(s == SocketState::Closed);
+}
+
+void RemoteClient::showControls(bool closed) {
+    const std::string& caption = closed ? captions.connect : captions.disconnect;
+    main_.cmdConnect.caption = caption;
+    setup_.cmdConnect.caption = caption;
+    main_.cmbIP.enabled = closed;
+    setup_.lstRemoteSites.enabled = closed;
+    dialog_.cmdConnect.enabled = closed;
+    dialog_.cmdDisconnect.enabled = !closed;
+    antenna_.mnuDisconnect.enabled = !closed;
+    if (closed) {
+        for (MenuItem& item : antenna_.mnuRemotoIP)
+            item.enabled = true;
+    }
+}
+
+void RemoteClient::switchAntenna() {
+    TCP_Client_Close();
+    loop_.processEvents();
+    RemoteSite& site = directory_.activeSite();
+    site.useSecond = !site.useSecond;
+    antenna_.cmdAntA_B.caption = site.useSecond ? "Ant-A" : "Ant-B";
+    connectRemote();
+}
+
+void RemoteClient::openDialog() {
+    fireEvent(hooks.beforeDialog);
+    dialog_.helpTopic = 3300;
+    showEntry(dialog_.index);
+    dialog_.form.visible = true;
+    dialog_.form.activate();
+}
+
+void RemoteClient::showEntry(int index) {
+    dialog_.index = index > RemoteDirectory::kStored ? 99 : std::max(index, 0);
+    RemoteSite& s = directory_.sites[static_cast<std::size_t>(dialog_.index)];
+    if (s.model < 0 || s.model > 6) s.model = 6;
+    dialog_.fraSite.caption = captions.remoteMenu + ": " + std::to_string(dialog_.index + 1);
+    dialog_.txtName.text = s.name;
+    dialog_.txtIP.text = s.host;
+    dialog_.txtPort.text = std::to_string(s.port);
+    dialog_.txtOffset.text = std::to_string(s.offset);
+    dialog_.txtPassword.text = s.password;
+    dialog_.cmbModelo.listIndex = s.model;
+    dialog_.cmbModelo.text = dialog_.cmbModelo.items[static_cast<std::size_t>(s.model)];
+}
+
+void RemoteClient::keepFields() {
+    RemoteSite& s = directory_.sites[static_cast<std::size_t>(dialog_.index)];
+    s.name = dialog_.txtName.text;
+    s.host = dialog_.txtIP.text;
+    s.password = dialog_.txtPassword.text;
+    s.port = wholeValue(readNumber(dialog_.txtPort.text));
+    s.offset = wholeValue(readNumber(dialog_.txtOffset.text));
+    const int model = dialog_.cmbModelo.listIndex;
+    s.model = static_cast<std::int16_t>(model < 0 || model > 6 ? 6 : model);
+    s.hasElevation = dialog_.optAzEl.value ? 1 : 0;
+}
+
+void RemoteClient::dialogStep(int step) {
+    keepFields();
+    const int next = dialog_.index + step;
+    if (next < 0 || next > RemoteDirectory::kStored) return;
+    showEntry(next);
+}
+
+}  // namespace kolt

@@ -1,0 +1,115 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "hub/controller/ControllerLink.h"
+#include "hub/controller/PointingControl.h"
+#include "hub/controller/RotorSetup.h"
+#include "hub/core/HubTimers.h"
+#include "hub/core/MainWindow.h"
+#include "hub/core/RotatorState.h"
+#include "hub/core/SettingsFile.h"
+#include "hub/network/RemoteDirectory.h"
+#include "hub/network/RemoteSiteDialog.h"
+#include "hub/ui/AntennaDisplay.h"
+#include "hub/ui/AntennaWindow.h"
+#include "platform/Dialogs.h"
+#include "platform/EventLoop.h"
+#include "platform/Network.h"
+
+namespace kolt {
+
+// What the remote client reads out of one line from the remote station.
+struct RemoteLine {
+    enum class Kind { Nothing, PasswordPrompt, ElevationFirmware, Azimuth, Position };
+    Kind kind = Kind::Nothing;
+    int azimuth = 0;  // with the site's offset, 0..360
+    int elevation = 0;
+};
+RemoteLine readRemoteLine(const std::string& line, int remoteOffset);
+
+// The hub as a client of another hub's control server (model "Remote
+// TCP/IP"): the directory of remote sites and its dialog, the connection and
+// its state display, the greeting, the poll and the reading of the reports.
+class RemoteClient {
+  public:
+    // The most the receive buffer holds without a line end.
+    static constexpr std::size_t kMaxPending = 1024;
+
+    RemoteClient(RotatorState& state, SettingsFile& directoryFile, MainWindow& mainWindow,
+                 RotorSetup& rotorSetup, AntennaWindow& antennaWindow, AntennaDisplay& display,
+                 HubTimers& timers, PointingControl& pointing, ControllerLink& link,
+                 Network& network, EventLoop& loop, Dialogs& dialogs, RemoteSiteDialog& dialog);
+    ~RemoteClient();
+    RemoteClient(const RemoteClient&) = delete;
+    RemoteClient& operator=(const RemoteClient&) = delete;
+
+    void loadDirectory();
+    void saveDirectory();
+    // A name chosen in a site list, by its position there.
+    void selectRemote(int listPosition);
+    void connectRemote();
+    void TCP_Client_Close();
+    // Every tick of TmrTcp while the model is "Remote TCP/IP".
+    void showState();
+    // The Ant-A/Ant-B button.
+    void switchAntenna();
+
+    void openDialog();
+
+    RemoteDirectory& directory() { return directory_; }
+    SocketState state() const { return WinsockClient_->state(); }
+    int lastRemoteIndex() const { return lastRemoteIndex_; }
+    const std::string& remoteName() const { return target_.name; }
+
+    struct Captions {
+        std::string connect = "Connect";
+        std::string disconnect = "Disconnect";
+        std::string remoteMenu = "&Remote";
+    } captions;
+
+    struct Hooks {
+        // Shows or hides the elevation as the model and the site say.
+        std::function<void()> refreshLayout;
+        std::function<void()> beforeDialog;
+        std::function<void()> afterDialog;
+        // The names of entries 1 to 5, for the WinTest setup's remote rows.
+        std::function<void(int entry, const std::string& name)> remoteRowName;
+    } hooks;
+
+  private:
+    void wire();
+    void fillLists();
+    void connectTo(int index);
+    void connected();
+    void poll();
+    void dataArrived();
+    void handleLine(const std::string& line);
+    void showControls(bool closed);
+    void showEntry(int index);
+    void keepFields();
+    void dialogStep(int step);
+
+    RotatorState& state_;
+    SettingsFile& file_;
+    MainWindow& main_;
+    RotorSetup& setup_;
+    AntennaWindow& antenna_;
+    AntennaDisplay& display_;
+    HubTimers& timers_;
+    PointingControl& pointing_;
+    ControllerLink& link_;
+    Network& network_;
+    EventLoop& loop_;
+    Dialogs& dialogs_;
+    RemoteSiteDialog& dialog_;
+    std::unique_ptr<TcpSocket> WinsockClient_;
+    RemoteDirectory directory_;
+    RemoteTarget target_;
+    std::string remotePassword_;
+    int lastRemoteIndex_ = 0;
+};
+
+}  // namespace kolt
