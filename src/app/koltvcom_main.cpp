@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
@@ -65,6 +66,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    // A peer that goes away must not end the hub through a write to it.
+    ::signal(SIGPIPE, SIG_IGN);
     const bool headless = line.headless || !displayAvailable();
     std::unique_ptr<QCoreApplication> app;
     if (headless) {
@@ -102,6 +105,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<QSocketNotifier> input;
     std::unique_ptr<QTimer> titleWatch;
     std::string lastTitle;
+    std::string lastCaption;
     std::string pendingInput;
     if (headless) {
         console = std::make_unique<HeadlessConsole>(hub.mainWindow(), hub.antennaWindow());
@@ -111,6 +115,12 @@ int main(int argc, char** argv) {
             std::string shown = "azimuth " + std::to_string(st.shownAzimuth);
             if (st.elevationShown) shown += ", elevation " + std::to_string(st.shownElevation);
             if (st.azBusy || st.elBusy) shown += " (moving)";
+            // A remote site's connection shows in the window's title alone.
+            const std::string& caption = hub.antennaWindow().form.caption;
+            if (st.model == RotatorModel::RemoteTcp && caption != lastCaption) {
+                lastCaption = caption;
+                std::cout << "Title: " << caption << std::endl;
+            }
             if (shown == lastTitle) return;
             lastTitle = shown;
             std::cout << "Antenna: " << shown << std::endl;

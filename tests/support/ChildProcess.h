@@ -23,9 +23,12 @@ class ChildProcess {
   public:
     ChildProcess(const std::string& program, const std::vector<std::string>& arguments) {
         int pipeFds[2];
+        int inputFds[2];
         if (::pipe2(pipeFds, O_CLOEXEC) != 0) return;
+        if (::pipe2(inputFds, O_CLOEXEC) != 0) return;
         posix_spawn_file_actions_t actions;
         posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_adddup2(&actions, inputFds[0], 0);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 1);
         posix_spawn_file_actions_adddup2(&actions, pipeFds[1], 2);
         std::vector<std::string> all{program};
@@ -38,7 +41,9 @@ class ChildProcess {
             pid_ = -1;
         posix_spawn_file_actions_destroy(&actions);
         ::close(pipeFds[1]);
+        ::close(inputFds[0]);
         out_ = pipeFds[0];
+        in_ = inputFds[1];
     }
     ~ChildProcess() {
         if (pid_ > 0 && !status_) {
@@ -46,6 +51,7 @@ class ChildProcess {
             ::waitpid(pid_, nullptr, 0);
         }
         if (out_ >= 0) ::close(out_);
+        if (in_ >= 0) ::close(in_);
     }
     ChildProcess(const ChildProcess&) = delete;
     ChildProcess& operator=(const ChildProcess&) = delete;
@@ -54,9 +60,9 @@ class ChildProcess {
 
     // Reads the output until it holds the text; false when the limit passes
     // or the output ends first.
-    bool waitForOutput(const std::string& text, int limitMs = 10000) {
+    bool waitForOutput(const std::string& text, int limitMs = 10000, std::size_t from = 0) {
         const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(limitMs);
-        while (output_.find(text) == std::string::npos) {
+        while (output_.find(text, from) == std::string::npos) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
                 end - std::chrono::steady_clock::now());
             if (left.count() <= 0 || !readSome(static_cast<int>(left.count()))) return false;
@@ -65,6 +71,13 @@ class ChildProcess {
     }
 
     void signal(int sig) const { ::kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
+
+    // Types a line into the program's standard input.
+    void type(const std::string& line) {
+        const std::string text = line + "\n";
+        [[maybe_unused]] const auto n = ::write(in_, text.data(), text.size());
+    }
 
     // The exit status, when the process ends within the limit; a process
     // killed by a signal gives 128 plus the signal.
@@ -100,6 +113,7 @@ class ChildProcess {
 
     pid_t pid_ = -1;
     int out_ = -1;
+    int in_ = -1;
     std::string output_;
     std::optional<int> status_;
 };

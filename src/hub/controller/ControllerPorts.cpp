@@ -367,7 +367,7 @@ void ControllerPorts::applyModel() {
     main_.lblElPort.visible = setup_.lblElPort.visible = elevationPort;
     main_.cmbElPort.visible = setup_.cmbElPort.visible = elevationPort;
     main_.cmdElOpen.visible = setup_.cmdElOpen.visible = elevationPort;
-    setup_.fraRemote.visible = m == RotatorModel::RemoteTcp;
+    setup_.fraRemote.visible = main_.fraRemote.visible = m == RotatorModel::RemoteTcp;
     const bool board = m == RotatorModel::ZebSe;
     main_.cmbBoardAxes.visible = setup_.cmbBoardAxes.visible = board;
     const bool config = board || m == RotatorModel::KoltUsb;

@@ -217,7 +217,7 @@ void RemoteClient::connectRemote() {
     remotePassword_ = site.password;
     antenna_.AG_Az.connectionColour = kGreen;
     const std::optional<std::string> address = network_.resolveHost(target_.host);
-    if (!address || address->empty() || target_.port <= 0) {
+    if (!address || address->empty() || target_.port <= 0 || target_.port > 65535) {
         // Entries 1 to 6 say so; the state display shows the rest.
         if (directory_.active >= 0 && directory_.active <= 5) {
             dialogs_.message({site.name + " -> " + site.host, " Connecting Pb ",
@@ -406,7 +406,8 @@ void RemoteClient::keepFields() {
     s.name = dialog_.txtName.text;
     s.host = dialog_.txtIP.text;
     s.password = dialog_.txtPassword.text;
-    s.port = wholeValue(readNumber(dialog_.txtPort.text));
+    const auto port = toWholeInt32(readNumber(dialog_.txtPort.text));
+    s.port = port && *port > 0 && *port <= 65535 ? *port : 0;
     s.offset = wholeValue(readNumber(dialog_.txtOffset.text));
     const int model = dialog_.cmbModelo.listIndex;
     s.model = static_cast<std::int16_t>(model < 0 || model > 6 ? 6 : model);

@@ -19,6 +19,12 @@ std::int16_t leadingWhole(const std::string& text) {
     return wholeValue(leadingNumber(text));
 }
 
+// A TCP port: 0 (none) when the text holds no port number.
+std::int32_t portIn(const std::string& text) {
+    const auto v = toWholeInt32(leadingNumber(text));
+    return v && *v > 0 && *v <= 65535 ? *v : 0;
+}
+
 }  // namespace
 
 void RemoteDirectory::load(SettingsFile& file) {
@@ -44,7 +50,7 @@ void RemoteDirectory::load(SettingsFile& file) {
         RemoteSite& s = sites[static_cast<std::size_t>(i)];
         s.name = text("Nombre", first ? "Remote-A" : "", true);
         s.host = text("IP", first ? "192.168.0.1" : "", true);
-        s.port = leadingWhole(text("Port", "6000", true));
+        s.port = portIn(text("Port", "6000", true));
         s.model = leadingWhole(text("Model", "6", true));
         s.hasElevation = leadingWhole(text("Type", "0", true));
         s.password = text("Password", "", false);
@@ -52,7 +58,7 @@ void RemoteDirectory::load(SettingsFile& file) {
         s.hasSecond = flagOn(text("extra", "0", false));
         s.name2 = text("Nombre2", "", false);
         s.host2 = text("IP2", "", false);
-        s.port2 = leadingWhole(text("Port2", std::to_string(s.port), false));
+        s.port2 = portIn(text("Port2", std::to_string(s.port), false));
         s.offset2 = leadingWhole(text("Offset2", "0", false));
         s.useSecond = false;
     }

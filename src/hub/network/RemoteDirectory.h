@@ -12,7 +12,8 @@ namespace kolt {
 struct RemoteSite {
     std::string name;  // empty: a free entry
     std::string host;
-    std::int16_t port = 0;
+    // Ports take the whole TCP range, above 32767 too.
+    std::int32_t port = 0;
     std::int16_t model = 6;  // shown only: every site speaks the KOLT-USB dialect
     std::int16_t hasElevation = 0;
     std::string password;
@@ -21,7 +22,7 @@ struct RemoteSite {
     bool hasSecond = false;
     std::string name2;
     std::string host2;
-    std::int16_t port2 = 0;
+    std::int32_t port2 = 0;
     std::int16_t offset2 = 0;
 };
 
@@ -29,7 +30,7 @@ struct RemoteSite {
 struct RemoteTarget {
     std::string name;
     std::string host;
-    std::int16_t port = 0;
+    std::int32_t port = 0;
     std::int16_t offset = 0;
 };
 

@@ -184,6 +184,71 @@ VirtualPortDialogView::VirtualPortDialogView(VirtualPortDialog& m) : FormDialog(
     setFixedSize(sizeHint().expandedTo(QSize(toPixels(m.form.width), 0)));
 }
 
+IpSetupView::IpSetupView(IpSetupDialog& m) : FormDialog(m.form) {
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* frame = binder_.newFrame(m.fraIp);
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(binder_.newCheck(m.chkTCPServer), 0, 0);
+    grid->addWidget(binder_.newLabel(m.lblTcpPort), 0, 1);
+    grid->addWidget(narrow(binder_.newText(m.txtTCP)), 0, 2);
+    grid->addWidget(binder_.newCheck(m.chkPassword), 1, 0, 1, 2);
+    QLineEdit* password = binder_.newText(m.txtPswd);
+    password->setEchoMode(QLineEdit::Password);
+    grid->addWidget(password, 1, 2);
+    int row = 2;
+    for (const auto& [box, config] : std::initializer_list<std::pair<CheckBox*, Button*>>{
+             {&m.chkN1MM, &m.cmdN1MMConfig},
+             {&m.chkWT, &m.cmdWTConfig},
+             {&m.chkDXLog, &m.cmdDXLogConfig}}) {
+        grid->addWidget(binder_.newCheck(*box), row, 0, 1, 2);
+        grid->addWidget(binder_.newButton(*config), row, 2);
+        ++row;
+    }
+    outer->addWidget(frame);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(binder_.newLabel(m.lblHelp));
+    buttons->addWidget(binder_.newButton(m.cmdHelp));
+    buttons->addStretch();
+    QPushButton* save = binder_.newButton(m.cmdSave);
+    save->setDefault(true);
+    buttons->addWidget(save);
+    buttons->addWidget(binder_.newButton(m.cmdCancel));
+    outer->addLayout(buttons);
+    sync();
+    setFixedSize(sizeHint());
+}
+
+RemoteSiteSetupView::RemoteSiteSetupView(RemoteSiteDialog& m) : FormDialog(m.form) {
+    setWindowModality(Qt::ApplicationModal);
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* frame = binder_.newFrame(m.fraSite);
+    auto* grid = new QGridLayout(frame);
+    int row = 0;
+    for (const auto& [caption, box] : std::initializer_list<std::pair<const char*, TextBox*>>{
+             {"Name:", &m.txtName},
+             {"IP:", &m.txtIP},
+             {"Port:", &m.txtPort},
+             {"Ant. Offset:", &m.txtOffset},
+             {"Password:", &m.txtPassword}}) {
+        grid->addWidget(new QLabel(caption), row, 0);
+        grid->addWidget(binder_.newText(*box), row, 1, 1, 3);
+        ++row;
+    }
+    grid->addWidget(new QLabel("Rotor Model"), row, 0);
+    grid->addWidget(binder_.newList(m.cmbModelo, false), row, 1, 1, 3);
+    ++row;
+    int column = 1;
+    for (CheckBox* option : {&m.optAzim, &m.optAzEl, &m.optAuto})
+        grid->addWidget(binder_.newCheck(*option), row, column++);
+    outer->addWidget(frame);
+    auto* steps = new QHBoxLayout;
+    for (Button* b : {&m.cmdPrev, &m.cmdNext, &m.cmdConnect, &m.cmdDisconnect})
+        steps->addWidget(binder_.newButton(*b));
+    outer->addLayout(steps);
+    outer->addLayout(okCancelRow(binder_, m.cmdSave, m.cmdCancel, nullptr));
+    sync();
+}
+
 DigitalAzimuthView::DigitalAzimuthView(DigitalAzimuthWindow& m)
     : QWidget(nullptr, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint),
       model_(m),

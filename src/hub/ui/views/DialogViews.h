@@ -5,6 +5,8 @@
 
 #include "hub/controller/RotorSetup.h"
 #include "hub/emulation/VirtualPortDialog.h"
+#include "hub/network/IpSetupDialog.h"
+#include "hub/network/RemoteSiteDialog.h"
 #include "hub/ui/AntennaSelection.h"
 #include "hub/ui/AntennaWindow.h"
 #include "hub/ui/Memories.h"
@@ -53,6 +55,16 @@ class AntennaSetupView : public FormDialog {
 class VirtualPortDialogView : public FormDialog {
   public:
     explicit VirtualPortDialogView(VirtualPortDialog& model);
+};
+
+class IpSetupView : public FormDialog {
+  public:
+    explicit IpSetupView(IpSetupDialog& model);
+};
+
+class RemoteSiteSetupView : public FormDialog {
+  public:
+    explicit RemoteSiteSetupView(RemoteSiteDialog& model);
 };
 
 // The azimuth in large digits, in a small window of its own.

@@ -39,6 +39,8 @@ HubViews::HubViews(HubApplication& hub)
       antennaSetup_(std::make_unique<AntennaSetupView>(hub.antennas().dialog())),
       digital_(std::make_unique<DigitalAzimuthView>(hub.digitalAzimuth())),
       virtualPort_(std::make_unique<VirtualPortDialogView>(hub.virtualPortDialog())),
+      ipSetup_(std::make_unique<IpSetupView>(hub.ipSetupDialog())),
+      remoteSites_(std::make_unique<RemoteSiteSetupView>(hub.remoteSiteDialog())),
       trace_(std::make_unique<TraceWindowView>(hub.trace().window())) {
     const QIcon icon = hubIcon();
     antenna_->setWindowIcon(icon);
@@ -72,6 +74,8 @@ void HubViews::sync() {
     antennaSetup_->sync();
     digital_->sync();
     virtualPort_->sync();
+    ipSetup_->sync();
+    remoteSites_->sync();
     trace_->sync();
     syncTray();
 }

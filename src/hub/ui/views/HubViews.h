@@ -32,6 +32,8 @@ class HubViews {
     AntennaSetupView& antennaSetup() { return *antennaSetup_; }
     DigitalAzimuthView& digitalAzimuth() { return *digital_; }
     VirtualPortDialogView& virtualPortDialog() { return *virtualPort_; }
+    IpSetupView& ipSetup() { return *ipSetup_; }
+    RemoteSiteSetupView& remoteSiteSetup() { return *remoteSites_; }
     TraceWindowView& trace() { return *trace_; }
 
   private:
@@ -45,6 +47,8 @@ class HubViews {
     std::unique_ptr<AntennaSetupView> antennaSetup_;
     std::unique_ptr<DigitalAzimuthView> digital_;
     std::unique_ptr<VirtualPortDialogView> virtualPort_;
+    std::unique_ptr<IpSetupView> ipSetup_;
+    std::unique_ptr<RemoteSiteSetupView> remoteSites_;
     std::unique_ptr<TraceWindowView> trace_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     ViewSync viewSync_;

@@ -87,7 +87,14 @@ MainWindowView::MainWindowView(MainWindow& model)
     rotorGrid->addWidget(binder_.newList(m.cmbBoardAxes, false), 3, 1);
     rotorGrid->addWidget(binder_.newCheck(m.chkOpenPorts), 4, 0, 1, 2);
     rotorGrid->addWidget(binder_.newButton(m.cmdConfig), 4, 2);
-    rotorGrid->setRowStretch(5, 1);
+    auto* remote = new QGroupBox("Remote Rotator");
+    binder_.control(remote, m.fraRemote);
+    auto* remoteRow = new QHBoxLayout(remote);
+    remoteRow->addWidget(binder_.newList(m.cmbIP, false), 1);
+    remoteRow->addWidget(binder_.newButton(m.cmdConnect));
+    remoteRow->addWidget(binder_.newButton(m.cmdRemoteConfig));
+    rotorGrid->addWidget(remote, 5, 0, 1, 3);
+    rotorGrid->setRowStretch(6, 1);
     tabs_->addTab(rotor, {});
 
     // Virtual COM
