@@ -102,6 +102,10 @@ std::optional<SocketError> FakeTcpSocket::send(std::string_view bytes) {
         return SocketError{kNotConnected, "Socket is not connected"};
     }
     FakeTcpSocket* peer = peer_;
+    if (!peer->reading_) {
+        unsent_ += bytes.size();
+        return std::nullopt;
+    }
     peer->inbox_ += bytes;
     const std::size_t n = bytes.size();
     std::weak_ptr<bool> alive = peer->alive_;

@@ -63,7 +63,9 @@ class FakeTcpSocket : public TcpSocket {
     void close() override;
     std::optional<SocketError> send(std::string_view bytes) override;
     std::string receiveAll() override;
-    std::size_t pendingSendBytes() const override { return 0; }
+    std::size_t pendingSendBytes() const override { return unsent_; }
+    // A program that stops reading: what is sent to it piles up at the sender.
+    void setReading(bool reading) { reading_ = reading; }
     std::string remoteHost() const override { return remoteHost_; }
     std::uint16_t remotePort() const override { return remotePort_; }
 
@@ -78,6 +80,8 @@ class FakeTcpSocket : public TcpSocket {
     SocketState state_ = SocketState::Closed;
     FakeTcpSocket* peer_ = nullptr;
     std::string inbox_;
+    bool reading_ = true;
+    std::size_t unsent_ = 0;
     std::string remoteHost_;
     std::uint16_t remotePort_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

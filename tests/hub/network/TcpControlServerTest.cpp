@@ -124,6 +124,21 @@ TEST_F(TcpControlServerTest, EndedConnectionsAreReleased) {
     EXPECT_EQ(server().connectionCount(), 0u);
 }
 
+TEST_F(TcpControlServerTest, AClientThatTakesNothingIsDropped) {
+    startServing(false);
+    auto reader = connect();
+    auto stalled = connect();
+    static_cast<FakeTcpSocket&>(*stalled->socket).setReading(false);
+    // A report of 12 bytes a second fills what may wait in a little over 90 minutes.
+    loop.advance(5000 * 1000);
+    EXPECT_EQ(server().connectionCount(), 2u);
+    loop.advance(600 * 1000);
+    EXPECT_EQ(server().connectionCount(), 1u);
+    reader->take();
+    loop.advance(1000);
+    EXPECT_EQ(reader->take(), "+0000+0000\r\n");
+}
+
 TEST_F(TcpControlServerTest, APortTakenGivesOneMessageAndNoMoreTries) {
     auto other = net.createTcpServer();
     ASSERT_FALSE(other->listen(6000).has_value());
