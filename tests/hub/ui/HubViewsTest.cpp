@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QLabel>
@@ -296,6 +297,29 @@ TEST_F(HubViewsTest, TheVirtualPortDialogCreatesThePortAndShowsItsLine) {
         onTab << l->text();
     EXPECT_TRUE(onTab.contains("4800"));
     EXPECT_TRUE(onTab.contains("Opened"));
+}
+
+TEST_F(HubViewsTest, TheIpSetupDialogSwitchesTheServer) {
+    startWith(RotatorModel::Azimuth);
+    antenna().mnuTcpIp.click();
+    views->sync();
+    IpSetupView& dialog = views->ipSetup();
+    ASSERT_TRUE(dialog.isVisible());
+    EXPECT_EQ(dialog.windowTitle(), "IP Setup");
+    QCheckBox* server = nullptr;
+    for (QCheckBox* c : dialog.findChildren<QCheckBox*>()) {
+        if (c->text() == "TCP Server Mode") server = c;
+    }
+    ASSERT_NE(server, nullptr);
+    EXPECT_FALSE(server->isChecked());
+    QTest::mouseClick(server, Qt::LeftButton);
+    views->sync();
+    EXPECT_TRUE(hub->controlServer().listening());
+    int passwordBoxes = 0;
+    for (QLineEdit* box : dialog.findChildren<QLineEdit*>()) {
+        if (box->echoMode() == QLineEdit::Password) ++passwordBoxes;
+    }
+    EXPECT_EQ(passwordBoxes, 1);
 }
 
 }  // namespace
