@@ -1,6 +1,8 @@
 #include "hub/network/RemoteClient.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "common/Events.h"
 #include "hub/core/Angles.h"
@@ -313,44 +315,46 @@ void RemoteClient::handleLine(const std::string& line) {
     }
 }
 
+namespace {
+
+// What the window shows for each state of the connection; an empty caption
+// leaves the title as it is, an absent colour the dial's ring.
+struct StateDisplay {
+    SocketState state;
+    const char* caption;
+    std::optional<Rgb> colour;
+};
+
+constexpr std::array<StateDisplay, 10> kStateDisplay = {{
+    {SocketState::Closed, "Disconnected", kRed},
+    {SocketState::Open, "", kRed},
+    {SocketState::Listening, "", std::nullopt},
+    {SocketState::ConnectionPending, "Con. Pend.", kWhite},
+    {SocketState::ResolvingHost, "", kWhite},
+    {SocketState::HostResolved, "", kWhite},
+    {SocketState::Connecting, "Connecting to ", kWhite},
+    {SocketState::Connected, "", kGreen},
+    {SocketState::Closing, "Closing", kRed},
+    {SocketState::Error, "", kRed},
+}};
+
+}  // namespace
+
 void RemoteClient::showState() {
     const SocketState s = WinsockClient_->state();
-    switch (s) {
-        case SocketState::Closed:
-            antenna_.form.caption = "Disconnected";
-            antenna_.AG_Az.connectionColour = kRed;
-            if (state_.openPortsAtStartup && !timers_.TmrAutoCnxIP->isActive())
-                timers_.TmrAutoCnxIP->start();
-            break;
-        case SocketState::Open:
-            antenna_.AG_Az.connectionColour = kRed;
-            break;
-        case SocketState::ConnectionPending:
-            antenna_.form.caption = "Con. Pend.";
-            antenna_.AG_Az.connectionColour = kWhite;
-            break;
-        case SocketState::ResolvingHost:
-        case SocketState::HostResolved:
-            antenna_.AG_Az.connectionColour = kWhite;
-            break;
-        case SocketState::Connecting:
-            antenna_.form.caption = "Connecting to " + target_.name;
-            antenna_.AG_Az.connectionColour = kWhite;
-            break;
-        case SocketState::Connected:
-            antenna_.AG_Az.connectionColour = kGreen;
-            break;
-        case SocketState::Closing:
-            antenna_.form.caption = "Closing";
-            antenna_.AG_Az.connectionColour = kRed;
-            break;
-        case SocketState::Error:
-            antenna_.AG_Az.connectionColour = kRed;
-            timers_.TmrRaspBerry->stop();
-            WinsockClient_->close();
-            break;
-        case SocketState::Listening:
-            break;
+    for (const StateDisplay& d : kStateDisplay) {
+        if (d.state != s) continue;
+        if (*d.caption) {
+            antenna_.form.caption = d.caption;
+            if (s == SocketState::Connecting) antenna_.form.caption += target_.name;
+        }
+        if (d.colour) antenna_.AG_Az.connectionColour = *d.colour;
+    }
+    if (s == SocketState::Closed && state_.openPortsAtStartup && !timers_.TmrAutoCnxIP->isActive())
+        timers_.TmrAutoCnxIP->start();
+    if (s == SocketState::Error) {
+        timers_.TmrRaspBerry->stop();
+        WinsockClient_->close();
     }
     showControls(s == SocketState::Closed);
 }

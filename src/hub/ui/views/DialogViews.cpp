@@ -57,6 +57,21 @@ QComboBox* narrowList(QComboBox* list) {
     return list;
 }
 
+// "F1 Help" and its (hidden) button at the left, "Save" (the default) and
+// "Cancel" at the right.
+QHBoxLayout* helpSaveCancelRow(FormBinder& binder, Label& help, Button& helpButton, Button& save,
+                               Button& cancel) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(binder.newLabel(help));
+    row->addWidget(binder.newButton(helpButton));
+    row->addStretch();
+    QPushButton* saveButton = binder.newButton(save);
+    saveButton->setDefault(true);
+    row->addWidget(saveButton);
+    row->addWidget(binder.newButton(cancel));
+    return row;
+}
+
 // A box for a number of three digits.
 QLineEdit* narrow(QLineEdit* box) {
     box->setMaximumWidth(50);
@@ -170,15 +185,7 @@ VirtualPortDialogView::VirtualPortDialogView(VirtualPortDialog& m) : FormDialog(
     inside->addWidget(filter);
     outer->addWidget(all);
 
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(binder_.newLabel(m.lblHelp));
-    buttons->addWidget(binder_.newButton(m.cmdHelp));
-    buttons->addStretch();
-    QPushButton* save = binder_.newButton(m.cmdSave);
-    save->setDefault(true);
-    buttons->addWidget(save);
-    buttons->addWidget(binder_.newButton(m.cmdCancel));
-    outer->addLayout(buttons);
+    outer->addLayout(helpSaveCancelRow(binder_, m.lblHelp, m.cmdHelp, m.cmdSave, m.cmdCancel));
     sync();
     // Any resize gives back the size it had when laid out.
     setFixedSize(sizeHint().expandedTo(QSize(toPixels(m.form.width), 0)));
@@ -205,15 +212,7 @@ IpSetupView::IpSetupView(IpSetupDialog& m) : FormDialog(m.form) {
         ++row;
     }
     outer->addWidget(frame);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(binder_.newLabel(m.lblHelp));
-    buttons->addWidget(binder_.newButton(m.cmdHelp));
-    buttons->addStretch();
-    QPushButton* save = binder_.newButton(m.cmdSave);
-    save->setDefault(true);
-    buttons->addWidget(save);
-    buttons->addWidget(binder_.newButton(m.cmdCancel));
-    outer->addLayout(buttons);
+    outer->addLayout(helpSaveCancelRow(binder_, m.lblHelp, m.cmdHelp, m.cmdSave, m.cmdCancel));
     sync();
     setFixedSize(sizeHint());
 }
