@@ -12,8 +12,8 @@
 // and the hub is compared with the floor of the same placement.
 
 #include <fcntl.h>
-#include <sched.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -173,9 +173,9 @@ struct Placement {
 int main(int argc, char** argv) {
     const int iterations = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
     const std::string hubPath =
-        argc > 2 ? argv[2]
-                 : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "koltvcom")
-                       .string();
+        argc > 2
+            ? argv[2]
+            : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "koltvcom").string();
     ::signal(SIGPIPE, SIG_IGN);
     pin(0, 0);
 
@@ -234,9 +234,10 @@ int main(int argc, char** argv) {
         std::printf("answering process on the %s:\n", p.name);
         std::printf("  bare pty round trip (floor):       median %6.1f us   p90 %6.1f us\n",
                     p.floor.median, p.floor.p90);
-        std::printf("  GS-232 C2 query through the hub:   median %6.1f us   p90 %6.1f us   "
-                    "(%.2f x the floor)\n",
-                    p.query.median, p.query.p90, p.query.median / p.floor.median);
+        std::printf(
+            "  GS-232 C2 query through the hub:   median %6.1f us   p90 %6.1f us   "
+            "(%.2f x the floor)\n",
+            p.query.median, p.query.p90, p.query.median / p.floor.median);
         std::printf("  GS-232 M command to the unit pty:  median %6.1f us   p90 %6.1f us\n",
                     p.command.median, p.command.p90);
     }

@@ -20,11 +20,11 @@
 #include "hub/ui/views/HubViews.h"
 #include "hub/ui/views/QtDialogs.h"
 #include "platform/HeadlessDialogs.h"
+#include "platform/qt/PtyVirtualPort.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtNetwork.h"
 #include "platform/qt/QtProcesses.h"
 #include "platform/qt/QtSerialPort.h"
-#include "platform/qt/PtyVirtualPort.h"
 
 namespace {
 

@@ -35,9 +35,9 @@ class RotctlTest : public ::testing::Test {
         ASSERT_EQ(::access(kRotctl, X_OK), 0)
             << "rotctl is missing: scripts/setup installs it (libhamlib-utils)";
         sim = std::make_unique<ChildProcess>(
-            KOLTSIM_PATH, std::vector<std::string>{"--unit", "kolt-usb", "--com", "1",
-                                                   "--port-dir", (home / "ports").string(),
-                                                   "--speed", "60", "--verbose"});
+            KOLTSIM_PATH,
+            std::vector<std::string>{"--unit", "kolt-usb", "--com", "1", "--port-dir",
+                                     (home / "ports").string(), "--speed", "60", "--verbose"});
         ASSERT_TRUE(sim->waitForOutput("linked as")) << sim->output();
     }
 

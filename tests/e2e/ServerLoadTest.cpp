@@ -108,8 +108,8 @@ class ServerLoadTest : public ::testing::Test {
 #if defined(__SANITIZE_ADDRESS__)
         // Freed memory held back to catch its reuse would look like growth.
         const char* asan = std::getenv("ASAN_OPTIONS");
-        ::setenv("ASAN_OPTIONS",
-                 (std::string(asan ? asan : "") + ":quarantine_size_mb=0").c_str(), 1);
+        ::setenv("ASAN_OPTIONS", (std::string(asan ? asan : "") + ":quarantine_size_mb=0").c_str(),
+                 1);
 #endif
         hub = std::make_unique<test::ChildProcess>(
             KOLTVCOM_PATH, std::vector<std::string>{"--headless", "--home", home.path().string()});
@@ -184,9 +184,10 @@ TEST_F(ServerLoadTest, FiveHundredClientsAtOnceThenTenThousandOneAfterTheOther) 
     std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     const long afterCycles = residentKiB(pid);
 
-    std::printf("hub memory: %ld KiB at start, %ld KiB with %d clients, %ld KiB after they left, "
-                "%ld KiB after %d cycles\n",
-                atStart, withClients, kClients, afterClients, afterCycles, kCycles);
+    std::printf(
+        "hub memory: %ld KiB at start, %ld KiB with %d clients, %ld KiB after they left, "
+        "%ld KiB after %d cycles\n",
+        atStart, withClients, kClients, afterClients, afterCycles, kCycles);
     std::printf("hub CPU with %d clients reported to each second: %.1f %% of one core\n", kClients,
                 100 * cpuShare);
     std::printf("%d connect-login-quit cycles in %.1f s (%.0f a second)\n", kCycles, cycleSeconds,

@@ -24,8 +24,8 @@ class TwoHubsTest : public ::testing::Test {
         sim = std::make_unique<ChildProcess>(
             KOLTSIM_PATH,
             std::vector<std::string>{"--unit", "kolt-usb", "--com", "1", "--port-dir",
-                                     (homeA / "ports").string(), "--speed", "60", "--azimuth",
-                                     "40", "--elevation", "10", "--verbose"});
+                                     (homeA / "ports").string(), "--speed", "60", "--azimuth", "40",
+                                     "--elevation", "10", "--verbose"});
         ASSERT_TRUE(sim->waitForOutput("linked as")) << sim->output();
 
         ProfileFile a(homeA / "koltvcom.ini");

@@ -74,7 +74,7 @@ struct MainWindow {
     Button cmdAdd;  // "Create"
     Button cmdDelete;
     Button cmdReset;
-    CheckBox chkRunVCOM;  // "Create Virtual at Startup"
+    CheckBox chkRunVCOM;         // "Create Virtual at Startup"
     VirtualLinePanel vcomPanel;  // frame frmVP
 
     // Emulation tab ("Tracking Software Emulation ")

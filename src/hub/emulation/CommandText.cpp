@@ -21,8 +21,8 @@ bool containsText(std::string_view line, std::string_view what) {
 std::optional<std::string> midText(std::string_view line, int start, int length) {
     if (length < 0 || start < 1) return std::nullopt;
     if (static_cast<std::size_t>(start) > line.size()) return std::string();
-    return std::string(line.substr(static_cast<std::size_t>(start - 1),
-                                   static_cast<std::size_t>(length)));
+    return std::string(
+        line.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)));
 }
 
 std::string midToEnd(std::string_view line, int start) {

@@ -23,7 +23,8 @@ void interpretEasyComm(std::string_view line, EmulationHost& host) {
         host.restartIdleCount();
         const int s = findText(line, " ", p + 2);
         // Without a blank after the value the text stays as it was.
-        if (const auto value = midText(line, p + 2, s - 1 - p)) host.setPresetAz(wholeDegrees(*value));
+        if (const auto value = midText(line, p + 2, s - 1 - p))
+            host.setPresetAz(wholeDegrees(*value));
         host.goAzimuth();
     }
     if (const int q = findText(line, "EL"); q > 0) {

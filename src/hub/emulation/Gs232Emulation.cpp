@@ -30,16 +30,14 @@ void pointBoth(std::string_view line, int w, EmulationHost& host) {
     const double a = readNumber(midText(line, w + 1, s - 1).value_or(""));
     const int azThreshold = host.azUpdateThreshold();
     // At least the threshold for the azimuth, more than it for the elevation.
-    if ((a >= 0 && a <= 360 && std::abs(a - host.azimuth()) >= azThreshold) ||
-        azThreshold == 0) {
+    if ((a >= 0 && a <= 360 && std::abs(a - host.azimuth()) >= azThreshold) || azThreshold == 0) {
         host.restartIdleCount();
         host.setPresetAz(plainNumberText(a));
         host.goAzimuth();
     }
     const double e = readNumber(midToEnd(line, s + 1));
     const int elThreshold = host.elUpdateThreshold();
-    if ((e >= 0 && e <= 180 && std::abs(e - host.elevation()) > elThreshold) ||
-        elThreshold == 0) {
+    if ((e >= 0 && e <= 180 && std::abs(e - host.elevation()) > elThreshold) || elThreshold == 0) {
         host.setPresetEl(plainNumberText(e));
         host.goElevation();
     }

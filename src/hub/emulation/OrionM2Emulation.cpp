@@ -34,8 +34,8 @@ void pointElevation(double v, EmulationHost& host) {
 
 // One degree up or down on the chosen axis, held at the ends of the field.
 void nudge(int step, EmulationHost& host) {
-    std::int16_t& value = host.memory().orionAxis == OrionAxis::Azimuth ? host.requestedAz()
-                                                                         : host.requestedEl();
+    std::int16_t& value =
+        host.memory().orionAxis == OrionAxis::Azimuth ? host.requestedAz() : host.requestedEl();
     if (step > 0 && value < std::numeric_limits<std::int16_t>::max()) ++value;
     if (step < 0 && value > std::numeric_limits<std::int16_t>::min()) --value;
 }

@@ -9,8 +9,16 @@
 namespace kolt {
 
 void interpretProsistelD(std::string_view line, EmulationHost& host) {
-    if (containsText(line, "A?")) host.answer("\x02" "A,?," + threeDigits(host.antennaAzimuth()) + "\r");
-    if (containsText(line, "B?")) host.answer("\x02" "B,?," + threeDigits(host.elevation()) + "\r");
+    if (containsText(line, "A?"))
+        host.answer(
+            "\x02"
+            "A,?," +
+            threeDigits(host.antennaAzimuth()) + "\r");
+    if (containsText(line, "B?"))
+        host.answer(
+            "\x02"
+            "B,?," +
+            threeDigits(host.elevation()) + "\r");
     if (containsText(line, "AG")) {
         // The value stands at fixed positions 3 to 5.
         const double v = readNumber(midText(line, 3, 3).value_or(""));

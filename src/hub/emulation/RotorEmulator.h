@@ -118,7 +118,7 @@ class RotorEmulator : private EmulationHost, private LineSink {
 };
 
 // The seconds the dialog's filter list offers.
-inline constexpr std::array<const char*, 10> kLimitSecondsChoices = {
-    "0", "5", "10", "15", "20", "30", "45", "60", "90", "120"};
+inline constexpr std::array<const char*, 10> kLimitSecondsChoices = {"0",  "5",  "10", "15", "20",
+                                                                     "30", "45", "60", "90", "120"};
 
 }  // namespace kolt

@@ -27,8 +27,8 @@ VirtualPortDialog::VirtualPortDialog() {
     lblHelp.caption = "F1 Help";
     // No port yet: nothing to delete, and the emulation's controls wait.
     cmdDelete.enabled = false;
-    for (Control* c : std::initializer_list<Control*>{&fraEmulation, &lblEmulation, &cmbEmulacion,
-                                                      &cmdTrace}) {
+    for (Control* c :
+         std::initializer_list<Control*>{&fraEmulation, &lblEmulation, &cmbEmulacion, &cmdTrace}) {
         c->enabled = false;
     }
 }

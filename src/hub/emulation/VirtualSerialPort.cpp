@@ -20,11 +20,10 @@ constexpr std::array<const char*, 5> kParityText = {"None", "Odd", "Even", "Mark
 
 }  // namespace
 
-VirtualSerialPort::VirtualSerialPort(RotatorState& state, HubSettings& settings,
-                                     SettingsFile& ini, MainWindow& mainWindow,
-                                     VirtualPortDialog& dialog, HubTimers& timers,
-                                     TraceLog& trace, Dialogs& dialogs, EventLoop& loop,
-                                     VirtualPort& port, RotorEmulator& emulator)
+VirtualSerialPort::VirtualSerialPort(RotatorState& state, HubSettings& settings, SettingsFile& ini,
+                                     MainWindow& mainWindow, VirtualPortDialog& dialog,
+                                     HubTimers& timers, TraceLog& trace, Dialogs& dialogs,
+                                     EventLoop& loop, VirtualPort& port, RotorEmulator& emulator)
     : state_(state),
       settings_(settings),
       ini_(ini),
@@ -145,15 +144,14 @@ void VirtualSerialPort::resetVirtualPort() {
 
 // Which controls a port that exists, or none, leaves usable.
 void VirtualSerialPort::showCreated(bool created) {
-    for (Control* c : std::initializer_list<Control*>{&main_.cmbCOM, &main_.cmdAdd,
-                                                      &dialog_.cmbCOM, &dialog_.cmdAdd}) {
+    for (Control* c : std::initializer_list<Control*>{&main_.cmbCOM, &main_.cmdAdd, &dialog_.cmbCOM,
+                                                      &dialog_.cmdAdd}) {
         c->enabled = !created;
     }
     main_.cmdDelete.enabled = created;
     dialog_.cmdDelete.enabled = created;
-    for (Control* c : std::initializer_list<Control*>{
-             &dialog_.fraEmulation, &dialog_.lblEmulation, &dialog_.cmbEmulacion,
-             &dialog_.cmdTrace}) {
+    for (Control* c : std::initializer_list<Control*>{&dialog_.fraEmulation, &dialog_.lblEmulation,
+                                                      &dialog_.cmbEmulacion, &dialog_.cmdTrace}) {
         c->enabled = created;
     }
 }
@@ -188,7 +186,8 @@ void VirtualSerialPort::setLamp(int signal, bool on) {
 }
 
 void VirtualSerialPort::openChanged(bool open) {
-    forBothPanels([open](VirtualLinePanel& p) { p.lblStatus.caption = open ? "Opened" : "Closed"; });
+    forBothPanels(
+        [open](VirtualLinePanel& p) { p.lblStatus.caption = open ? "Opened" : "Closed"; });
     for (const int signal : {VirtualLinePanel::Cts, VirtualLinePanel::Dsr, VirtualLinePanel::Cd})
         setLamp(signal, open);
     trace_.logToMonitor(open ? "Open Port\r\n" : "Close Port\r\n");

@@ -11,7 +11,14 @@ namespace kolt {
 
 // A command of the control server's dialogue: M, N, W, S, A or E.
 struct ControlCommand {
-    enum class Kind { PointAzimuth, PointElevation, PointBoth, StopBoth, StopAzimuth, StopElevation };
+    enum class Kind {
+        PointAzimuth,
+        PointElevation,
+        PointBoth,
+        StopBoth,
+        StopAzimuth,
+        StopElevation
+    };
     Kind kind;
     int azimuth = 0;
     int elevation = 0;

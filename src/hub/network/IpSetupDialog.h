@@ -12,7 +12,7 @@ struct IpSetupDialog {
     IpSetupDialog& operator=(const IpSetupDialog&) = delete;
 
     FormState form;
-    Label fraIp;  // "IP Setup"
+    Label fraIp;            // "IP Setup"
     CheckBox chkTCPServer;  // "TCP Server Mode"
     Label lblTcpPort;       // "TCP Port:"
     TextBox txtTCP;

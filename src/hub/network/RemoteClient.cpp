@@ -54,12 +54,11 @@ RemoteLine readRemoteLine(const std::string& line, int remoteOffset) {
     return r;
 }
 
-RemoteClient::RemoteClient(RotatorState& state, SettingsFile& directoryFile,
-                           MainWindow& mainWindow, RotorSetup& rotorSetup,
-                           AntennaWindow& antennaWindow, AntennaDisplay& display,
-                           HubTimers& timers, PointingControl& pointing, ControllerLink& link,
-                           Network& network, EventLoop& loop, Dialogs& dialogs,
-                           RemoteSiteDialog& dialog)
+RemoteClient::RemoteClient(RotatorState& state, SettingsFile& directoryFile, MainWindow& mainWindow,
+                           RotorSetup& rotorSetup, AntennaWindow& antennaWindow,
+                           AntennaDisplay& display, HubTimers& timers, PointingControl& pointing,
+                           ControllerLink& link, Network& network, EventLoop& loop,
+                           Dialogs& dialogs, RemoteSiteDialog& dialog)
     : state_(state),
       file_(directoryFile),
       main_(mainWindow),
@@ -162,7 +161,8 @@ void RemoteClient::fillLists() {
         list->clear();
         for (const RemoteSite& site : directory_.sites) {
             if (site.name.empty()) continue;
-            if (&site == &directory_.activeSite()) list->listIndex = static_cast<int>(list->items.size());
+            if (&site == &directory_.activeSite())
+                list->listIndex = static_cast<int>(list->items.size());
             list->addItem(site.name);
         }
         list->text = directory_.activeSite().name;
@@ -222,8 +222,8 @@ void RemoteClient::connectRemote() {
     if (!address || address->empty() || target_.port <= 0 || target_.port > 65535) {
         // Entries 1 to 6 say so; the state display shows the rest.
         if (directory_.active >= 0 && directory_.active <= 5) {
-            dialogs_.message({site.name + " -> " + site.host, " Connecting Pb ",
-                              MessageButtons::Ok, MessageIcon::Critical});
+            dialogs_.message({site.name + " -> " + site.host, " Connecting Pb ", MessageButtons::Ok,
+                              MessageIcon::Critical});
         }
         return;
     }

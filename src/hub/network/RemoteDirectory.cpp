@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "hub/core/MainSettingsLoader.h"
 #include "hub/core/NumericText.h"
 #include "hub/emulation/CommandText.h"
-#include "hub/core/MainSettingsLoader.h"
 
 namespace kolt {
 

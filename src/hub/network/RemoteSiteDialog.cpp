@@ -15,8 +15,8 @@ RemoteSiteDialog::RemoteSiteDialog() {
     txtOffset.maxLength = 6;
     txtPassword.maxLength = 8;
     constexpr std::array<const char*, 7> models = {
-        "Azimuth & Elevation", "Azimuth",       "Elevation", "Combo (Az & El)",
-        " --- ",               "ZEB-SE on LPT", "KOLT-USB"};
+        "Azimuth & Elevation", "Azimuth", "Elevation", "Combo (Az & El)", " --- ",
+        "ZEB-SE on LPT",       "KOLT-USB"};
     for (const char* m : models)
         cmbModelo.addItem(m);
     cmbModelo.enabled = false;

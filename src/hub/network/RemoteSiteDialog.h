@@ -19,11 +19,11 @@ struct RemoteSiteDialog {
     TextBox txtOffset;
     TextBox txtPassword;
     ListControl cmbModelo;
-    CheckBox optAzim;   // "Azim"
-    CheckBox optAzEl;   // "Az&&Elev"
-    CheckBox optAuto;   // "Auto"
-    Button cmdPrev;     // "<"
-    Button cmdNext;     // ">"
+    CheckBox optAzim;  // "Azim"
+    CheckBox optAzEl;  // "Az&&Elev"
+    CheckBox optAuto;  // "Auto"
+    Button cmdPrev;    // "<"
+    Button cmdNext;    // ">"
     Button cmdConnect;
     Button cmdDisconnect;
     Button cmdSave;

@@ -87,9 +87,8 @@ class TcpControlServer::Connection : public SessionOutput,
     bool ended_ = false;
 };
 
-TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings,
-                                   SettingsFile& ini, MainWindow& mainWindow,
-                                   IpSetupDialog& dialog, HubTimers& timers,
+TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
+                                   MainWindow& mainWindow, IpSetupDialog& dialog, HubTimers& timers,
                                    PointingControl& pointing, Network& network, EventLoop& loop,
                                    Dialogs& dialogs)
     : state_(state),

@@ -33,11 +33,24 @@ VirtualLineState unknownLine() {
 
 int baudOf(speed_t speed) {
     static constexpr std::array<std::pair<speed_t, int>, 18> table = {{
-        {B50, 50},         {B75, 75},         {B110, 110},       {B134, 134},
-        {B150, 150},       {B200, 200},       {B300, 300},       {B600, 600},
-        {B1200, 1200},     {B1800, 1800},     {B2400, 2400},     {B4800, 4800},
-        {B9600, 9600},     {B19200, 19200},   {B38400, 38400},   {B57600, 57600},
-        {B115200, 115200}, {B230400, 230400},
+        {B50, 50},
+        {B75, 75},
+        {B110, 110},
+        {B134, 134},
+        {B150, 150},
+        {B200, 200},
+        {B300, 300},
+        {B600, 600},
+        {B1200, 1200},
+        {B1800, 1800},
+        {B2400, 2400},
+        {B4800, 4800},
+        {B9600, 9600},
+        {B19200, 19200},
+        {B38400, 38400},
+        {B57600, 57600},
+        {B115200, 115200},
+        {B230400, 230400},
     }};
     for (const auto& [code, baud] : table) {
         if (code == speed) return baud;
@@ -49,10 +62,18 @@ VirtualLineState lineOf(const termios& t) {
     VirtualLineState s;
     s.baud = baudOf(cfgetospeed(&t));
     switch (t.c_cflag & CSIZE) {
-        case CS5: s.dataBits = 5; break;
-        case CS6: s.dataBits = 6; break;
-        case CS7: s.dataBits = 7; break;
-        default: s.dataBits = 8; break;
+        case CS5:
+            s.dataBits = 5;
+            break;
+        case CS6:
+            s.dataBits = 6;
+            break;
+        case CS7:
+            s.dataBits = 7;
+            break;
+        default:
+            s.dataBits = 8;
+            break;
     }
     if (t.c_cflag & PARENB) {
         const bool odd = t.c_cflag & PARODD;
@@ -170,8 +191,8 @@ void PtyVirtualPort::reset() {
 }
 
 int PtyVirtualPort::read(char* out, int count) {
-    const auto n = std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)),
-                                         buffer_.size());
+    const auto n =
+        std::min<std::size_t>(static_cast<std::size_t>(std::max(count, 0)), buffer_.size());
     buffer_.copy(out, n);
     buffer_.erase(0, n);
     resumeReading();

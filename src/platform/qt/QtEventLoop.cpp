@@ -7,8 +7,8 @@
 #include <QThread>
 #include <QTimer>
 #include <csignal>
-#include <ctime>
 #include <cstdio>
+#include <ctime>
 
 #include "platform/qt/QtSupport.h"
 
@@ -105,8 +105,13 @@ LocalDateTime QtEventLoop::localNow() const {
     ::clock_gettime(CLOCK_REALTIME, &now);
     tm local{};
     ::localtime_r(&now.tv_sec, &local);
-    return {local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,         local.tm_hour,
-            local.tm_min,         local.tm_sec,     static_cast<int>(now.tv_nsec / 1000000)};
+    return {local.tm_year + 1900,
+            local.tm_mon + 1,
+            local.tm_mday,
+            local.tm_hour,
+            local.tm_min,
+            local.tm_sec,
+            static_cast<int>(now.tv_nsec / 1000000)};
 }
 
 void QtEventLoop::addExitCleanup(std::function<void()> cleanup) {

@@ -141,25 +141,24 @@ TEST(OrionM2GrammarTest, PlusAndMinusStepWhatWasAskedForOnTheChosenAxis) {
 }
 
 TEST(EasyCommGrammarTest, Lines) {
-    runCases(RotorEmulation::EasyComm,
-             {
-                 {"EasyComm I", "AZ123.4 EL45.6 UP000 XXX DN000 XXX",
-                  "idle; az=123; go az; idle; el=45; go el"},
-                 {"EasyComm II ends with the elevation value", "AZ123.0 EL45.0",
-                  "idle; az=123; go az; idle; el=45; go el"},
-                 {"no numbers: azimuth 0, the elevation text kept", "AZ EL",
-                  "idle; az=0; go az; idle; go el"},
-                 {"an azimuth with no blank after it keeps its text", "AZ123",
-                  "idle; go az"},
-                 {"values are rounded down", "AZ-5.5 EL0.9 ",
-                  "idle; az=-6; go az; idle; el=0; go el"},
-                 {"elevation alone", "EL30", "idle; el=30; go el"},
-                 {"nothing of the grammar", "UP000", ""},
-             },
-             [](RecordingHost& h) {
-                 h.preAz = "10";
-                 h.preEl = "20";
-             });
+    runCases(
+        RotorEmulation::EasyComm,
+        {
+            {"EasyComm I", "AZ123.4 EL45.6 UP000 XXX DN000 XXX",
+             "idle; az=123; go az; idle; el=45; go el"},
+            {"EasyComm II ends with the elevation value", "AZ123.0 EL45.0",
+             "idle; az=123; go az; idle; el=45; go el"},
+            {"no numbers: azimuth 0, the elevation text kept", "AZ EL",
+             "idle; az=0; go az; idle; go el"},
+            {"an azimuth with no blank after it keeps its text", "AZ123", "idle; go az"},
+            {"values are rounded down", "AZ-5.5 EL0.9 ", "idle; az=-6; go az; idle; el=0; go el"},
+            {"elevation alone", "EL30", "idle; el=30; go el"},
+            {"nothing of the grammar", "UP000", ""},
+        },
+        [](RecordingHost& h) {
+            h.preAz = "10";
+            h.preEl = "20";
+        });
 }
 
 TEST(TrackBoxGrammarTest, Lines) {
@@ -178,9 +177,9 @@ TEST(TrackBoxGrammarTest, GreetsWhenThePortOpens) {
     RecordingHost host;
     kEmulations[static_cast<std::size_t>(RotorEmulation::TrackBox)].greet(host);
     EXPECT_EQ(host.take(), "answer TrackBox >><LF>; answer Select [1-8,S,M]:");
-    for (const RotorEmulation other : {RotorEmulation::Gs232, RotorEmulation::OrionM2,
-                                       RotorEmulation::EasyComm, RotorEmulation::ProsistelD,
-                                       RotorEmulation::Dcu1}) {
+    for (const RotorEmulation other :
+         {RotorEmulation::Gs232, RotorEmulation::OrionM2, RotorEmulation::EasyComm,
+          RotorEmulation::ProsistelD, RotorEmulation::Dcu1}) {
         EXPECT_EQ(kEmulations[static_cast<std::size_t>(other)].greet, nullptr);
     }
 }

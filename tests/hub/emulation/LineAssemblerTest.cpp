@@ -38,7 +38,10 @@ TEST(LineAssemblerTest, CrOrLfEndsALineInUpperCase) {
 TEST(LineAssemblerTest, ControlBytesAreShownAndLeftOut) {
     LineAssembler a;
     RecordingSink sink;
-    feed(a, "\x02" "A?\x1b\r", sink);
+    feed(a,
+         "\x02"
+         "A?\x1b\r",
+         sink);
     EXPECT_EQ(sink.lines, std::vector<std::string>{"A?"});
     EXPECT_EQ(sink.monitorLines[0], " RX: <------ Hex:0x2 --->\r\n");
     EXPECT_EQ(sink.monitorLines[3], " RX: <------ Hex:0x1B --->\r\n");

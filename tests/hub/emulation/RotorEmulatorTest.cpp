@@ -69,9 +69,9 @@ TEST_F(RotorEmulatorTest, TheUpdateFilterLetsOneCommandThroughInItsSeconds) {
         loop.advance(1000);
         captions.push_back(dialog().frmCmdFilter.caption);
     }
-    EXPECT_EQ(captions, (std::vector<std::string>{"Rotor update filter (9)",
-                                                  "Rotor update filter (8)",
-                                                  "Rotor update filter (7)"}));
+    EXPECT_EQ(captions,
+              (std::vector<std::string>{"Rotor update filter (9)", "Rotor update filter (8)",
+                                        "Rotor update filter (7)"}));
     vport.peerSends("W150 050\r");
     vport.peerSends("M160\r");
     EXPECT_EQ(taken(5), "");  // dropped, without an answer
@@ -153,11 +153,19 @@ TEST_F(RotorEmulatorTest, ProsistelFramesStartWithStx) {
     setting("Tracking", "Emulation", "4");
     startOnKoltUsb();
     activeAntennaRecord(state()).rotorAzimuth = 45;
-    vport.peerSends("\x02" "A?\r");
-    EXPECT_EQ(answered(), "\x02" "A,?,045\r\r\n");
-    vport.peerSends("\x02" "AG123\r");
+    vport.peerSends(
+        "\x02"
+        "A?\r");
+    EXPECT_EQ(answered(),
+              "\x02"
+              "A,?,045\r\r\n");
+    vport.peerSends(
+        "\x02"
+        "AG123\r");
     EXPECT_EQ(taken(5), "M123\r\n");
-    vport.peerSends("\x02" "AG977\r");
+    vport.peerSends(
+        "\x02"
+        "AG977\r");
     EXPECT_EQ(taken(5), "A\r\n");  // the KOLT-USB unit's azimuth stop
 }
 

@@ -189,9 +189,9 @@ TEST_F(VirtualSerialPortTest, TheLineSettingsShowOnBothSurfaces) {
     EXPECT_EQ(dialog().panel.lblParity.caption, "Even");
     EXPECT_EQ(dialog().panel.lblStop.caption, "1.5");
     const std::string more = main().txtRX.text();
-    for (const char* text : {"Flow control changed\r\n", "Special Chars changed\r\n",
-                             "ReadIntervalTimeout: 500\r\n", "ReadTotalTimeoutConstant: 500\r\n",
-                             "WriteTotalTimeoutConstant: 0\r\n"}) {
+    for (const char* text :
+         {"Flow control changed\r\n", "Special Chars changed\r\n", "ReadIntervalTimeout: 500\r\n",
+          "ReadTotalTimeoutConstant: 500\r\n", "WriteTotalTimeoutConstant: 0\r\n"}) {
         EXPECT_NE(more.find(text), std::string::npos) << text;
     }
 }

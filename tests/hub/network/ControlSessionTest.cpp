@@ -33,7 +33,7 @@ TEST(ControlCommandTest, TheFirstLetterFoundDecides) {
     } cases[] = {
         {"M090", ControlCommand{Kind::PointAzimuth, 90, 0, false}},
         {"M400", std::nullopt},
-        {"M2.5", ControlCommand{Kind::PointAzimuth, 2, 0, false}},  // halves to even
+        {"M2.5", ControlCommand{Kind::PointAzimuth, 2, 0, false}},     // halves to even
         {"M1234", ControlCommand{Kind::PointAzimuth, 123, 0, false}},  // three characters
         {"N020", ControlCommand{Kind::PointElevation, 0, 20, true}},
         {"N200", std::nullopt},
@@ -169,7 +169,8 @@ TEST(RotorModelTextTest, PerModel) {
     EXPECT_EQ(rotorModelText(RotatorModel::RemoteTcp, false, false), "Remote");
     EXPECT_EQ(rotorModelText(RotatorModel::ZebSe, false, true), "ZEB Board interface-Az.");
     EXPECT_EQ(rotorModelText(RotatorModel::ZebSe, false, false), "ZEB Board interface-AzEl.");
-    EXPECT_EQ(rotorModelText(RotatorModel::KoltUsb, true, false), "KOLT-USB interface Model: AzEl.");
+    EXPECT_EQ(rotorModelText(RotatorModel::KoltUsb, true, false),
+              "KOLT-USB interface Model: AzEl.");
     EXPECT_EQ(rotorModelText(RotatorModel::KoltUsb, false, false), "KOLT-USB interface Model: Az.");
     EXPECT_EQ(rotorModelText(RotatorModel::Combo, true, false), "");
 }

@@ -100,9 +100,13 @@ TEST_F(RemoteClientTest, AnEmptyDirectoryGetsItsFirstEntry) {
     EXPECT_EQ(s.hasElevation, 0);
     EXPECT_EQ(s.offset, 0);
     EXPECT_TRUE(remote().directory().sites[1].name.empty());
-    for (const auto& [key, value] : std::vector<std::pair<const char*, const char*>>{
-             {"Nombre", "Remote-A"}, {"IP", "192.168.0.1"}, {"Port", "6000"}, {"Model", "6"},
-             {"Type", "0"}, {"Offset", "0"}}) {
+    for (const auto& [key, value] :
+         std::vector<std::pair<const char*, const char*>>{{"Nombre", "Remote-A"},
+                                                          {"IP", "192.168.0.1"},
+                                                          {"Port", "6000"},
+                                                          {"Model", "6"},
+                                                          {"Type", "0"},
+                                                          {"Offset", "0"}}) {
         EXPECT_EQ(directory("REMOTO 1", key), value) << key;
     }
     EXPECT_EQ(directory("REMOTO 1", "Password"), "");
@@ -158,7 +162,7 @@ TEST_F(RemoteClientTest, ConnectsGreetsAnswersThePasswordAndShowsTheReports) {
 TEST_F(RemoteClientTest, TheStateDisplayAndTheReconnect) {
     directory("REMOTO 1", "IP", "localhost");
     startRemote();
-    settle();  // nobody listens: refused
+    settle();            // nobody listens: refused
     loop.advance(1000);  // the error closes the socket
     EXPECT_EQ(main().cmdConnect.caption, "Disconnect");
     loop.advance(1000);

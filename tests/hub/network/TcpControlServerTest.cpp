@@ -65,9 +65,8 @@ TEST_F(TcpControlServerTest, TheServerListensAtStartAndGreetsAClient) {
     EXPECT_TRUE(server().listening());
     EXPECT_TRUE(dialog().chkTCPServer.value);
     auto client = connect();
-    EXPECT_EQ(client->take(),
-              "KOLTVCOM Version " + std::string(kVersionText) +
-                  "\r\nRotor model: KOLT-USB interface Model: Az.\r\n");
+    EXPECT_EQ(client->take(), "KOLTVCOM Version " + std::string(kVersionText) +
+                                  "\r\nRotor model: KOLT-USB interface Model: Az.\r\n");
     EXPECT_EQ(server().connectionCount(), 1u);
     activeAntennaRecord(state()).rotorAzimuth = 123;
     state().elevation = 45;

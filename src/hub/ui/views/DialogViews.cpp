@@ -203,10 +203,10 @@ IpSetupView::IpSetupView(IpSetupDialog& m) : FormDialog(m.form) {
     password->setEchoMode(QLineEdit::Password);
     grid->addWidget(password, 1, 2);
     int row = 2;
-    for (const auto& [box, config] : std::initializer_list<std::pair<CheckBox*, Button*>>{
-             {&m.chkN1MM, &m.cmdN1MMConfig},
-             {&m.chkWT, &m.cmdWTConfig},
-             {&m.chkDXLog, &m.cmdDXLogConfig}}) {
+    for (const auto& [box, config] :
+         std::initializer_list<std::pair<CheckBox*, Button*>>{{&m.chkN1MM, &m.cmdN1MMConfig},
+                                                              {&m.chkWT, &m.cmdWTConfig},
+                                                              {&m.chkDXLog, &m.cmdDXLogConfig}}) {
         grid->addWidget(binder_.newCheck(*box), row, 0, 1, 2);
         grid->addWidget(binder_.newButton(*config), row, 2);
         ++row;
@@ -223,12 +223,12 @@ RemoteSiteSetupView::RemoteSiteSetupView(RemoteSiteDialog& m) : FormDialog(m.for
     QGroupBox* frame = binder_.newFrame(m.fraSite);
     auto* grid = new QGridLayout(frame);
     int row = 0;
-    for (const auto& [caption, box] : std::initializer_list<std::pair<const char*, TextBox*>>{
-             {"Name:", &m.txtName},
-             {"IP:", &m.txtIP},
-             {"Port:", &m.txtPort},
-             {"Ant. Offset:", &m.txtOffset},
-             {"Password:", &m.txtPassword}}) {
+    for (const auto& [caption, box] :
+         std::initializer_list<std::pair<const char*, TextBox*>>{{"Name:", &m.txtName},
+                                                                 {"IP:", &m.txtIP},
+                                                                 {"Port:", &m.txtPort},
+                                                                 {"Ant. Offset:", &m.txtOffset},
+                                                                 {"Password:", &m.txtPassword}}) {
         grid->addWidget(new QLabel(caption), row, 0);
         grid->addWidget(binder_.newText(*box), row, 1, 1, 3);
         ++row;

@@ -44,12 +44,12 @@ QWidget* newLinePanel(FormBinder& binder, VirtualLinePanel& panel) {
     auto* widget = new QWidget;
     auto* grid = new QGridLayout(widget);
     int row = 0;
-    for (const auto& [caption, value] : std::initializer_list<std::pair<const char*, Label*>>{
-             {"Port Status:", &panel.lblStatus},
-             {"Baud Rate:", &panel.lblBaud},
-             {"Data Bits:", &panel.lblData},
-             {"Parity:", &panel.lblParity},
-             {"Stop Bits:", &panel.lblStop}}) {
+    for (const auto& [caption, value] :
+         std::initializer_list<std::pair<const char*, Label*>>{{"Port Status:", &panel.lblStatus},
+                                                               {"Baud Rate:", &panel.lblBaud},
+                                                               {"Data Bits:", &panel.lblData},
+                                                               {"Parity:", &panel.lblParity},
+                                                               {"Stop Bits:", &panel.lblStop}}) {
         grid->addWidget(new QLabel(caption), row, 0);
         grid->addWidget(binder.newLabel(*value), row, 1);
         ++row;
