@@ -2,8 +2,8 @@
 // "AM1;" moves to it.
 
 #include "hub/core/Angles.h"
+#include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
-#include "hub/emulation/CommandText.h"
 #include "hub/emulation/Emulations.h"
 
 namespace kolt {

@@ -1,6 +1,6 @@
 #include "hub/emulation/LineAssembler.h"
 
-#include "hub/emulation/CommandText.h"
+#include "hub/core/CommandText.h"
 
 namespace kolt {
 

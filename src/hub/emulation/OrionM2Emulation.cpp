@@ -3,8 +3,8 @@
 
 #include <limits>
 
+#include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
-#include "hub/emulation/CommandText.h"
 #include "hub/emulation/Emulations.h"
 
 namespace kolt {

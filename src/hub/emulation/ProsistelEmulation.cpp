@@ -2,8 +2,8 @@
 // (977: stop). The STX of each frame is dropped by the line assembly.
 
 #include "hub/core/Angles.h"
+#include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
-#include "hub/emulation/CommandText.h"
 #include "hub/emulation/Emulations.h"
 
 namespace kolt {

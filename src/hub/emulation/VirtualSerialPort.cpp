@@ -1,6 +1,6 @@
 #include "hub/emulation/VirtualSerialPort.h"
 
-#include "hub/emulation/CommandText.h"
+#include "hub/core/CommandText.h"
 
 namespace kolt {
 

@@ -1,8 +1,8 @@
 #include "hub/network/ControlSession.h"
 
 #include "hub/core/Angles.h"
+#include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
-#include "hub/emulation/CommandText.h"
 
 namespace kolt {
 

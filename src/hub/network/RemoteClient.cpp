@@ -6,8 +6,8 @@
 
 #include "common/Events.h"
 #include "hub/core/Angles.h"
+#include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
-#include "hub/emulation/CommandText.h"
 
 namespace kolt {
 

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "hub/core/CommandText.h"
 #include "hub/core/MainSettingsLoader.h"
 #include "hub/core/NumericText.h"
-#include "hub/emulation/CommandText.h"
 
 namespace kolt {
 

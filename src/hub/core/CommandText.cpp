@@ -1,4 +1,4 @@
-#include "hub/emulation/CommandText.h"
+#include "hub/core/CommandText.h"
 
 #include <algorithm>
 #include <cmath>
