@@ -13,6 +13,14 @@
 namespace kolt {
 namespace {
 
+// The first IPv4 address among a name's addresses; null when there is none.
+QHostAddress firstIpv4(const QList<QHostAddress>& addresses) {
+    for (const QHostAddress& a : addresses) {
+        if (a.protocol() == QAbstractSocket::IPv4Protocol) return a;
+    }
+    return {};
+}
+
 // Dotted IPv4 where the address is one, also when it came as IPv4-mapped IPv6.
 std::string plainAddress(const QHostAddress& address) {
     bool ok = false;
@@ -205,12 +213,12 @@ class QtUdpSocket : public UdpSocket {
     void close() override { socket_->close(); }
     std::optional<SocketError> sendTo(const std::string& host, std::uint16_t port,
                                       std::string_view data) override {
+        // The socket is bound to IPv4: a name must be sent to an IPv4 address of
+        // it, whichever address the resolver lists first ("localhost" is ::1 too).
         QHostAddress address(QString::fromStdString(host));
-        if (address.isNull()) {
-            const QHostInfo info = QHostInfo::fromName(QString::fromStdString(host));
-            if (info.addresses().isEmpty()) return SocketError{-1, "Host not found: " + host};
-            address = info.addresses().front();
-        }
+        if (address.isNull())
+            address = firstIpv4(QHostInfo::fromName(QString::fromStdString(host)).addresses());
+        if (address.isNull()) return SocketError{-1, "No IPv4 address for host: " + host};
         if (socket_->writeDatagram(data.data(), static_cast<qint64>(data.size()), address, port) <
             0) {
             return errorOf(*socket_);
@@ -262,9 +270,8 @@ std::optional<std::string> QtNetwork::resolveHost(const std::string& name) {
     const QHostAddress literal(QString::fromStdString(name));
     if (!literal.isNull()) return literal.toString().toStdString();
     const QHostInfo info = QHostInfo::fromName(QString::fromStdString(name));
-    for (const QHostAddress& a : info.addresses()) {
-        if (a.protocol() == QAbstractSocket::IPv4Protocol) return a.toString().toStdString();
-    }
+    if (const QHostAddress v4 = firstIpv4(info.addresses()); !v4.isNull())
+        return v4.toString().toStdString();
     if (!info.addresses().isEmpty()) return info.addresses().front().toString().toStdString();
     return std::nullopt;
 }
