@@ -212,7 +212,7 @@ bool ControllerLink::deviceLost(int code, TraceChannel channel, const char* port
     const std::string line =
         std::string("The device of the ") + portName + " port went away; the port is closed.";
     trace_.logToFile(channel, line);
-    trace_.logToMonitor(line);
+    trace_.tellOperator(line);
     return true;
 }
 

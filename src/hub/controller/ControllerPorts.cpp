@@ -175,8 +175,7 @@ void ControllerPorts::openAzimuthPort() {
         }
         giveSetupListBack();
         setup_.cmdAzOpen.caption = openCaption("Open");
-        dialogs_.message({"Error Opening Com Port: " + state_.azPortName, "", MessageButtons::Ok,
-                          MessageIcon::None});
+        reportOpenError("Error Opening Com Port: " + state_.azPortName, *error);
         return;
     }
     port.setDtr(true);
@@ -197,6 +196,14 @@ void ControllerPorts::openAzimuthPort() {
     }
 }
 
+// The box's fixed first line names the port as the operator chose it; the
+// second says which device that is and why it would not open.
+void ControllerPorts::reportOpenError(const std::string& heading, const SerialError& error) {
+    trace_.logToMonitor(heading + ": " + error.description);
+    dialogs_.message(
+        {heading + "\r\n" + error.description, "", MessageButtons::Ok, MessageIcon::None});
+}
+
 void ControllerPorts::openElevationPort() {
     SerialPort& port = *ports_.MSComEL;
     trace_.logToFile(TraceChannel::Elevation, "Opening COM Elevation.");
@@ -210,8 +217,7 @@ void ControllerPorts::openElevationPort() {
     if (error) {
         trace_.logToFile(TraceChannel::Elevation, "Opening COM Error:" + error->description);
         state_.startupError = true;
-        dialogs_.message({"Error Opening Com Port: " + state_.elPortName, "", MessageButtons::Ok,
-                          MessageIcon::None});
+        reportOpenError("Error Opening Com Port: " + state_.elPortName, *error);
         return;
     }
     state_.elPortOpen = 1;
@@ -235,8 +241,7 @@ void ControllerPorts::openComboPort() {
     if (error) {
         trace_.logToFile(TraceChannel::Azimuth, "Opening COM Error:" + error->description);
         state_.startupError = true;
-        dialogs_.message(
-            {"Error Opening Combo Port: " + name, "", MessageButtons::Ok, MessageIcon::None});
+        reportOpenError("Error Opening Combo Port: " + name, *error);
         return;
     }
     port.setDtr(true);
@@ -448,6 +453,7 @@ void ControllerPorts::launchConfiguration(PortListOwner from) {
     }
     if (state_.model != RotatorModel::KoltUsb) return;
     if (from == PortListOwner::RotorSetup) saveRotorSetup();
+    const UnitPhase before = state_.unitPhase;
     state_.unitPhase = UnitPhase::Parameters;
     const int port = ports_.MSComAz->portNumber();
     const bool spanish = languageIndex == 2;
@@ -459,7 +465,11 @@ void ControllerPorts::launchConfiguration(PortListOwner from) {
     const MessageAnswer answer =
         dialogs_.message({question, spanish ? "Configuracion" : "Configuration",
                           MessageButtons::YesNo, MessageIcon::Question});
-    if (answer != MessageAnswer::Yes) return;
+    // No: the hub goes on reading positions as it did before the question.
+    if (answer != MessageAnswer::Yes) {
+        state_.unitPhase = before;
+        return;
+    }
 
     if (ports_.MSComAz->isOpen()) closeAzimuthPort();
     std::vector<std::string> arguments = {"  /C=" + std::to_string(port), "--home",
@@ -478,6 +488,7 @@ void ControllerPorts::launchConfiguration(PortListOwner from) {
                       "configuration and it should be located at: \r\n -> " +
                           folder;
         dialogs_.message({text, "", MessageButtons::Ok, MessageIcon::Critical});
+        state_.unitPhase = before;
         return;
     }
     fireEvent(hooks.closeWinTestLink);

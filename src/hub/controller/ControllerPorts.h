@@ -107,6 +107,7 @@ class ControllerPorts {
     std::string openCaption(const char* fallback) const;
     std::string closeCaption(const char* fallback) const;
     void addVirtualName(ListControl& list, const std::string& name);
+    void reportOpenError(const std::string& heading, const SerialError& error);
 
     RotatorState& state_;
     MainWindow& main_;

@@ -68,6 +68,11 @@ void TraceLog::logToMonitor(std::string_view text) {
     monitor_.append(text, clock_.localNow());
 }
 
+void TraceLog::tellOperator(std::string_view text) {
+    logToMonitor(text);
+    if (operatorConsole) operatorConsole(text);
+}
+
 void TraceLog::logToTraceWindow(std::string_view text) {
     if (!traceWindowOn) return;
     logToFile(TraceChannel::VirtualPort, text);

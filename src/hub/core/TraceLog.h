@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,10 @@ class TraceLog {
         logToFile(static_cast<int>(channel), text);
     }
     void logToMonitor(std::string_view text);
+    // Something the operator must hear of even without a window (a device
+    // gone): the monitor, and the console the program was started from.
+    void tellOperator(std::string_view text);
+    std::function<void(std::string_view)> operatorConsole;
     // Only while trace-window logging is on.
     void logToTraceWindow(std::string_view text);
 

@@ -1,13 +1,60 @@
 #include "platform/qt/QtSerialPort.h"
 
+#include <grp.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <cerrno>
 #include <cstring>
+#include <system_error>
 
 namespace kolt {
 
-QtSerialPort::QtSerialPort(PortDirectory directory) : directory_(std::move(directory)) {
+namespace {
+
+// The device as the operator knows it: the link and what it points to.
+std::string deviceText(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(path, ec);
+    if (ec) return path.string();
+    return path.string() + " -> " + target.string();
+}
+
+// The group that may open a device; empty when it cannot be told.
+std::string deviceGroup(const std::filesystem::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {};
+    const group* g = ::getgrgid(st.st_gid);
+    return g ? g->gr_name : "";
+}
+
+// Why a device could not be opened, in words an operator can act on.
+SerialError openFailure(QSerialPort::SerialPortError error, const std::string& errorText,
+                        const std::filesystem::path& path) {
+    const std::string device = deviceText(path);
+    if (error == QSerialPort::PermissionError) {
+        // Held by another program, or not ours to open: either way the port
+        // exists, which is what the busy codes tell the port scan.
+        if (::access(path.c_str(), R_OK | W_OK) != 0 && errno == EACCES) {
+            std::string text = "permission denied: " + device;
+            const std::string group = deviceGroup(path);
+            if (!group.empty() && group != "root")
+                text += " (add your user to the " + group + " group, then log in again)";
+            return {comm::kErrPortInUse, text};
+        }
+        return {comm::kErrPortInUse, "in use by another program: " + device};
+    }
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec))
+        return {comm::kErrInvalidPortNumber, "no such device: " + device};
+    return {comm::kErrInvalidPortNumber, "cannot open " + device + ": " + errorText};
+}
+
+}  // namespace
+
+QtSerialPort::QtSerialPort(std::shared_ptr<const PortDirectory> directory)
+    : directory_(std::move(directory)) {
     QObject::connect(port_.get(), &QSerialPort::readyRead, [this] { raise(comm::kEvReceive); });
     QObject::connect(port_.get(), &QSerialPort::errorOccurred,
                      [this](QSerialPort::SerialPortError e) { onError(e); });
@@ -58,22 +105,18 @@ std::optional<SerialError> QtSerialPort::open() {
     if (number_ < 1 || number_ > 255) {
         return SerialError{comm::kErrInvalidPortNumber, "Invalid port number"};
     }
-    const auto path = directory_.devicePath(number_);
+    const auto path = directory_->devicePath(number_);
     port_->setPortName(QString::fromStdString(path.string()));
     if (!port_->open(QIODevice::ReadWrite)) {
         const auto error = port_->error();
         const std::string text = port_->errorString().toStdString();
         port_->clearError();
-        // Held by another program, or not ours to open: either way the port
-        // exists, which is what the busy codes tell the port scan.
-        if (error == QSerialPort::PermissionError) {
-            return SerialError{comm::kErrPortInUse, text + ": " + path.string()};
-        }
-        return SerialError{comm::kErrInvalidPortNumber, text + ": " + path.string()};
+        return openFailure(error, text, path);
     }
     if (::flock(static_cast<int>(port_->handle()), LOCK_EX | LOCK_NB) != 0) {
         port_->close();
-        return SerialError{comm::kErrPortAlreadyOpen, "Port already open: " + path.string()};
+        return SerialError{comm::kErrPortAlreadyOpen,
+                           "in use by another program: " + deviceText(path)};
     }
     applySettings();
     port_->setRequestToSend(rts_);

@@ -10,12 +10,14 @@
 namespace kolt {
 
 // A serial control on QSerialPort. Port n is opened through the port
-// directory; an advisory lock on the open device tells a second program (or
-// a second control of this one) that the port is in use, which the terminal
+// directory its factory has at the time of the open, so a directory chosen
+// after the control was made (the command line, the settings) is the one
+// used. An advisory lock on the open device tells a second program (or a
+// second control of this one) that the port is in use, which the terminal
 // layer alone does not do for root.
 class QtSerialPort : public SerialPort {
   public:
-    explicit QtSerialPort(PortDirectory directory);
+    explicit QtSerialPort(std::shared_ptr<const PortDirectory> directory);
     ~QtSerialPort() override;
 
     void setPortNumber(int number) override { number_ = number; }
@@ -38,7 +40,7 @@ class QtSerialPort : public SerialPort {
     void onError(QSerialPort::SerialPortError error);
     void raise(int code);
 
-    PortDirectory directory_;
+    std::shared_ptr<const PortDirectory> directory_;
     QtOwned<QSerialPort> port_{new QSerialPort};
     int number_ = 1;
     std::string settingsText_ = "9600,n,8,1";
@@ -50,14 +52,16 @@ class QtSerialPort : public SerialPort {
 
 class QtSerialPortFactory : public SerialPortFactory {
   public:
-    explicit QtSerialPortFactory(PortDirectory directory) : directory_(std::move(directory)) {}
+    explicit QtSerialPortFactory(PortDirectory directory)
+        : directory_(std::make_shared<PortDirectory>(std::move(directory))) {}
     std::unique_ptr<SerialPort> createSerialPort() override {
         return std::make_unique<QtSerialPort>(directory_);
     }
-    void setPortDirectory(const PortDirectory& directory) override { directory_ = directory; }
+    // The ports made before take it too.
+    void setPortDirectory(const PortDirectory& directory) override { *directory_ = directory; }
 
   private:
-    PortDirectory directory_;
+    std::shared_ptr<PortDirectory> directory_;
 };
 
 }  // namespace kolt

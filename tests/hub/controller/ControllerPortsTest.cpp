@@ -106,9 +106,10 @@ TEST_F(ControllerPortsTest, AnOpenErrorIsTracedFlaggedAndShown) {
         bool elevation;
         const char* message;
     } cases[] = {
-        {RotatorModel::KoltUsb, false, "Error Opening Com Port: 9"},
-        {RotatorModel::Combo, false, "Error Opening Combo Port: 9"},
-        {RotatorModel::AzimuthElevation, true, "Error Opening Com Port: 9"},
+        {RotatorModel::KoltUsb, false, "Error Opening Com Port: 9\r\nInvalid port number"},
+        {RotatorModel::Combo, false, "Error Opening Combo Port: 9\r\nInvalid port number"},
+        {RotatorModel::AzimuthElevation, true,
+         "Error Opening Com Port: 9\r\nInvalid port number"},
     };
     for (const auto& c : cases) {
         reset();
@@ -129,6 +130,9 @@ TEST_F(ControllerPortsTest, AnOpenErrorIsTracedFlaggedAndShown) {
         EXPECT_EQ(state().elPortOpen, 0);
         EXPECT_FALSE(timers().TmrAz->isActive());
         EXPECT_NE(traceFile().find("Opening COM Error:Invalid port number"), std::string::npos);
+        // The monitor keeps it after the box is gone.
+        EXPECT_NE(main().txtRX.text().find("Port: 9: Invalid port number"), std::string::npos)
+            << main().txtRX.text();
         if (c.model == RotatorModel::KoltUsb) {
             EXPECT_EQ(state().unitPhase, UnitPhase::Identify);
             EXPECT_TRUE(main().cmdConfig.enabled);
@@ -264,7 +268,8 @@ class ConfigurationLaunchTest : public ControllerPortsTest {
     bool ended = false;
 };
 
-TEST_F(ConfigurationLaunchTest, NoLeavesTheHubRunningInThePhaseOfParameters) {
+TEST_F(ConfigurationLaunchTest, NoLeavesTheHubReadingPositionsAsBefore) {
+    state().unitPhase = UnitPhase::Normal;
     dialogs.messageAnswers.push_back(MessageAnswer::No);
     main().cmdConfig.click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
@@ -275,10 +280,12 @@ TEST_F(ConfigurationLaunchTest, NoLeavesTheHubRunningInThePhaseOfParameters) {
               "The KOLTVCOM program need to be closed for executing the configuration program: "
               "KOLTCONF.exe.\r\n\r\nDo you want continue?");
     EXPECT_EQ(taken(5), "A\r\nS\r\n");  // both axes stopped first
-    EXPECT_EQ(state().unitPhase, UnitPhase::Parameters);
+    EXPECT_EQ(state().unitPhase, UnitPhase::Normal);
     EXPECT_EQ(state().azPortOpen, 1);
     EXPECT_TRUE(processes.started.empty());
     EXPECT_FALSE(ended);
+    link().pollAzimuth();
+    EXPECT_EQ(taken(5), "C2\r\n");
 }
 
 TEST_F(ConfigurationLaunchTest, YesStartsTheToolBesideTheHubAndEndsTheHub) {

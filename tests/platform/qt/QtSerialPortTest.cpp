@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -112,6 +113,54 @@ TEST_F(QtSerialPortTest, ABusyPortAndAnAbsentOneGiveDifferentErrors) {
     first->close();
     second->setPortNumber(5);
     EXPECT_FALSE(second->open());  // free again once the first let it go
+}
+
+TEST_F(QtSerialPortTest, APortMadeBeforeItsDirectoryWasChosenOpensThere) {
+    // The hub makes its controls before it has read where the ports are.
+    auto port = factory.createSerialPort();
+    test::TempDir chosen;
+    PtyDevice unit(chosen / "com1");
+    factory.setPortDirectory(PortDirectory(chosen.path()));
+    port->setPortNumber(1);
+    const auto error = port->open();
+    ASSERT_FALSE(error) << error->description;
+    ASSERT_FALSE(port->write("C2\r\n"));
+    EXPECT_EQ(unit.receive(4), "C2\r\n");
+}
+
+TEST_F(QtSerialPortTest, AFailedOpenNamesTheDeviceAndTheReason) {
+    std::filesystem::create_symlink("/dev/ttyUSB-unplugged", dir / "com4");
+    auto port = factory.createSerialPort();
+    port->setPortNumber(4);
+    const auto absent = port->open();
+    ASSERT_TRUE(absent);
+    EXPECT_EQ(absent->description,
+              "no such device: " + (dir / "com4").string() + " -> /dev/ttyUSB-unplugged");
+
+    PtyDevice unit(dir / "com5");
+    auto holder = factory.createSerialPort();
+    holder->setPortNumber(5);
+    ASSERT_FALSE(holder->open());
+    port->setPortNumber(5);
+    const auto busy = port->open();
+    ASSERT_TRUE(busy);
+    EXPECT_EQ(busy->description.rfind("in use by another program: " + (dir / "com5").string(), 0),
+              0u)
+        << busy->description;
+}
+
+TEST_F(QtSerialPortTest, ADeviceTheUserMayNotOpenSaysPermissionDenied) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root opens every device";
+    PtyDevice unit(dir / "com6");
+    ASSERT_EQ(::chmod(std::filesystem::read_symlink(dir / "com6").c_str(), 0), 0);
+    auto port = factory.createSerialPort();
+    port->setPortNumber(6);
+    const auto denied = port->open();
+    ASSERT_TRUE(denied);
+    EXPECT_EQ(denied->description.rfind("permission denied: " + (dir / "com6").string(), 0), 0u)
+        << denied->description;
+    // The port exists, which is what the port scan needs to know.
+    EXPECT_TRUE(comm::isBusyError(denied->code));
 }
 
 TEST_F(QtSerialPortTest, RefusesBadSettings) {
