@@ -94,6 +94,9 @@ int main(int argc, char** argv) {
                        {home, line.portDir, arguments, programFolder});
     headlessDialogs.setTraceSink(
         [&hub](const std::string& text) { hub.trace().logToMonitor(text); });
+    hub.trace().operatorConsole = [](std::string_view text) {
+        std::cerr << "koltvcom: " << text << std::endl;
+    };
     loop.onTerminationSignal([&hub] { hub.exitHub(); });
 
     std::unique_ptr<HubViews> views;
@@ -108,7 +111,9 @@ int main(int argc, char** argv) {
     std::string lastCaption;
     std::string pendingInput;
     if (headless) {
-        console = std::make_unique<HeadlessConsole>(hub.mainWindow(), hub.antennaWindow());
+        console = std::make_unique<HeadlessConsole>(
+            hub.mainWindow(), hub.antennaWindow(), hub.state(),
+            [&hub](int index) { hub.emulator().selectEmulation(index); });
         titleWatch = std::make_unique<QTimer>();
         QObject::connect(titleWatch.get(), &QTimer::timeout, [&] {
             const RotatorState& st = hub.state();

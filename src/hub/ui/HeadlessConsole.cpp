@@ -8,14 +8,9 @@
 
 namespace kolt {
 
-const char* HeadlessConsole::help() {
-    return "Commands: <deg> or az <deg> (point the azimuth), el <deg> (point the elevation),\n"
-           "stop, stop el, -15, -5, +5, +15 (steps), mem <1-8> (recall a memory),\n"
-           "park (both parking positions), emulation <0-5> (the virtual port's protocol:\n"
-           "0 GS-232, 1 ORION M2, 2 EasyComm, 4 ProSisTel D, 5 DCU-1), exit, help.\n";
-}
+namespace {
 
-std::string HeadlessConsole::handleLine(std::string_view line) {
+std::vector<std::string> lowerCaseWords(std::string_view line) {
     std::istringstream in{std::string(line)};
     std::vector<std::string> words;
     for (std::string w; in >> w;) {
@@ -23,59 +18,131 @@ std::string HeadlessConsole::handleLine(std::string_view line) {
             c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         words.push_back(w);
     }
+    return words;
+}
+
+// A preset box's text as the operator would say it: "045" is 45.
+std::string degreesOf(const TextBox& box) {
+    return plainNumberText(readNumber(box.text));
+}
+
+}  // namespace
+
+const char* HeadlessConsole::help() {
+    return "Commands: <deg> or az <deg> (point the azimuth), el <deg> (point the elevation),\n"
+           "stop, stop el, -15, -5, +5, +15 (steps), mem <1-8> (recall a memory),\n"
+           "park (both parking positions), emulation <0-5> (the virtual port's protocol:\n"
+           "0 GS-232, 1 ORION M2, 2 EasyComm, 3 TrackBox, 4 ProSisTel D, 5 DCU-1), exit, help.\n";
+}
+
+// Why a command would reach no rotator, as a tail for its answer; empty when
+// the link is there.
+std::string HeadlessConsole::linkWarning(Axis axis) const {
+    const RotatorModel m = state_.model;
+    const char* closed = nullptr;
+    switch (m) {
+        case RotatorModel::AzimuthElevation:
+            if (axis == Axis::Elevation) {
+                if (state_.elPortOpen != 1) closed = "the elevation port is closed";
+            } else if (state_.azPortOpen != 1) {
+                closed = "the azimuth port is closed";
+            }
+            break;
+        case RotatorModel::Azimuth:
+            if (state_.azPortOpen != 1) closed = "the azimuth port is closed";
+            break;
+        case RotatorModel::Elevation:
+            if (state_.elPortOpen != 1) closed = "the elevation port is closed";
+            break;
+        case RotatorModel::Combo:
+            if (state_.azPortOpen != 1) closed = "the combo port is closed";
+            break;
+        case RotatorModel::KoltUsb:
+            if (state_.azPortOpen != 1) closed = "the KOLT-USB port is closed";
+            break;
+        case RotatorModel::ZebSe:
+            if (!state_.boardRunning) closed = "the board is not running";
+            break;
+        default:
+            break;
+    }
+    return closed ? std::string(", but ") + closed + ": nothing was sent" : "";
+}
+
+std::string HeadlessConsole::pointed(Axis axis) {
+    if (axis == Axis::Elevation)
+        return "elevation → " + degreesOf(main_.txtPreEl) + linkWarning(axis) + "\n";
+    return "azimuth → " + degreesOf(main_.txtPreAz) + linkWarning(axis) + "\n";
+}
+
+std::string HeadlessConsole::preset(Axis axis, const std::string& value) {
+    if (!isNumericText(value)) return "not a number: " + value + "\n";
+    const bool azimuth = axis == Axis::Azimuth;
+    TextBox& box = azimuth ? main_.txtPreAz : main_.txtPreEl;
+    if (!box.reachable()) return "that axis is not in use with this rotator\n";
+    const double v = readNumber(value);
+    if (v < 0 || v > (azimuth ? 360 : 180))
+        return azimuth ? "out of range: the azimuth is 0 to 360\n"
+                       : "out of range: the elevation is 0 to 180\n";
+    box.text = value;
+    box.pressEnter();
+    return pointed(axis);
+}
+
+std::string HeadlessConsole::emulation(const std::string& value) {
+    if (value.size() != 1 || value[0] < '0' || value[0] > '5') return "emulations are 0 to 5\n";
+    const int index = value[0] - '0';
+    selectEmulation_(index);
+    return "emulation: " + main_.chkEmul[static_cast<std::size_t>(index)].caption + "\n";
+}
+
+std::string HeadlessConsole::handleLine(std::string_view line) {
+    const std::vector<std::string> words = lowerCaseWords(line);
     if (words.empty()) return {};
     const std::string& first = words[0];
-    auto preset = [](TextBox& box, const std::string& value) -> std::string {
-        if (!isNumericText(value)) return "not a number: " + value + "\n";
-        if (!box.reachable()) return "that axis is not in use with this rotator\n";
-        box.text = value;
-        box.pressEnter();
-        return {};
-    };
+    const std::string second = words.size() > 1 ? words[1] : "";
     if (first == "help" || first == "?") return help();
     if (first == "exit" || first == "quit") {
         antenna_.mnuExit.click();
         return {};
     }
     if (first == "stop") {
-        if (words.size() > 1 && words[1] == "el") {
+        if (second == "el") {
             main_.cmdStopPreEl.click();
-        } else {
-            main_.cmdStopPreAz.click();
+            return "elevation stopped" + linkWarning(Axis::Elevation) + "\n";
         }
-        return {};
+        main_.cmdStopPreAz.click();
+        return "azimuth stopped" + linkWarning(Axis::Azimuth) + "\n";
     }
-    if (first == "-15") {
-        antenna_.mnuStepLeft15.click();
-    } else if (first == "-5") {
-        antenna_.mnuStepLeft5.click();
-    } else if (first == "+5") {
-        antenna_.mnuStepRight5.click();
-    } else if (first == "+15") {
-        antenna_.mnuStepRight15.click();
-    } else if (first == "mem" && words.size() == 2) {
-        const std::string& n = words[1];
-        if (n.size() != 1 || n[0] < '1' || n[0] > '8') return "memories are 1 to 8\n";
-        antenna_.mnuMemo[static_cast<std::size_t>(n[0] - '1')].click();
-    } else if (first == "emulation" && words.size() == 2) {
-        const std::string& n = words[1];
-        if (n.size() != 1 || n[0] < '0' || n[0] > '5') return "emulations are 0 to 5\n";
-        CheckBox& box = main_.chkEmul[static_cast<std::size_t>(n[0] - '0')];
-        if (!box.reachable()) return box.caption + " is chosen in the Virtual Port dialog\n";
-        // A click on the ticked box keeps it ticked, as the window's boxes do.
-        box.click();
-        return "emulation: " + box.caption + "\n";
-    } else if (first == "park") {
+    const struct {
+        const char* word;
+        MenuItem& item;
+    } steps[] = {{"-15", antenna_.mnuStepLeft15},
+                 {"-5", antenna_.mnuStepLeft5},
+                 {"+5", antenna_.mnuStepRight5},
+                 {"+15", antenna_.mnuStepRight15}};
+    for (const auto& step : steps) {
+        if (first != step.word) continue;
+        step.item.click();
+        return pointed(Axis::Azimuth);
+    }
+    if (first == "mem" && words.size() == 2) {
+        if (second.size() != 1 || second[0] < '1' || second[0] > '8') return "memories are 1 to 8\n";
+        antenna_.mnuMemo[static_cast<std::size_t>(second[0] - '1')].click();
+        return "memory " + second + ": " + pointed(Axis::Azimuth);
+    }
+    if (first == "emulation" && words.size() == 2) return emulation(second);
+    if (first == "park") {
         antenna_.mnuParkAz.click();
         antenna_.mnuParkEl.click();
-    } else if ((first == "az" || first == "el") && words.size() == 2) {
-        return preset(first == "az" ? main_.txtPreAz : main_.txtPreEl, words[1]);
-    } else if (words.size() == 1 && isNumericText(first)) {
-        return preset(main_.txtPreAz, first);
-    } else {
-        return std::string("unknown command: ") + std::string(line) + "\n" + help();
+        std::string answer = "parking: " + pointed(Axis::Azimuth);
+        if (main_.txtPreEl.reachable()) answer += "parking: " + pointed(Axis::Elevation);
+        return answer;
     }
-    return {};
+    if ((first == "az" || first == "el") && words.size() == 2)
+        return preset(first == "az" ? Axis::Azimuth : Axis::Elevation, second);
+    if (words.size() == 1 && isNumericText(first)) return preset(Axis::Azimuth, first);
+    return std::string("unknown command: ") + std::string(line) + "\n" + help();
 }
 
 }  // namespace kolt

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "hub/core/MainWindow.h"
+#include "hub/core/RotatorState.h"
 #include "hub/ui/AntennaWindow.h"
 
 namespace kolt {
@@ -11,11 +13,16 @@ namespace kolt {
 // Headless, the operator types into the hub's standard input what the
 // windows would take: a number is the azimuth preset box and Enter. Each line
 // acts on the same controls the windows have, so it goes every way the
-// windows' own input goes.
+// windows' own input goes. Every line is answered: what it asked for, or
+// why nothing came of it.
 class HeadlessConsole {
   public:
-    HeadlessConsole(MainWindow& mainWindow, AntennaWindow& antennaWindow)
-        : main_(mainWindow), antenna_(antennaWindow) {}
+    HeadlessConsole(MainWindow& mainWindow, AntennaWindow& antennaWindow,
+                    const RotatorState& state, std::function<void(int index)> selectEmulation)
+        : main_(mainWindow),
+          antenna_(antennaWindow),
+          state_(state),
+          selectEmulation_(std::move(selectEmulation)) {}
 
     // One line of input; returns what to print back (empty for nothing).
     std::string handleLine(std::string_view line);
@@ -23,8 +30,16 @@ class HeadlessConsole {
     static const char* help();
 
   private:
+    enum class Axis { Azimuth, Elevation };
+    std::string preset(Axis axis, const std::string& value);
+    std::string pointed(Axis axis);
+    std::string linkWarning(Axis axis) const;
+    std::string emulation(const std::string& value);
+
     MainWindow& main_;
     AntennaWindow& antenna_;
+    const RotatorState& state_;
+    std::function<void(int)> selectEmulation_;
 };
 
 }  // namespace kolt

@@ -7,38 +7,45 @@
 namespace kolt {
 namespace {
 
-class HeadlessConsoleTest : public ::testing::Test, public test::HubOnFakes {};
+class HeadlessConsoleTest : public ::testing::Test, public test::HubOnFakes {
+  protected:
+    HeadlessConsole console{main(), antenna(), state(),
+                            [this](int index) { hub->emulator().selectEmulation(index); }};
+};
 
-TEST_F(HeadlessConsoleTest, LinesActOnTheControlsOfTheWindows) {
+TEST_F(HeadlessConsoleTest, LinesActOnTheControlsOfTheWindowsAndAreAnswered) {
     state().firmwareFlags[1] = 1;
     useModel(RotatorModel::KoltUsb);
     openAzimuth(5);
     taken(5);
-    HeadlessConsole console(main(), antenna());
+    hub->settings().memoryAngles[2] = 150;
+    hub->settings().azimuthParking = 180;
+    hub->settings().elevationParking = 10;
     const struct {
         const char* line;
         const char* written;
         const char* reply;
     } cases[] = {
-        {"120", "M120\r\n", ""},           {"  AZ 45 ", "M045\r\n", ""},
-        {"el 30", "N030\r\n", ""},         {"stop", "A\r\n", ""},
-        {"stop el", "S\r\n", ""},          {"", "", ""},
+        {"120", "M120\r\n", "azimuth → 120\n"},
+        {"  AZ 45 ", "M045\r\n", "azimuth → 45\n"},
+        {"el 30", "N030\r\n", "elevation → 30\n"},
+        {"stop", "A\r\n", "azimuth stopped\n"},
+        {"stop el", "S\r\n", "elevation stopped\n"},
+        {"", "", ""},
         {"az x", "", "not a number: x\n"},
+        {"az 361", "", "out of range: the azimuth is 0 to 360\n"},
+        {"-1", "", "out of range: the azimuth is 0 to 360\n"},
+        {"el 181", "", "out of range: the elevation is 0 to 180\n"},
+        {"mem 3", "M150\r\n", "memory 3: azimuth → 150\n"},
+        {"mem 9", "", "memories are 1 to 8\n"},
+        {"park", "M180\r\nN010\r\n", "parking: azimuth → 180\nparking: elevation → 10\n"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(console.handleLine(c.line), c.reply) << c.line;
         EXPECT_EQ(taken(5), c.written) << c.line;
     }
-    hub->settings().memoryAngles[2] = 150;
-    EXPECT_EQ(console.handleLine("mem 3"), "");
-    EXPECT_EQ(taken(5), "M150\r\n");
-    EXPECT_EQ(console.handleLine("mem 9"), "memories are 1 to 8\n");
-    hub->settings().azimuthParking = 180;
-    hub->settings().elevationParking = 10;
-    console.handleLine("park");
-    EXPECT_EQ(taken(5), "M180\r\nN010\r\n");
     state().shownAzimuth = 100;
-    console.handleLine("+15");
+    EXPECT_EQ(console.handleLine("+15"), "azimuth → 115\n");
     EXPECT_EQ(taken(5), "M115\r\n");
     EXPECT_NE(console.handleLine("turn"), "");
     EXPECT_EQ(taken(5), "");
@@ -48,6 +55,36 @@ TEST_F(HeadlessConsoleTest, LinesActOnTheControlsOfTheWindows) {
     EXPECT_EQ(taken(5), "");
     console.handleLine("exit");
     EXPECT_TRUE(loop.exited());
+}
+
+TEST_F(HeadlessConsoleTest, SaysWhenTheRotatorCannotBeReached) {
+    const struct {
+        RotatorModel model;
+        const char* line;
+        const char* reply;
+    } cases[] = {
+        {RotatorModel::KoltUsb, "90",
+         "azimuth → 90, but the KOLT-USB port is closed: nothing was sent\n"},
+        {RotatorModel::Azimuth, "stop", "azimuth stopped, but the azimuth port is closed: "
+                                        "nothing was sent\n"},
+        {RotatorModel::AzimuthElevation, "el 20",
+         "elevation → 20, but the elevation port is closed: nothing was sent\n"},
+        {RotatorModel::Combo, "el 20",
+         "elevation → 20, but the combo port is closed: nothing was sent\n"},
+    };
+    for (const auto& c : cases) {
+        useModel(c.model);
+        EXPECT_EQ(console.handleLine(c.line), c.reply) << c.line;
+    }
+}
+
+TEST_F(HeadlessConsoleTest, PicksEveryEmulationTrackBoxToo) {
+    EXPECT_EQ(console.handleLine("emulation 3"), "emulation: TrackBox\n");
+    EXPECT_EQ(hub->emulator().activeEmulation(), 3);
+    EXPECT_EQ(console.handleLine("emulation 5"), "emulation: DCU-1\n");
+    EXPECT_EQ(hub->emulator().activeEmulation(), 5);
+    EXPECT_EQ(setting("Tracking", "Emulation"), "5");
+    EXPECT_EQ(console.handleLine("emulation 7"), "emulations are 0 to 5\n");
 }
 
 }  // namespace
