@@ -1,5 +1,6 @@
 #include "hub/controller/PointingControl.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -144,7 +145,11 @@ void PointingControl::goAzimuth() {
 }
 
 void PointingControl::goElevation() {
-    const double number = readNumber(main_.txtPreEl.text);
+    // A tracker asks for a satellite still below the horizon: the antenna
+    // waits at the horizon, and no unit gets a minus sign ("N-003").
+    const bool belowHorizon = readNumber(main_.txtPreEl.text) < 0;
+    const double number = belowHorizon ? 0.0 : readNumber(main_.txtPreEl.text);
+    const std::string text = belowHorizon ? "0" : main_.txtPreEl.text;
     const int value = toWholeInt16(number).value_or(0);
     const RotatorModel model = state_.model;
     if (model == RotatorModel::RemoteTcp || model == RotatorModel::KoltUsb) {
@@ -162,7 +167,7 @@ void PointingControl::goElevation() {
                LinkChannel::Elevation);
     } else {
         antenna_.AG_EL.needle[1] = number;
-        sendOn("G" + (model == RotatorModel::Combo ? comboAngle(value) : main_.txtPreEl.text),
+        sendOn("G" + (model == RotatorModel::Combo ? comboAngle(value) : text),
                LinkChannel::Elevation);
     }
 }
@@ -231,9 +236,10 @@ void PointingControl::presetFromAntennaWindow() {
 }
 
 void PointingControl::presetFromDial(Dial& dial, TextBox& box, bool azimuth, const char* title) {
-    // Cancel gives the empty answer, which counts as 0.
-    const std::string answer = dialogs_.input({"", title, box.text}).value_or("");
-    dial.needle[1] = readNumber(answer);
+    // Cancel leaves the antenna and the target as they were.
+    const std::optional<std::string> answer = dialogs_.input({"", title, box.text});
+    if (!answer) return;
+    dial.needle[1] = readNumber(*answer);
     box.text = threeDigits(wholeOf(dial.needle[1]));
     if (azimuth) {
         goAzimuth();

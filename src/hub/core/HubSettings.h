@@ -28,6 +28,8 @@ struct HubSettings {
     std::int32_t azRefreshMs = 2000;
     std::int32_t elRefreshMs = 2000;
     std::int16_t emulation = 0;
+    // The GS-232 position answer in the GS-232B form ("AZ=aaa  EL=eee").
+    bool gs232AnswerB = false;
 
     bool ddeNova = false;
     std::array<std::string, kMemoryCount> memoryNames;

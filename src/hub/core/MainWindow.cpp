@@ -38,6 +38,11 @@ MainWindow::MainWindow() {
         chkEmul[i].caption = kEmulations[i].checkCaption;
     // TrackBox is chosen in the Virtual Port dialog only.
     chkEmul[static_cast<std::size_t>(RotorEmulation::TrackBox)].enabled = false;
+    lblGs232Answer.caption = "GS-232 answer:";
+    for (const char* choice : kGs232AnswerChoices)
+        cmbGs232Answer.addItem(choice);
+    cmbGs232Answer.listIndex = 0;
+    cmbGs232Answer.text = kGs232AnswerChoices[0];
     chkTCPServer.caption = "TCP Server Modo";
     txtTCP.maxLength = 5;
     chkN1MM.caption = "N1MM Network Messages";

@@ -80,6 +80,8 @@ struct MainWindow {
     // Emulation tab ("Tracking Software Emulation ")
     Label fraEmulation;
     std::array<CheckBox, 6> chkEmul;
+    Label lblGs232Answer;  // "GS-232 answer:"
+    ListControl cmbGs232Answer;
 
     // IP Setup tab
     CheckBox chkTCPServer;  // "TCP Server Modo"

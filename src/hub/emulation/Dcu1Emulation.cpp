@@ -1,5 +1,5 @@
 // DCU-1: "AI1" asks for the azimuth, "AP1" sets the target without moving,
-// "AM1;" moves to it.
+// "AM1;" moves to it, and "AS1;" or a ";" alone stops it.
 
 #include "hub/core/Angles.h"
 #include "hub/core/CommandText.h"
@@ -24,7 +24,9 @@ void interpretDcu1(std::string_view line, EmulationHost& host) {
     if (containsText(line, "AM1;")) {
         host.restartIdleCount();
         host.goAzimuth();
+        return;
     }
+    if (containsText(line, "AS1;") || line == ";") host.stopAzimuth();
 }
 
 }  // namespace kolt

@@ -1,7 +1,10 @@
-// EasyComm I and II: "AZ" and "EL" with their values; nothing is answered.
+// EasyComm I and II: "AZ" and "EL" with a value point that axis; without a
+// value they ask for its position, and both asked in one line are answered
+// in one line ("AZ EL" gets "AZ123.0 EL45.0"). "SA" and "SE" stop.
 
 #include <algorithm>
 #include <cmath>
+#include <sstream>
 
 #include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
@@ -16,27 +19,52 @@ std::string wholeDegrees(const std::string& text) {
     return plainNumberText(std::floor(std::clamp(readNumber(text), -1e9, 1e9)));
 }
 
+// The value that follows a two-letter keyword at position p: up to the next
+// blank, or to the end of the line.
+std::string valueAfter(std::string_view line, int p) {
+    const int s = findText(line, " ", p + 2);
+    return s == 0 ? midToEnd(line, p + 2) : midText(line, p + 2, s - p - 2).value_or("");
+}
+
+std::string oneDecimal(int degrees) {
+    return std::to_string(degrees) + ".0";
+}
+
+bool hasWord(std::string_view line, std::string_view word) {
+    std::istringstream words{std::string(line)};
+    for (std::string w; words >> w;) {
+        if (w == word) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 void interpretEasyComm(std::string_view line, EmulationHost& host) {
+    std::string position;
     if (const int p = findText(line, "AZ"); p > 0) {
-        host.restartIdleCount();
-        const int s = findText(line, " ", p + 2);
-        // Without a blank after the value the text stays as it was.
-        if (const auto value = midText(line, p + 2, s - 1 - p))
-            host.setPresetAz(wholeDegrees(*value));
-        host.goAzimuth();
+        const std::string value = valueAfter(line, p);
+        if (value.empty()) {
+            position = "AZ" + oneDecimal(host.antennaAzimuth());
+        } else {
+            host.restartIdleCount();
+            host.setPresetAz(wholeDegrees(value));
+            host.goAzimuth();
+        }
     }
     if (const int q = findText(line, "EL"); q > 0) {
-        host.restartIdleCount();
-        const int s = findText(line, " ", q + 2);
-        // EasyComm II ends its line with the elevation value: that value runs
-        // to the end of the line.
-        std::optional<std::string> value = midText(line, q + 2, s - 1 - q);
-        if (s == 0 && !midToEnd(line, q + 2).empty()) value = midToEnd(line, q + 2);
-        if (value) host.setPresetEl(wholeDegrees(*value));
-        host.goElevation();
+        const std::string value = valueAfter(line, q);
+        if (value.empty()) {
+            position += (position.empty() ? "EL" : " EL") + oneDecimal(host.elevation());
+        } else {
+            host.restartIdleCount();
+            host.setPresetEl(wholeDegrees(value));
+            host.goElevation();
+        }
     }
+    if (!position.empty()) host.answer(position);
+    if (hasWord(line, "SA")) host.stopAzimuth();
+    if (hasWord(line, "SE")) host.stopElevation();
 }
 
 }  // namespace kolt

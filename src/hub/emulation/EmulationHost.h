@@ -9,6 +9,10 @@ namespace kolt {
 
 enum class OrionAxis { Azimuth, Elevation };
 
+// How the GS-232 emulation answers a position query: as the GS-232A does,
+// "+0aaa+0eee", or as the GS-232B does, "AZ=aaa  EL=eee".
+enum class Gs232Answer { A, B };
+
 // What the grammars remember from one line to the next. Neither a change of
 // emulation nor the other program opening the port again resets it.
 struct EmulationMemory {
@@ -22,11 +26,12 @@ class EmulationHost {
   public:
     virtual ~EmulationHost() = default;
 
-    // The position the controller reports, whole degrees.
-    virtual int azimuth() const = 0;
-    virtual int elevation() const = 0;
-    // The active antenna's azimuth: the position plus its offset, 0..359.
+    // The active antenna's azimuth, the bearing the dial shows: the position
+    // the controller reports plus the antenna's offset, 0..359. Every answer
+    // and every comparison of an emulation is in bearings, never rotor angles.
     virtual int antennaAzimuth() const = 0;
+    // The elevation the controller reports, whole degrees.
+    virtual int elevation() const = 0;
     virtual RotatorModel model() const = 0;
     virtual bool fastStop(int axis) const = 0;
     virtual bool remoteHasElevation() const = 0;
@@ -35,6 +40,7 @@ class EmulationHost {
     virtual bool simulateEl() const = 0;
     virtual int azUpdateThreshold() const = 0;
     virtual int elUpdateThreshold() const = 0;
+    virtual Gs232Answer gs232Answer() const = 0;
 
     // The preset boxes through which every door points the antenna.
     virtual std::string presetAz() const = 0;

@@ -11,15 +11,24 @@ namespace kolt {
 
 namespace {
 
-// The azimuth of a position report: the preset text while simulating.
-std::string reportedAzimuth(const EmulationHost& host) {
-    return "+0" + (host.simulateAz() ? threeDigitValue(readNumber(host.presetAz()))
-                                     : threeDigitValue(host.azimuth()));
+// What a position report gives: the bearing and the elevation, or the preset
+// texts while simulating.
+double reportedAzimuth(const EmulationHost& host) {
+    return host.simulateAz() ? readNumber(host.presetAz()) : host.antennaAzimuth();
 }
 
-std::string reportedElevation(const EmulationHost& host) {
-    return "+0" + (host.simulateEl() ? threeDigitValue(readNumber(host.presetEl()))
-                                     : threeDigitValue(host.elevation()));
+double reportedElevation(const EmulationHost& host) {
+    return host.simulateEl() ? readNumber(host.presetEl()) : host.elevation();
+}
+
+// "C2" (with the elevation) or "C" in the answer form the client expects.
+std::string positionAnswer(const EmulationHost& host, bool withElevation) {
+    const std::string az = threeDigitValue(reportedAzimuth(host));
+    if (host.gs232Answer() == Gs232Answer::B) {
+        return "AZ=" + az +
+               (withElevation ? "  EL=" + threeDigitValue(reportedElevation(host)) : "");
+    }
+    return "+0" + az + (withElevation ? "+0" + threeDigitValue(reportedElevation(host)) : "");
 }
 
 void pointBoth(std::string_view line, int w, EmulationHost& host) {
@@ -30,7 +39,8 @@ void pointBoth(std::string_view line, int w, EmulationHost& host) {
     const double a = readNumber(midText(line, w + 1, s - 1).value_or(""));
     const int azThreshold = host.azUpdateThreshold();
     // At least the threshold for the azimuth, more than it for the elevation.
-    if ((a >= 0 && a <= 360 && std::abs(a - host.azimuth()) >= azThreshold) || azThreshold == 0) {
+    if ((a >= 0 && a <= 360 && std::abs(a - host.antennaAzimuth()) >= azThreshold) ||
+        azThreshold == 0) {
         host.restartIdleCount();
         host.setPresetAz(plainNumberText(a));
         host.goAzimuth();
@@ -68,11 +78,11 @@ void interpretGs232(std::string_view line, EmulationHost& host) {
         return;
     }
     if (containsText(line, "C2")) {
-        host.answer(reportedAzimuth(host) + reportedElevation(host));
+        host.answer(positionAnswer(host, true));
         return;
     }
     if (containsText(line, "C")) {
-        host.answer(reportedAzimuth(host));
+        host.answer(positionAnswer(host, false));
         return;
     }
     if (containsText(line, "S")) {

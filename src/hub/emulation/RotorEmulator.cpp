@@ -36,6 +36,20 @@ void RotorEmulator::wireHandlers() {
         if (emulationAt(dialog_.cmbEmulacion.listIndex))
             settings_.emulation = static_cast<std::int16_t>(dialog_.cmbEmulacion.listIndex);
     };
+    dialog_.cmbGs232Answer.clear();
+    for (const char* choice : kGs232AnswerChoices)
+        dialog_.cmbGs232Answer.addItem(choice);
+    // The dialog's choice holds at once and is stored by its Save; the tab's
+    // is stored at once, as its emulation boxes are.
+    dialog_.cmbGs232Answer.onClick = [this] {
+        settings_.gs232AnswerB = dialog_.cmbGs232Answer.listIndex == 1;
+        showGs232Answer(main_.cmbGs232Answer);
+    };
+    main_.cmbGs232Answer.onClick = [this] {
+        settings_.gs232AnswerB = main_.cmbGs232Answer.listIndex == 1;
+        ini_.writeString("Tracking", "GS-232 Answer", settings_.gs232AnswerB ? "B" : "A");
+        showGs232Answer(dialog_.cmbGs232Answer);
+    };
     dialog_.cmdTrace.onClick = [this] { debugButton(); };
     timers_.tmrLimitCmdVirtual->setHandler([this] { updateFilterTick(); });
 }
@@ -118,6 +132,12 @@ void RotorEmulator::refreshDialog() {
         dialog_.cmbEmulacion.listIndex = settings_.emulation;
         dialog_.cmbEmulacion.text = e->listCaption;
     }
+    showGs232Answer(dialog_.cmbGs232Answer);
+}
+
+void RotorEmulator::showGs232Answer(ListControl& list) const {
+    list.listIndex = settings_.gs232AnswerB ? 1 : 0;
+    list.text = kGs232AnswerChoices[static_cast<std::size_t>(list.listIndex)];
 }
 
 void RotorEmulator::saveDialog() {
@@ -131,6 +151,7 @@ void RotorEmulator::saveDialog() {
 
 void RotorEmulator::saveMainTab() {
     ini_.writeString("Tracking", "Emulation", std::to_string(settings_.emulation));
+    ini_.writeString("Tracking", "GS-232 Answer", settings_.gs232AnswerB ? "B" : "A");
 }
 
 void RotorEmulator::debugButton() {

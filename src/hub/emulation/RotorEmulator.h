@@ -64,10 +64,10 @@ class RotorEmulator : private EmulationHost, private LineSink {
   private:
     void wireHandlers();
     void mainBoxClicked(int index);
+    void showGs232Answer(ListControl& list) const;
     void debugButton();
 
     // EmulationHost
-    int azimuth() const override { return state_.azimuth; }
     int elevation() const override { return state_.elevation; }
     int antennaAzimuth() const override;
     RotatorModel model() const override { return state_.model; }
@@ -77,6 +77,9 @@ class RotorEmulator : private EmulationHost, private LineSink {
     bool simulateEl() const override { return state_.simulateEl; }
     int azUpdateThreshold() const override { return state_.azUpdateThreshold; }
     int elUpdateThreshold() const override { return state_.elUpdateThreshold; }
+    Gs232Answer gs232Answer() const override {
+        return settings_.gs232AnswerB ? Gs232Answer::B : Gs232Answer::A;
+    }
     std::string presetAz() const override { return main_.txtPreAz.text; }
     std::string presetEl() const override { return main_.txtPreEl.text; }
     void setPresetAz(const std::string& text) override { main_.txtPreAz.text = text; }

@@ -17,6 +17,7 @@ VirtualPortDialog::VirtualPortDialog() {
     chkRunVCOM.caption = "Create Virtual at Startup";
     fraEmulation.caption = "Rotor Emulation";
     lblEmulation.caption = "Rotor emulation:";
+    lblGs232Answer.caption = "GS-232 answer:";
     cmdTrace.caption = "Debug";
     frmCmdFilter.caption = "Rotor update filter";
     chkLimit.caption = "Limit sending commands to the rotator (seconds)";
@@ -28,7 +29,8 @@ VirtualPortDialog::VirtualPortDialog() {
     // No port yet: nothing to delete, and the emulation's controls wait.
     cmdDelete.enabled = false;
     for (Control* c :
-         std::initializer_list<Control*>{&fraEmulation, &lblEmulation, &cmbEmulacion, &cmdTrace}) {
+         std::initializer_list<Control*>{&fraEmulation, &lblEmulation, &cmbEmulacion,
+                                         &lblGs232Answer, &cmbGs232Answer, &cmdTrace}) {
         c->enabled = false;
     }
 }

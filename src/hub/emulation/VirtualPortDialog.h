@@ -26,6 +26,8 @@ struct VirtualPortDialog {
     Label fraEmulation;
     Label lblEmulation;  // "Rotor emulation:"
     ListControl cmbEmulacion;
+    Label lblGs232Answer;  // "GS-232 answer:"
+    ListControl cmbGs232Answer;
     Button cmdTrace;  // "Debug"
     bool traceOn = false;
 

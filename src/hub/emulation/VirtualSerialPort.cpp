@@ -150,8 +150,9 @@ void VirtualSerialPort::showCreated(bool created) {
     }
     main_.cmdDelete.enabled = created;
     dialog_.cmdDelete.enabled = created;
-    for (Control* c : std::initializer_list<Control*>{&dialog_.fraEmulation, &dialog_.lblEmulation,
-                                                      &dialog_.cmbEmulacion, &dialog_.cmdTrace}) {
+    for (Control* c : std::initializer_list<Control*>{
+             &dialog_.fraEmulation, &dialog_.lblEmulation, &dialog_.cmbEmulacion,
+             &dialog_.lblGs232Answer, &dialog_.cmbGs232Answer, &dialog_.cmdTrace}) {
         c->enabled = created;
     }
 }

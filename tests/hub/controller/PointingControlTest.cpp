@@ -185,6 +185,11 @@ TEST_F(PointingControlTest, ElevationPresetPerModel) {
         {RotatorModel::Combo, false, "45", stx("BG0450"), 45},
         {RotatorModel::Combo, true, "30", stx("BG0600"), 60},
         {RotatorModel::KoltUsb, false, "7", "N007\r\n", 7},
+        // Below the horizon: the horizon, never a minus sign for the unit.
+        {RotatorModel::KoltUsb, false, "-3", "N000\r\n", 0},
+        {RotatorModel::AzimuthElevation, false, "-3", stx("AG0"), 0},
+        {RotatorModel::AzimuthElevation, true, "-3", stx("AG90"), 90},
+        {RotatorModel::Combo, false, "-0.5", stx("BG0000"), 0},
     };
     for (const auto& c : cases) {
         reset();
@@ -250,8 +255,13 @@ TEST_F(PointingControlTest, TheAntennaWindowsEntryPoints) {
     EXPECT_EQ(dialogs.inputs[0].defaultText, "200");
     EXPECT_EQ(taken(5), "M077\r\n");
 
-    antenna().cmdPresetAz.click();  // cancelled: points to 0
-    EXPECT_EQ(taken(5), "M000\r\n");
+    // Cancel moves nothing, and the target stays where it was.
+    antenna().cmdPresetAz.click();
+    EXPECT_EQ(taken(5), "");
+    EXPECT_EQ(main().txtPreAz.text, "077");
+    EXPECT_EQ(antenna().AG_Az.needle[1], 77);
+    antenna().cmdPresetEl.click();
+    EXPECT_EQ(taken(5), "");
 
     int focusReturns = 0;
     pointing().hooks.returnFocus = [&] { ++focusReturns; };

@@ -32,8 +32,9 @@ void runCases(RotorEmulation emulation, const std::vector<Case>& cases, const Ho
 }
 
 TEST(Gs232GrammarTest, Lines) {
+    // The antenna points to 120 (whatever its rotor angle), 40 up.
     const HostSetup at120and40 = [](RecordingHost& h) {
-        h.az = 120;
+        h.bearing = 120;
         h.el = 40;
     };
     runCases(RotorEmulation::Gs232,
@@ -72,7 +73,11 @@ TEST(Gs232GrammarTest, Lines) {
                       h.preEl = "7";
                   }},
                  {"a negative position keeps its sign", "C2", "answer +0-005+0040",
-                  [](RecordingHost& h) { h.az = -5; }},
+                  [](RecordingHost& h) { h.bearing = -5; }},
+                 {"C2 in the GS-232B form", "C2", "answer AZ=120  EL=040",
+                  [](RecordingHost& h) { h.answerForm = Gs232Answer::B; }},
+                 {"C in the GS-232B form", "C", "answer AZ=120",
+                  [](RecordingHost& h) { h.answerForm = Gs232Answer::B; }},
                  {"S: normal stops on both channels", "S", "unit0 G977; unit1 G977"},
                  {"S: fast stop per axis", "S", "unit0 G999; unit1 G977",
                   [](RecordingHost& h) { h.fast[0] = true; }},
@@ -148,16 +153,28 @@ TEST(EasyCommGrammarTest, Lines) {
              "idle; az=123; go az; idle; el=45; go el"},
             {"EasyComm II ends with the elevation value", "AZ123.0 EL45.0",
              "idle; az=123; go az; idle; el=45; go el"},
-            {"no numbers: azimuth 0, the elevation text kept", "AZ EL",
-             "idle; az=0; go az; idle; go el"},
-            {"an azimuth with no blank after it keeps its text", "AZ123", "idle; go az"},
+            // EasyComm II asks for the position with the names alone: it moves
+            // nothing and gets one line, in bearings with one decimal.
+            {"both asked in one line", "AZ EL ", "answer AZ123.0 EL7.0"},
+            {"both asked without the last blank", "AZ EL", "answer AZ123.0 EL7.0"},
+            {"the azimuth asked alone", "AZ", "answer AZ123.0"},
+            {"the elevation asked alone", "EL", "answer EL7.0"},
+            {"an azimuth that ends the line", "AZ100.0", "idle; az=100; go az"},
             {"values are rounded down", "AZ-5.5 EL0.9 ", "idle; az=-6; go az; idle; el=0; go el"},
             {"elevation alone", "EL30", "idle; el=30; go el"},
+            {"a negative elevation is left to the pointing", "EL-3", "idle; el=-3; go el"},
+            {"one axis asked, the other pointed", "AZ EL30", "idle; el=30; go el; answer AZ123.0"},
+            {"stop both axes", "SA SE ", "stop az; stop el"},
+            {"stop the azimuth", "SA", "stop az"},
+            {"stop the elevation", "SE", "stop el"},
+            {"a stop is a word of its own", "SAE", ""},
             {"nothing of the grammar", "UP000", ""},
         },
         [](RecordingHost& h) {
             h.preAz = "10";
             h.preEl = "20";
+            h.bearing = 123;
+            h.el = 7;
         });
 }
 
@@ -212,6 +229,9 @@ TEST(Dcu1GrammarTest, Lines) {
                  {"AP1 out of range goes on to AM1;", "AP1400AM1;", "idle; go az"},
                  {"AP1 out of range alone", "AP1400;", ""},
                  {"lower case is no command", "ap1123;", ""},
+                 {"AS1; stops", "AS1;", "stop az"},
+                 {"a ; alone stops", ";", "stop az"},
+                 {"an empty line does not", "", ""},
              },
              [](RecordingHost& h) { h.bearing = 45; });
 }

@@ -12,9 +12,9 @@ namespace kolt::test {
 // "answer +0045+0007<CR>", "idle", "filter".
 class RecordingHost : public EmulationHost {
   public:
-    int az = 0;
     int el = 0;
-    int bearing = 0;
+    int bearing = 0;  // the antenna azimuth the dial shows
+    Gs232Answer answerForm = Gs232Answer::A;
     RotatorModel mdl = RotatorModel::KoltUsb;
     std::array<bool, 2> fast{};
     bool remoteEl = false;
@@ -39,7 +39,6 @@ class RecordingHost : public EmulationHost {
         return out;
     }
 
-    int azimuth() const override { return az; }
     int elevation() const override { return el; }
     int antennaAzimuth() const override { return bearing; }
     RotatorModel model() const override { return mdl; }
@@ -49,6 +48,7 @@ class RecordingHost : public EmulationHost {
     bool simulateEl() const override { return simEl; }
     int azUpdateThreshold() const override { return azThreshold; }
     int elUpdateThreshold() const override { return elThreshold; }
+    Gs232Answer gs232Answer() const override { return answerForm; }
     std::string presetAz() const override { return preAz; }
     std::string presetEl() const override { return preEl; }
     void setPresetAz(const std::string& t) override {

@@ -97,6 +97,84 @@ TEST_F(RotorEmulatorTest, SwitchingTheLimitOffOpensTheFilterAtTheNextTick) {
     EXPECT_FALSE(emulator().updateFilter().blocked());
 }
 
+TEST_F(RotorEmulatorTest, AnAntennaWithAnOffsetIsAnsweredAndComparedInBearings) {
+    startOnKoltUsb();
+    // The rotor at 100 turns an antenna with an offset of 29 to 129.
+    activeAntennaRecord(state()).offset = 29;
+    activeAntennaRecord(state()).rotorAzimuth = 100;
+    state().azimuth = 100;
+    vport.peerSends("C2\r");
+    EXPECT_EQ(answered(), "+0129+0000\r\n");
+    // 100 is a turn of 29 degrees for the antenna, though the rotor stands there.
+    vport.peerSends("W100 000\r");
+    EXPECT_EQ(taken(5), "M071\r\n");
+    // One degree from the antenna's bearing stays under the threshold.
+    vport.peerSends("W130 000\r");
+    EXPECT_EQ(taken(5), "");
+}
+
+TEST_F(RotorEmulatorTest, GsAnswerFormBIsChosenOnTheTabOrInTheDialog) {
+    startOnKoltUsb();
+    activeAntennaRecord(state()).rotorAzimuth = 123;
+    state().elevation = 45;
+    EXPECT_EQ(main().cmbGs232Answer.listIndex, 0);
+    main().cmbGs232Answer.choose(1);
+    EXPECT_EQ(setting("Tracking", "GS-232 Answer"), "B");
+    vport.peerSends("C2\r");
+    EXPECT_EQ(answered(), "AZ=123  EL=045\r\n");
+    // The dialog shows the choice, and its own takes effect at once and is
+    // stored by its Save.
+    dialog().form.activate();
+    EXPECT_EQ(dialog().cmbGs232Answer.listIndex, 1);
+    dialog().cmbGs232Answer.choose(0);
+    vport.peerSends("C2\r");
+    EXPECT_EQ(answered(), "+0123+0045\r\n");
+    EXPECT_EQ(main().cmbGs232Answer.listIndex, 0);
+    EXPECT_EQ(setting("Tracking", "GS-232 Answer"), "B");
+    dialog().cmdSave.click();
+    EXPECT_EQ(setting("Tracking", "GS-232 Answer"), "A");
+}
+
+TEST_F(RotorEmulatorTest, TheStoredGsAnswerFormHoldsFromTheStart) {
+    setting("Tracking", "GS-232 Answer", "B");
+    startOnKoltUsb();
+    EXPECT_EQ(main().cmbGs232Answer.listIndex, 1);
+    vport.peerSends("C\r");
+    EXPECT_EQ(answered(), "AZ=000\r\n");
+}
+
+TEST_F(RotorEmulatorTest, EasyCommPositionQueriesMoveNothing) {
+    setting("Tracking", "Emulation", "2");
+    startOnKoltUsb();
+    activeAntennaRecord(state()).offset = 10;
+    activeAntennaRecord(state()).rotorAzimuth = 90;
+    state().elevation = 30;
+    main().txtPreAz.text = "200";
+    vport.peerSends("AZ EL \n");
+    EXPECT_EQ(answered(), "AZ100.0 EL30.0\r\n");
+    vport.peerSends("AZ\nEL\n");
+    EXPECT_EQ(answered(), "AZ100.0\r\nEL30.0\r\n");
+    EXPECT_EQ(taken(5), "");
+    EXPECT_EQ(main().txtPreAz.text, "200");
+    // A value alone on its line points; a negative elevation points to the
+    // horizon, never "N-003".
+    vport.peerSends("AZ100.0\n");
+    EXPECT_EQ(taken(5), "M090\r\n");
+    vport.peerSends("EL-3\n");
+    EXPECT_EQ(taken(5), "N000\r\n");
+    vport.peerSends("SA SE \n");
+    EXPECT_EQ(taken(5), "A\r\nS\r\n");
+}
+
+TEST_F(RotorEmulatorTest, Dcu1Stops) {
+    setting("Tracking", "Emulation", "5");
+    startOnKoltUsb();
+    vport.peerSends("AS1;");
+    EXPECT_EQ(taken(5), "A\r\n");
+    vport.peerSends(";");
+    EXPECT_EQ(taken(5), "A\r\n");
+}
+
 TEST_F(RotorEmulatorTest, TheMainWindowsBoxesChooseOneEmulationAndStoreIt) {
     startOnKoltUsb();
     EXPECT_TRUE(main().chkEmul[0].value);

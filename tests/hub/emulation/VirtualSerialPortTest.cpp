@@ -127,7 +127,7 @@ TEST_F(VirtualSerialPortTest, TheDialogsCreateTakesItsOwnNameBox) {
 TEST_F(VirtualSerialPortTest, BytesReachTheEmulationInOrderWithinOnePump) {
     startHub();
     create("COM7");
-    state().azimuth = 45;
+    activeAntennaRecord(state()).rotorAzimuth = 45;
     state().elevation = 7;
     vport.peerSends("C2\r");
     EXPECT_EQ(taken(), "+0045+0007\r\n");

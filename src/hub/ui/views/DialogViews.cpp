@@ -172,10 +172,13 @@ VirtualPortDialogView::VirtualPortDialogView(VirtualPortDialog& m) : FormDialog(
     inside->addWidget(port);
 
     QGroupBox* emulation = binder_.newFrame(m.fraEmulation);
-    auto* emulationRow = new QHBoxLayout(emulation);
-    emulationRow->addWidget(binder_.newLabel(m.lblEmulation));
-    emulationRow->addWidget(binder_.newList(m.cmbEmulacion, false), 1);
-    emulationRow->addWidget(binder_.newButton(m.cmdTrace));
+    auto* emulationGrid = new QGridLayout(emulation);
+    emulationGrid->addWidget(binder_.newLabel(m.lblEmulation), 0, 0);
+    emulationGrid->addWidget(binder_.newList(m.cmbEmulacion, false), 0, 1);
+    emulationGrid->addWidget(binder_.newButton(m.cmdTrace), 0, 2);
+    emulationGrid->addWidget(binder_.newLabel(m.lblGs232Answer), 1, 0);
+    emulationGrid->addWidget(binder_.newList(m.cmbGs232Answer, false), 1, 1);
+    emulationGrid->setColumnStretch(1, 1);
     inside->addWidget(emulation);
 
     QGroupBox* filter = binder_.newFrame(m.frmCmdFilter);

@@ -114,6 +114,10 @@ MainWindowView::MainWindowView(MainWindow& model)
     auto* emulationBox = new QVBoxLayout(emulationFrame);
     for (CheckBox& c : m.chkEmul)
         emulationBox->addWidget(binder_.newCheck(c));
+    auto* answerRow = new QHBoxLayout;
+    answerRow->addWidget(binder_.newLabel(m.lblGs232Answer));
+    answerRow->addWidget(binder_.newList(m.cmbGs232Answer, false), 1);
+    emulationBox->addLayout(answerRow);
     emulationOuter->addWidget(emulationFrame);
     emulationOuter->addStretch();
     tabs_->addTab(emulation, {});
