@@ -169,8 +169,10 @@ std::optional<int> MemoriesAndParking::askNumber(const std::string& prompt,
     fireEvent(hooks.beforeDialog);
     const auto answer = dialogs_.input({prompt, title, std::to_string(current)});
     fireEvent(hooks.afterDialog);
-    // Cancel, an empty answer and one that is no number all read as 0.
-    const auto value = toWholeInt32(readNumber(answer.value_or("")));
+    // Cancel keeps the setting; an empty answer and one that is no number
+    // read as 0.
+    if (!answer) return std::nullopt;
+    const auto value = toWholeInt32(readNumber(*answer));
     if (!value) return std::nullopt;
     return *value;
 }

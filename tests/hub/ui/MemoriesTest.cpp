@@ -233,7 +233,8 @@ TEST_F(MemoriesTest, ParkingValuesAreCheckedStoredAndCaptioned) {
         {&AntennaWindow::mnuSetParking, "360", 360, 15, "Azimuth: 360"},
         {&AntennaWindow::mnuSetParking, "361", 15, 15, "Azimuth: 15"},
         {&AntennaWindow::mnuSetParking, "-1", 15, 15, "Azimuth: 15"},
-        {&AntennaWindow::mnuSetParking, std::nullopt, 0, 15, "Azimuth: 0"},  // Cancel
+        {&AntennaWindow::mnuSetParking, std::nullopt, 15, 15, "Azimuth: 15"},      // Cancel
+        {&AntennaWindow::mnuSetParkingEl, std::nullopt, 15, 15, "Elevation: 15"},  // Cancel
         {&AntennaWindow::mnuSetParking, "north", 0, 15, "Azimuth: 0"},
         {&AntennaWindow::mnuSetParking, "89.5", 90, 15, "Azimuth: 90"},
     };
@@ -318,6 +319,10 @@ TEST_F(MemoriesTest, AutoParkingWithADelayOfZeroNeverParks) {
     dialogs.inputAnswers.push_back("1000");
     antenna().mnuAutoParking.click();
     EXPECT_EQ(hub->settings().autoParkingDelay, 30);
+    // Cancel (and every box of a headless hub) keeps the delay.
+    antenna().mnuAutoParking.click();
+    EXPECT_EQ(hub->settings().autoParkingDelay, 30);
+    EXPECT_EQ(storedLine("Auto Parking Timer"), "Auto Parking Timer= 30");
 }
 
 TEST_F(MemoriesTest, AutoParkingOffHidesItsEntry) {
