@@ -21,7 +21,7 @@ std::filesystem::path benchFolder() {
     return dir;
 }
 
-void load(const std::filesystem::path& file) {
+void load(const std::filesystem::path& file, bool firstStart) {
     VirtualEventLoop loop;
     RotatorState state;
     HubSettings settings;
@@ -32,14 +32,14 @@ void load(const std::filesystem::path& file) {
     TraceLog trace(state, loop, file.parent_path(), monitor);
     SettingsFile ini(file);
     SettingsTargets targets{state, settings, timers, mainWindow, rotorSetup, trace};
-    loadMainSettings(ini, targets);
+    loadMainSettings(ini, targets, firstStart);
 }
 
 void FirstStartLoad(benchmark::State& s) {
     const auto file = benchFolder() / "first.ini";
     for (auto _ : s) {
         std::filesystem::remove(file);
-        load(file);
+        load(file, true);
     }
 }
 BENCHMARK(FirstStartLoad)->Unit(benchmark::kMillisecond);
@@ -47,16 +47,16 @@ BENCHMARK(FirstStartLoad)->Unit(benchmark::kMillisecond);
 void LoadOfACompleteFile(benchmark::State& s) {
     const auto file = benchFolder() / "complete.ini";
     std::filesystem::remove(file);
-    load(file);
+    load(file, true);
     for (auto _ : s)
-        load(file);
+        load(file, false);
 }
 BENCHMARK(LoadOfACompleteFile)->Unit(benchmark::kMillisecond);
 
 void ReadOneKey(benchmark::State& s) {
     const auto file = benchFolder() / "read.ini";
     std::filesystem::remove(file);
-    load(file);
+    load(file, true);
     const SettingsFile ini(file);
     for (auto _ : s)
         benchmark::DoNotOptimize(ini.readString("DXLog", "Enabled DXLog feature"));

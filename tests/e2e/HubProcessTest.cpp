@@ -45,15 +45,14 @@ TEST_F(HubProcessTest, AFirstStartCreatesTheSettingsFileAndSigtermEndsIt) {
     EXPECT_EQ(setting("ELEVATION", "REFRESH"), "2");
     EXPECT_EQ(setting("VCOM", "COM"), "COM3");
     EXPECT_EQ(setting("IP Server", "Password"), "QUILTEX");
-    for (const auto& [section, key] :
-         std::vector<std::pair<const char*, const char*>>{{"General", "Maps Number"},
-                                                          {"AZIMUTH", "CCW"},
-                                                          {"ELEVATION", "COM"},
-                                                          {"Graphic", "KOLT-USB label"},
-                                                          {"IP Server", "TCP Port"},
-                                                          {"N1MM", "UDP Port"}}) {
-        EXPECT_EQ(setting(section, key), "(absent)") << section << " / " << key;
-    }
+    // Every key an operator edits is there to edit.
+    EXPECT_EQ(setting("IP Server", "TCP Port"), "6000");
+    EXPECT_EQ(setting("Ports", "Directory"), "ports");
+    EXPECT_EQ(setting("ELEVATION", "COM"), "2");
+    EXPECT_EQ(setting("Tracking", "GS-232 Answer"), "A");
+    // The N1MM link writes its own port when it starts.
+    EXPECT_EQ(setting("N1MM", "UDP Port"), "(absent)");
+    EXPECT_TRUE(std::filesystem::is_directory(home / "ports"));
     EXPECT_NE(hub->output().find(home.path().string()), std::string::npos);
 }
 

@@ -1,6 +1,8 @@
 #include "hub/core/HubApplication.h"
 
+#include <algorithm>
 #include <exception>
+#include <system_error>
 
 #include "Version.h"
 #include "common/Events.h"
@@ -158,6 +160,14 @@ void HubApplication::setPaths() {
     portDirectory_ = PortDirectory(resolvePortDirectory(
         options_.portDir, ini_.readString("Ports", "Directory"), options_.home));
     platform_.serialPorts.setPortDirectory(portDirectory_);
+    // The operator links devices into the home's own port folder, so a new
+    // home has one; a folder elsewhere (a Wine prefix's) is not ours to make.
+    const auto& dir = portDirectory_.directory();
+    if (std::mismatch(options_.home.begin(), options_.home.end(), dir.begin(), dir.end()).first ==
+        options_.home.end()) {
+        std::error_code ec;
+        std::filesystem::create_directories(dir, ec);
+    }
 }
 
 void HubApplication::checkFirstStart() {
@@ -165,6 +175,10 @@ void HubApplication::checkFirstStart() {
     if (runonce.empty() || readNumber(runonce) == 1) {
         firstStart_ = true;
         ini_.writeString("General", "Runonce", "0");
+        // The port folder is a setting an operator may want to move, so a new
+        // settings file shows it, relative to the home folder.
+        if (ini_.readString("Ports", "Directory").empty())
+            ini_.writeString("Ports", "Directory", "ports");
     }
 }
 
@@ -198,7 +212,7 @@ void HubApplication::loadDxLogSettings() {}
 
 void HubApplication::loadMainSettings() {
     SettingsTargets targets{state_, settings_, timers_, mainWindow_, rotorSetup_, trace_};
-    kolt::loadMainSettings(ini_, targets);
+    kolt::loadMainSettings(ini_, targets, firstStart_);
     memories_.loadParkingCaptions();
     memories_.loadAutoParking();
     virtualDialog_.chkRunVCOM.value = state_.createAtStartup;

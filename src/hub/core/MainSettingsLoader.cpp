@@ -13,7 +13,7 @@ using Rewrite = std::optional<std::string>;
 enum class Reading { Value, Leading };
 enum class Width { Int16, Int32 };
 
-SettingRow flag(const char* section, const char* key, bool defaultOn, bool writeBack,
+SettingRow flag(const char* section, const char* key, bool defaultOn, WriteBack writeBack,
                 std::function<void(Targets&, bool)> set) {
     return {section, key, defaultOn ? "1" : "0", writeBack,
             [set = std::move(set)](Targets& t, const std::string& text) -> Rewrite {
@@ -26,7 +26,7 @@ SettingRow flag(const char* section, const char* key, bool defaultOn, bool write
 // large for its field keeps the default, as a failed conversion leaves it.
 // set() may return a corrected text to write back.
 SettingRow numberRewriting(const char* section, std::string key, std::string defaultText,
-                           bool writeBack, std::function<Rewrite(Targets&, int)> set,
+                           WriteBack writeBack, std::function<Rewrite(Targets&, int)> set,
                            Reading reading = Reading::Value, Width width = Width::Int16) {
     return {section, std::move(key), defaultText, writeBack,
             [=, set = std::move(set)](Targets& t, const std::string& text) -> Rewrite {
@@ -41,7 +41,8 @@ SettingRow numberRewriting(const char* section, std::string key, std::string def
             }};
 }
 
-SettingRow number(const char* section, std::string key, std::string defaultText, bool writeBack,
+SettingRow number(const char* section, std::string key, std::string defaultText,
+                  WriteBack writeBack,
                   std::function<void(Targets&, int)> set, Reading reading = Reading::Value,
                   Width width = Width::Int16) {
     return numberRewriting(
@@ -53,7 +54,8 @@ SettingRow number(const char* section, std::string key, std::string defaultText,
         reading, width);
 }
 
-SettingRow text(const char* section, std::string key, std::string defaultText, bool writeBack,
+SettingRow text(const char* section, std::string key, std::string defaultText,
+                WriteBack writeBack,
                 std::function<void(Targets&, const std::string&)> set) {
     return {section, std::move(key), std::move(defaultText), writeBack,
             [set = std::move(set)](Targets& t, const std::string& value) -> Rewrite {
@@ -118,16 +120,24 @@ void emulation(Targets& t, int index) {
     }
 }
 
+// "A" (+0aaa+0eee) or "B" (AZ=aaa  EL=eee); anything but B counts as A.
+void gs232Answer(Targets& t, const std::string& value) {
+    t.settings.gs232AnswerB = !value.empty() && (value[0] == 'B' || value[0] == 'b');
+    ListControl& list = t.mainWindow.cmbGs232Answer;
+    list.listIndex = t.settings.gs232AnswerB ? 1 : 0;
+    list.text = list.items[static_cast<std::size_t>(list.listIndex)];
+}
+
 void addMemoryRows(std::vector<SettingRow>& rows) {
     for (int n = 1; n <= kMemoryCount; ++n) {
         const auto i = static_cast<std::size_t>(n - 1);
         const std::string number1 = std::to_string(n);
         rows.push_back(
-            text("Memory", "Name-" + number1, "Memory-" + number1, true,
+            text("Memory", "Name-" + number1, "Memory-" + number1, WriteBack::Always,
                  [i](Targets& t, const std::string& v) { t.settings.memoryNames[i] = v; }));
         // An angle out of range in the file is 0 in memory; the file keeps it.
         rows.push_back(number(
-            "Memory", "Angle-" + number1, blankNumberText(40 * n + 30), true,
+            "Memory", "Angle-" + number1, blankNumberText(40 * n + 30), WriteBack::Always,
             [i](Targets& t, int v) {
                 t.settings.memoryAngles[i] = i16(v >= 0 && v <= 360 ? v : 0);
             },
@@ -136,8 +146,9 @@ void addMemoryRows(std::vector<SettingRow>& rows) {
 }
 
 std::vector<SettingRow> buildTable() {
-    constexpr bool wb = true;
-    constexpr bool notWritten = false;
+    constexpr WriteBack wb = WriteBack::Always;
+    constexpr WriteBack notWritten = WriteBack::Never;
+    constexpr WriteBack firstStart = WriteBack::FirstStart;
     constexpr Reading leading = Reading::Leading;
     std::vector<SettingRow> rows = {
         flag("General", "QUICK EXIT", true, wb,
@@ -156,7 +167,7 @@ std::vector<SettingRow> buildTable() {
             [](Targets& t, int v) { t.settings.autoParkingDelay = v; }, leading, Width::Int32),
         flag("General", "Force to Display Only Azimuth", false, wb,
              [](Targets& t, bool v) { t.state.forceAzimuthOnly = v; }),
-        number("General", "Maps Number", "1", notWritten,
+        number("General", "Maps Number", "1", firstStart,
                [](Targets& t, int v) { t.settings.mapsNumber = i16(v < 0 || v > 4 ? 1 : v); }),
         number("General", "Load Azimuth Map", "0", wb,
                [](Targets& t, int v) { t.settings.azimuthMap = i16(v); }),
@@ -168,7 +179,7 @@ std::vector<SettingRow> buildTable() {
         flag("KOLTWIN", "Simula EL", false, wb, [](Targets& t, bool v) { t.state.simulateEl = v; }),
         flag("AZIMUTH", "FAST STOP", false, wb,
              [](Targets& t, bool v) { t.state.fastStop[0] = v; }),
-        flag("AZIMUTH", "CCW", false, notWritten, [](Targets& t, bool v) { t.state.ccw = v; }),
+        flag("AZIMUTH", "CCW", false, firstStart, [](Targets& t, bool v) { t.state.ccw = v; }),
         flag("ELEVATION", "FAST STOP", false, wb,
              [](Targets& t, bool v) { t.state.fastStop[1] = v; }),
         flag("VCOM", "Auto Run", false, wb,
@@ -199,12 +210,13 @@ std::vector<SettingRow> buildTable() {
         number("ELEVATION", "REFRESH", "2", wb, elevationRefresh),
         flag("ELEVATION", "INVERSION", false, wb,
              [](Targets& t, bool v) { t.state.elevationInverted = v; }),
-        text("ELEVATION", "COM", "2", notWritten,
+        text("ELEVATION", "COM", "2", firstStart,
              [](Targets& t, const std::string& v) {
                  t.state.elPortName = v;
                  copyToForms(t);
              }),
         number("Tracking", "Emulation", "0", wb, emulation),
+        text("Tracking", "GS-232 Answer", "A", wb, gs232Answer),
         flag("DDE Client", "NOVA", false, wb, [](Targets& t, bool v) { t.settings.ddeNova = v; }),
         number("DDE Client", "Delta Azimuth Filter", "1", wb,
                [](Targets& t, int v) { t.state.deltaFilter[0] = i16(v); }),
@@ -218,9 +230,9 @@ std::vector<SettingRow> buildTable() {
                  t.settings.graphicActive = v;
                  t.mainWindow.chkGraphic.setValue(v);
              }),
-        text("Graphic", "KOLT-USB label", "KOLT-USB", notWritten,
+        text("Graphic", "KOLT-USB label", "KOLT-USB", firstStart,
              [](Targets& t, const std::string& v) { t.state.unitLabel = v; }),
-        text("IP Server", "TCP Port", "6000", notWritten,
+        text("IP Server", "TCP Port", "6000", firstStart,
              [](Targets& t, const std::string& v) {
                  t.settings.tcpPort = v;
                  t.mainWindow.txtTCP.text = v.substr(0, t.mainWindow.txtTCP.maxLength);
@@ -235,6 +247,8 @@ std::vector<SettingRow> buildTable() {
         text("IP Server", "Password", "QUILTEX", wb,
              [](Targets& t, const std::string& v) { t.settings.serverPassword = v; }),
         flag("IP Server", "Mode", false, wb, [](Targets& t, bool v) { t.settings.ipMode = v; }),
+        // The N1MM link's own settings write its port (12040) when it is missing;
+        // this earlier read must not put its different default there first.
         text("N1MM", "UDP Port", "12056", notWritten,
              [](Targets& t, const std::string& v) { t.settings.n1mmUdpPort = v; }),
         flag("N1MM", "Enabled N1MM feature", false, wb,
@@ -261,12 +275,14 @@ const std::vector<SettingRow>& mainSettingsTable() {
     return table;
 }
 
-void loadMainSettings(SettingsFile& file, SettingsTargets& targets) {
+void loadMainSettings(SettingsFile& file, SettingsTargets& targets, bool firstStart) {
     for (const SettingRow& row : mainSettingsTable()) {
         std::string value = file.readString(row.section, row.key);
         if (value.empty()) {
             value = row.defaultText;
-            if (row.writeBack) file.writeString(row.section, row.key, row.defaultText);
+            if (row.writeBack == WriteBack::Always ||
+                (firstStart && row.writeBack == WriteBack::FirstStart))
+                file.writeString(row.section, row.key, row.defaultText);
         }
         if (const auto rewrite = row.apply(targets, value)) {
             file.writeString(row.section, row.key, *rewrite);

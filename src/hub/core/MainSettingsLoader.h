@@ -25,21 +25,30 @@ struct SettingsTargets {
     TraceLog& trace;
 };
 
+// When a missing key's default is written to the file.
+enum class WriteBack {
+    Always,
+    // Only on the hub's first start, so that a new file holds every key an
+    // operator may want to edit, while a key removed later stays removed.
+    FirstStart,
+    Never,
+};
+
 // One key of the main settings, read in table order at start. An empty or
-// missing key counts as its default text, which is written back at once when
-// writeBack is set. apply() takes the text into the targets and may return a
-// corrected text to write back.
+// missing key counts as its default text, which is written back as writeBack
+// says. apply() takes the text into the targets and may return a corrected
+// text to write back.
 struct SettingRow {
     std::string section;
     std::string key;
     std::string defaultText;
-    bool writeBack = false;
+    WriteBack writeBack = WriteBack::Never;
     std::function<std::optional<std::string>(SettingsTargets&, const std::string& text)> apply;
 };
 
 const std::vector<SettingRow>& mainSettingsTable();
 
-void loadMainSettings(SettingsFile& file, SettingsTargets& targets);
+void loadMainSettings(SettingsFile& file, SettingsTargets& targets, bool firstStart);
 
 // Flags are on when their text starts with "1".
 bool flagOn(const std::string& text);

@@ -175,13 +175,21 @@ TEST_F(HubApplicationTest, SetsThePathsAndThePortDirectory) {
     EXPECT_EQ(hub->state().newline, "\r\n");
     EXPECT_EQ(hub->portDirectory().directory(), home / "ports");
     EXPECT_EQ(serial.portDirectory, home / "ports");
+    // A new home gets its port folder, ready for the operator's links, and
+    // the settings show where it is.
+    EXPECT_TRUE(std::filesystem::is_directory(home / "ports"));
+    EXPECT_EQ(setting("Ports", "Directory"), "ports");
 
     setting("Ports", "Directory", "wine/dosdevices");
     makeHub().start();
     EXPECT_EQ(serial.portDirectory, home / "wine/dosdevices");
+    EXPECT_TRUE(std::filesystem::is_directory(home / "wine/dosdevices"));
 
-    makeHub({}, "/srv/ports").start();
-    EXPECT_EQ(serial.portDirectory, "/srv/ports");
+    // A folder outside the home is somebody else's to make.
+    test::TempDir elsewhere;
+    makeHub({}, elsewhere / "missing").start();
+    EXPECT_EQ(serial.portDirectory, elsewhere / "missing");
+    EXPECT_FALSE(std::filesystem::exists(elsewhere / "missing"));
 }
 
 TEST_F(HubApplicationTest, FillsTheListsOfTheMainWindow) {

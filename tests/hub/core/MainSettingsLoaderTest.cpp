@@ -27,9 +27,9 @@ struct LoaderBench {
         }
     }
 
-    void load() {
+    void load(bool firstStart = true) {
         SettingsTargets t{state, settings, timers, mainWindow, rotorSetup, trace};
-        loadMainSettings(file, t);
+        loadMainSettings(file, t, firstStart);
     }
     std::string stored(const std::string& section, const std::string& key) const {
         return file.readString(section, key);
@@ -52,11 +52,13 @@ struct LoaderBench {
 class MainSettingsLoaderTest : public ::testing::Test, public LoaderBench {};
 
 // Every key of the main settings in the order the start reads them, with
-// what a first start writes (nullptr: not written).
+// what a first start writes (nullptr: not written) and whether a later start
+// writes it again when it has gone missing.
 struct MainKey {
     std::string section;
     std::string key;
     const char* firstStartValue;
+    bool laterStartsToo = true;
 };
 
 std::vector<MainKey> mainKeys() {
@@ -67,7 +69,7 @@ std::vector<MainKey> mainKeys() {
         {"General", "Auto Parking", "0"},
         {"General", "Auto Parking Timer", "0"},
         {"General", "Force to Display Only Azimuth", "0"},
-        {"General", "Maps Number", nullptr},
+        {"General", "Maps Number", "1", false},
         {"General", "Load Azimuth Map", "0"},
         {"Prosistel", "Model", "0"},
         {"KOLTWIN", "Auto Run", "0"},
@@ -75,7 +77,7 @@ std::vector<MainKey> mainKeys() {
         {"KOLTWIN", "Simula AZ", "0"},
         {"KOLTWIN", "Simula EL", "0"},
         {"AZIMUTH", "FAST STOP", "0"},
-        {"AZIMUTH", "CCW", nullptr},
+        {"AZIMUTH", "CCW", "0", false},
         {"ELEVATION", "FAST STOP", "0"},
         {"VCOM", "Auto Run", "0"},
         {"VCOM", "COM", "COM3"},
@@ -94,8 +96,9 @@ std::vector<MainKey> mainKeys() {
         {"AZIMUTH", "REFRESH", "2"},
         {"ELEVATION", "REFRESH", "2"},
         {"ELEVATION", "INVERSION", "0"},
-        {"ELEVATION", "COM", nullptr},
+        {"ELEVATION", "COM", "2", false},
         {"Tracking", "Emulation", "0"},
+        {"Tracking", "GS-232 Answer", "A"},
         {"DDE Client", "NOVA", "0"},
         {"DDE Client", "Delta Azimuth Filter", "1"},
         {"DDE Client", "Delta Elevation Filter", "1"},
@@ -109,8 +112,8 @@ std::vector<MainKey> mainKeys() {
     }
     const std::vector<MainKey> rest = {
         {"Graphic", "Active", "1"},
-        {"Graphic", "KOLT-USB label", nullptr},
-        {"IP Server", "TCP Port", nullptr},
+        {"Graphic", "KOLT-USB label", "KOLT-USB", false},
+        {"IP Server", "TCP Port", "6000", false},
         {"IP Server", "TCP", "0"},
         {"IP Server", "Password_required", "0"},
         {"IP Server", "Password", "QUILTEX"},
@@ -140,6 +143,14 @@ TEST_F(MainSettingsLoaderTest, AFirstStartWritesEveryWrittenBackDefaultAndNoOthe
         EXPECT_EQ(stored(k.section, k.key), k.firstStartValue ? k.firstStartValue : "")
             << k.section << " / " << k.key;
     }
+    // A later start puts back what the operator removed, but not the keys that
+    // only a new file is given.
+    LoaderBench later;
+    later.load(false);
+    for (const MainKey& k : mainKeys()) {
+        const char* expected = k.laterStartsToo && k.firstStartValue ? k.firstStartValue : "";
+        EXPECT_EQ(later.stored(k.section, k.key), expected) << k.section << " / " << k.key;
+    }
     // The memories and parking values are written with their leading blank.
     const std::string text = readFile(file.path());
     EXPECT_NE(text.find("Angle-1= 70\n"), std::string::npos);
@@ -152,7 +163,7 @@ TEST_F(MainSettingsLoaderTest, ASecondStartWritesNothing) {
     const auto firstTime = std::filesystem::last_write_time(file.path());
     LoaderBench again;
     std::filesystem::copy_file(file.path(), again.file.path());
-    again.load();
+    again.load(false);
     EXPECT_EQ(readFile(again.file.path()), first);
     EXPECT_EQ(std::filesystem::last_write_time(file.path()), firstTime);
 }
