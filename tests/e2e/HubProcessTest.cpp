@@ -6,6 +6,7 @@
 
 #include "platform/ProfileFile.h"
 #include "support/ChildProcess.h"
+#include "support/LinkSettings.h"
 #include "support/TempDir.h"
 
 namespace kolt {
@@ -122,6 +123,44 @@ TEST_F(HubProcessTest, StartsWithItsWindowsWhereThereIsADisplay) {
     hub.signal(SIGTERM);
     EXPECT_EQ(hub.waitForExit(1000), 0) << hub.output();
     EXPECT_EQ(setting("Graphic", "Active"), "1");
+}
+
+// A port folder of the operator's choosing, as a Wine prefix's dosdevices is:
+// named on the command line or in the settings, the unit is reached there.
+TEST_F(HubProcessTest, ReachesTheUnitThroughThePortFolderItIsGiven) {
+    for (const bool onCommandLine : {true, false}) {
+        test::TempDir ports;
+        ChildProcess sim(KOLTSIM_PATH, {"--unit", "kolt-usb", "--com", "1", "--port-dir",
+                                        ports.path().string(), "--speed", "60", "--azimuth",
+                                        "30"});
+        ASSERT_TRUE(sim.waitForOutput("linked as")) << sim.output();
+        test::TempDir ownHome;
+        test::writeLinkSettings(ownHome.path(), RotatorModel::KoltUsb, "1", "NONE");
+        std::vector<std::string> args = {"--headless", "--home", ownHome.path().string()};
+        if (onCommandLine) {
+            args.push_back("--port-dir");
+            args.push_back(ports.path().string());
+        } else {
+            ProfileFile(ownHome / "koltvcom.ini")
+                .writeString("Ports", "Directory", ports.path().string());
+        }
+        ChildProcess hub(kHub, args);
+        ASSERT_TRUE(hub.waitForOutput(kReady)) << hub.output();
+        ASSERT_TRUE(hub.waitForOutput("Antenna: azimuth 30", 15000)) << hub.output();
+        hub.type("120");
+        EXPECT_TRUE(hub.waitForOutput("azimuth → 120\n")) << hub.output();
+        EXPECT_TRUE(hub.waitForOutput("Antenna: azimuth 120", 15000)) << hub.output();
+
+        // The unit goes away: the console says so, and so does every command.
+        sim.signal(SIGKILL);
+        ASSERT_TRUE(hub.waitForOutput("The device of the azimuth port went away")) << hub.output();
+        hub.type("90");
+        EXPECT_TRUE(hub.waitForOutput(
+            "azimuth → 90, but the KOLT-USB port is closed: nothing was sent\n"))
+            << hub.output();
+        hub.signal(SIGTERM);
+        EXPECT_EQ(hub.waitForExit(2000), 0);
+    }
 }
 
 TEST(HubCommandLineTest, HelpVersionAndMistakes) {
