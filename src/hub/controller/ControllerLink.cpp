@@ -67,13 +67,12 @@ std::string lineEventText(int code) {
     }
 }
 
-ControllerLink::ControllerLink(RotatorState& state, MainWindow& mainWindow,
-                               AntennaWindow& antennaWindow, HubTimers& timers, TraceLog& trace,
-                               SerialControls& ports, ControllerPorts& portControl,
-                               AntennaDisplay& display, const EventLoop& clock)
+ControllerLink::ControllerLink(RotatorState& state, MainWindow& mainWindow, HubTimers& timers,
+                               TraceLog& trace, SerialControls& ports,
+                               ControllerPorts& portControl, AntennaDisplay& display,
+                               const EventLoop& clock)
     : state_(state),
       main_(mainWindow),
-      antenna_(antennaWindow),
       timers_(timers),
       trace_(trace),
       ports_(ports),
@@ -267,12 +266,8 @@ void ControllerLink::readSingleFrames() {
         state_.lastReplySecond = static_cast<std::int16_t>(clock_.localNow().second);
         const std::optional<std::int16_t> azimuth = numberIn(std::string_view(rx).substr(4, 3));
         if (!azimuth) break;
-        state_.azimuth = *azimuth;
-        main_.lblAZ.caption = std::to_string(*azimuth);
         state_.azBusy = rx[8] == 'B';
-        activeAntennaRecord(state_).rotorAzimuth = *azimuth;
-        display_.updateAzimuth();
-        main_.ddeAzimuth = "RA:" + std::to_string(*azimuth);
+        takeAzimuth(*azimuth);
         rx.erase(0, cr + 1);
         if (rx.size() < 11) break;
     }
@@ -304,11 +299,8 @@ void ControllerLink::elevationPortEvent(int code) {
         if (c >= 7 && c <= 9) {
             trace_.logToFile(TraceChannel::Elevation, "RXD: >" + rx + "<");
             const double value = readNumber(std::string_view(rx).substr(stx + 5, c - 6));
-            const std::int16_t v =
-                elevationFromReply(toWholeInt16(value).value_or(0), state_.elevationInverted);
-            state_.elevation = v;
-            main_.lblEL.caption = std::to_string(v);
-            main_.ddeElevation = "RE:" + std::to_string(v);
+            takeElevation(
+                elevationFromReply(toWholeInt16(value).value_or(0), state_.elevationInverted));
         }
         rx.erase(0, cr + 1);
     }
@@ -341,22 +333,13 @@ void ControllerLink::comboPortEvent(int code) {
         if (contains(f, "B,?,")) {
             if (const auto n = numberIn(value)) {
                 trace_.logToFile(TraceChannel::Elevation, "RX-El: >" + std::to_string(*n) + "<");
-                const std::int16_t v = elevationFromReply(*n, state_.elevationInverted);
-                state_.elevation = v;
-                main_.lblEL.caption = std::to_string(v);
-                antenna_.AG_EL.needle[0] = v;
-                main_.ddeElevation = "RE:" + std::to_string(v);
-                state_.shownElevation = v;
+                takeElevation(elevationFromReply(*n, state_.elevationInverted));
             }
             state_.elBusy = busy;
         } else if (contains(f, "A,?,")) {
             if (const auto n = numberIn(value)) {
-                state_.azimuth = *n;
-                main_.lblAZ.caption = std::to_string(*n);
                 trace_.logToFile(TraceChannel::Azimuth, "RX-Az: >" + std::to_string(*n) + "<");
-                antenna_.AG_Az.needle[0] = *n;
-                main_.ddeAzimuth = "RA:" + std::to_string(*n);
-                state_.shownAzimuth = *n;
+                takeAzimuth(*n);
             }
             state_.azBusy = busy;
         }
@@ -367,6 +350,24 @@ void ControllerLink::comboPortEvent(int code) {
     display_.showAzimuthBusy();
     display_.showElevationBusy();
     timers_.TmrCombo->start();
+}
+
+// Every unit's azimuth reaches the state and the display the same way: the
+// rotor angle, the active antenna's bearing drawn from it, and the texts
+// other programs read.
+void ControllerLink::takeAzimuth(std::int16_t rotorAngle) {
+    state_.azimuth = rotorAngle;
+    main_.lblAZ.caption = std::to_string(rotorAngle);
+    activeAntennaRecord(state_).rotorAzimuth = rotorAngle;
+    display_.updateAzimuth();
+}
+
+void ControllerLink::takeElevation(std::int16_t elevation) {
+    state_.elevation = elevation;
+    state_.elevationReal = elevation;
+    state_.displayElevation = elevation;
+    main_.lblEL.caption = std::to_string(elevation);
+    display_.updateElevation();
 }
 
 void ControllerLink::readKoltUsb() {
@@ -459,21 +460,14 @@ void ControllerLink::readKoltUsbPosition() {
         const std::size_t waiting = rx.size();
         const std::string azText = rx.substr(plus + 1, 4);
         const std::string elText = rx.substr(plus + 6, 4);
-        if (const auto az = numberIn(azText)) {
-            main_.lblAZ.caption = std::to_string(*az);
-            state_.azimuth = *az;
-            activeAntennaRecord(state_).rotorAzimuth = *az;
-        }
         rx.erase(0, std::min(rx.size(), plus + 1 + (waiting < 12 ? 9 : 10)));
-        display_.updateAzimuth();
+        if (const auto az = numberIn(azText)) {
+            takeAzimuth(*az);
+        } else {
+            display_.updateAzimuth();
+        }
         if (state_.firmwareFlags[1] == 1) {
-            if (const auto el = numberIn(elText)) {
-                state_.elevation = *el;
-                state_.elevationReal = *el;
-                state_.displayElevation = *el;
-                main_.lblEL.caption = std::to_string(*el);
-                display_.updateElevation();
-            }
+            if (const auto el = numberIn(elText)) takeElevation(*el);
         }
         const std::size_t prompt = rx.find("?>");
         if (prompt != std::string::npos) rx.erase(0, prompt + 2);

@@ -19,8 +19,7 @@ enum class LinkChannel : int { Azimuth = 0, Elevation = 1, KoltUsb = 6 };
 // command leaves the hub, the polls, and the reading of the replies.
 class ControllerLink {
   public:
-    ControllerLink(RotatorState& state, MainWindow& mainWindow, AntennaWindow& antennaWindow,
-                   HubTimers& timers, TraceLog& trace, SerialControls& ports,
+    ControllerLink(RotatorState& state, MainWindow& mainWindow, HubTimers& timers, TraceLog& trace, SerialControls& ports,
                    ControllerPorts& portControl, AntennaDisplay& display, const EventLoop& clock);
     ~ControllerLink();
     ControllerLink(const ControllerLink&) = delete;
@@ -58,13 +57,14 @@ class ControllerLink {
     void readKoltUsb();
     void readKoltUsbPosition();
     void readKoltUsbSensor();
+    void takeAzimuth(std::int16_t rotorAngle);
+    void takeElevation(std::int16_t elevation);
     void writeFailed(int channel, const SerialError& error, bool elevationPort);
     bool deviceLost(int code, TraceChannel channel, const char* portName);
     void traceLineEvent(int code, TraceChannel channel, bool combo);
 
     RotatorState& state_;
     MainWindow& main_;
-    AntennaWindow& antenna_;
     HubTimers& timers_;
     TraceLog& trace_;
     SerialControls& ports_;

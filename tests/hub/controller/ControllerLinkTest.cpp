@@ -176,18 +176,38 @@ TEST_F(ControllerLinkTest, ElevationReplies) {
     }
 }
 
+TEST_F(ControllerLinkTest, TheElevationControllersPositionIsShown) {
+    for (const RotatorModel model : {RotatorModel::AzimuthElevation, RotatorModel::Elevation}) {
+        reset();
+        useModel(model);
+        openElevation(6);
+        serial.deviceSends(6, stx("A,?,35,."));
+        EXPECT_EQ(antenna().AG_EL.needle[0], 35);
+        EXPECT_EQ(state().shownElevation, 35);
+        EXPECT_EQ(main().lblEL.caption, "35");
+    }
+}
+
 TEST_F(ControllerLinkTest, ComboReplies) {
     useModel(RotatorModel::Combo);
+    activeAntennaRecord(state()).name = "Yagi";
+    activeAntennaRecord(state()).offset = 10;
     openAzimuth(5);
     serial.deviceSends(5, stx("B,?,045,B"));
     EXPECT_EQ(state().elevation, 45);
     EXPECT_TRUE(state().elBusy);
     EXPECT_EQ(antenna().AG_EL.needle[0], 45);
+    EXPECT_EQ(state().shownElevation, 45);
     serial.deviceSends(5, stx("A,?,270,."));
     EXPECT_EQ(state().azimuth, 270);
     EXPECT_FALSE(state().azBusy);
-    EXPECT_EQ(state().shownAzimuth, 270);
-    EXPECT_EQ(activeAntennaRecord(state()).rotorAzimuth, 0);  // drawn as received only
+    // The same way as every unit's: the antenna's bearing on the dial, in the
+    // title with the elevation, and the rotor angle for the doors and persist.
+    EXPECT_EQ(activeAntennaRecord(state()).rotorAzimuth, 270);
+    EXPECT_EQ(state().shownAzimuth, 280);
+    EXPECT_EQ(antenna().AG_Az.needle[0], 280);
+    EXPECT_EQ(antennaBearing(state()), 280);
+    EXPECT_EQ(antenna().form.caption, "Yagi @ 280º | 45º");
     state().elevationInverted = true;
     serial.deviceSends(5, stx("B,?,200,."));
     EXPECT_EQ(state().elevation, 90);  // above 180 is 0, inverted 90
