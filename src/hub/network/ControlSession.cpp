@@ -8,6 +8,8 @@ namespace kolt {
 
 namespace {
 
+constexpr const char* kLineEnds = "\r\n";
+
 // The three characters from a position, read as a whole number.
 int valueAt(std::string_view line, int start) {
     return wholeValue(readNumber(midText(line, start, 3).value_or("")));
@@ -44,6 +46,7 @@ void ControlSession::start(const SessionSettings& settings, const std::string& v
     loginAttempts_ = 0;
     logonTicks_ = 0;
     out.send("KOLTVCOM Version " + version + "\r\n");
+    modelText_ = modelText;
     out.send("Rotor model: " + modelText + "\r\n");
     loggedIn_ = !settings.passwordRequired;
     if (settings.passwordRequired) out.send("Enter password:");
@@ -63,7 +66,7 @@ bool ControlSession::login(const SessionSettings& settings, SessionOutput& out) 
         input_.clear();
         return true;
     }
-    if (input_.find('\r') != std::string::npos) {
+    if (input_.find_first_of(kLineEnds) != std::string::npos) {
         // Every chunk until the password is found counts as one more attempt.
         if (++loginAttempts_ > kMaxAttempts) {
             closeWith("Password invalid! bye...", out);
@@ -100,14 +103,23 @@ void ControlSession::receive(std::string_view chunk, const SessionSettings& sett
         return;
     }
     if (loggedIn_) {
-        for (std::size_t cr; !closed_ && (cr = input_.find('\r')) != std::string::npos;) {
-            const std::string line = input_.substr(0, cr);
-            input_.erase(0, cr + 1);
+        // A terminal program ends its lines with CR, nc with LF, others with
+        // both; the empty line between a CR and its LF is no command.
+        for (std::size_t end; !closed_ && (end = input_.find_first_of(kLineEnds)) != std::string::npos;) {
+            const std::string line = input_.substr(0, end);
+            input_.erase(0, end + 1);
+            if (line.empty()) continue;
             if (const auto c = Procesa_Comando_IP(line)) out.command(*c);
         }
     }
     // A flood without line ends cannot grow the buffer.
     if (input_.size() > kMaxInput) input_.clear();
+}
+
+void ControlSession::showModel(const std::string& modelText, SessionOutput& out) {
+    if (closed_ || modelText == modelText_) return;
+    modelText_ = modelText;
+    out.send("Rotor model: " + modelText + "\r\n");
 }
 
 void ControlSession::tick(const SessionSettings& settings, const std::string& report,

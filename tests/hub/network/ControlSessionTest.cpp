@@ -78,6 +78,40 @@ TEST_F(ControlSessionTest, WithoutAPasswordCommandsAndReportsStartAtOnce) {
     EXPECT_TRUE(out.sent.empty());  // commands are not answered
 }
 
+TEST_F(ControlSessionTest, LinesEndAtCrOrLf) {
+    const struct {
+        const char* chunk;
+        std::vector<int> azimuths;
+    } cases[] = {
+        {"M100\n", {100}},                  // nc
+        {"M100\r\nM110\r\n", {100, 110}},  // one line end, no empty command between
+        {"M100\n\n\rM110\r", {100, 110}},
+        {"\n\r\n", {}},
+    };
+    for (const auto& c : cases) {
+        ControlSession fresh;
+        RecordingOutput output;
+        fresh.start({}, "1.0.0", "", output);
+        fresh.receive(c.chunk, {}, output);
+        std::vector<int> got;
+        for (const ControlCommand& command : output.commands)
+            got.push_back(command.azimuth);
+        EXPECT_EQ(got, c.azimuths) << c.chunk;
+        EXPECT_EQ(fresh.inputBuffer(), "") << c.chunk;
+    }
+}
+
+TEST_F(ControlSessionTest, APasswordEndedByLfLogsIn) {
+    start(true);
+    receive("wrong\n");
+    EXPECT_EQ(session.loginAttempts(), 1);
+    receive("secret\n");
+    EXPECT_TRUE(session.loggedIn());
+    receive("M090\n");
+    ASSERT_EQ(out.commands.size(), 1u);
+    EXPECT_EQ(out.commands[0].azimuth, 90);
+}
+
 TEST_F(ControlSessionTest, AWrongThenTheRightPassword) {
     start(true);
     EXPECT_NE(out.taken().find("Enter password:"), std::string::npos);
