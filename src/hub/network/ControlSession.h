@@ -64,6 +64,10 @@ class ControlSession {
     void receive(std::string_view chunk, const SessionSettings& settings, SessionOutput& out);
     // Once a second: the position report, or the count towards the logon timeout.
     void tick(const SessionSettings& settings, const std::string& report, SessionOutput& out);
+    // The rotator's model text now; when it is not what the client was told
+    // (a unit that identified itself after the client came), the model line
+    // goes out again.
+    void showModel(const std::string& modelText, SessionOutput& out);
 
     bool loggedIn() const { return loggedIn_; }
     bool closed() const { return closed_; }
@@ -81,6 +85,7 @@ class ControlSession {
     int loginAttempts_ = 0;
     int logonTicks_ = 0;
     std::string input_;
+    std::string modelText_;
 };
 
 // The text after "Rotor model: " for a model.

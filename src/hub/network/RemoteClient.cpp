@@ -38,6 +38,16 @@ RemoteLine readRemoteLine(const std::string& line, int remoteOffset) {
         r.kind = RemoteLine::Kind::ElevationFirmware;
         return r;
     }
+    if (const int m = findText(line, "Rotor model: "); m > 0) {
+        r.kind = RemoteLine::Kind::Model;
+        const std::string model = midToEnd(line, m + 13);
+        if (containsText(model, "AzEl.")) {
+            r.hasElevation = true;
+        } else if (containsText(model, "Az.") || containsText(model, "Az Prosistel")) {
+            r.hasElevation = false;
+        }
+        return r;
+    }
     if (line.size() < 10) return r;
     const int p = findText(line, "+");
     const auto azimuth = numberIn(line, p + 1);
@@ -258,15 +268,6 @@ void RemoteClient::dataArrived() {
     if (WinsockClient_->state() != SocketState::Connected) return;
     std::string& rx = state_.rxAz;
     rx += WinsockClient_->receiveAll();
-    if (rx.find("Model: AzEl.") != std::string::npos ||
-        rx.find("ZEB Board interface-AzEl.") != std::string::npos) {
-        state_.firmwareFlags[1] = 1;
-        state_.elevationShown = true;
-        // The layout shows the elevation by this flag for the remote model.
-        state_.remoteHasElevation = true;
-        antenna_.mnuButton.checked = false;
-        fireEvent(hooks.refreshLayout);
-    }
     for (std::size_t cr; (cr = rx.find('\r')) != std::string::npos;) {
         if (cr > 0) {
             timers_.TmrRaspBerry->stop();
@@ -281,6 +282,16 @@ void RemoteClient::dataArrived() {
     antenna_.AG_Az.connectionColour = kYellow;
 }
 
+void RemoteClient::showRemoteElevation(bool on) {
+    if (on == state_.remoteHasElevation && on == (state_.firmwareFlags[1] == 1)) return;
+    state_.firmwareFlags[1] = on ? 1 : 0;
+    state_.elevationShown = on;
+    // The layout shows the elevation by this flag for the remote model.
+    state_.remoteHasElevation = on;
+    if (on) antenna_.mnuButton.checked = false;
+    fireEvent(hooks.refreshLayout);
+}
+
 void RemoteClient::handleLine(const std::string& line) {
     const RemoteLine r = readRemoteLine(line, target_.offset);
     switch (r.kind) {
@@ -291,11 +302,13 @@ void RemoteClient::handleLine(const std::string& line) {
             state_.rxAz.clear();
             return;
         case RemoteLine::Kind::ElevationFirmware:
-            state_.firmwareFlags[1] = 1;
-            state_.elevationShown = true;
-            state_.remoteHasElevation = true;
+            showRemoteElevation(true);
             state_.rxAz.clear();
-            fireEvent(hooks.refreshLayout);
+            return;
+        case RemoteLine::Kind::Model:
+            // The latest model line is the answer: a station that was still
+            // identifying its unit when this hub came sends it again.
+            if (r.hasElevation) showRemoteElevation(*r.hasElevation);
             return;
         case RemoteLine::Kind::Azimuth:
         case RemoteLine::Kind::Position:
@@ -304,6 +317,8 @@ void RemoteClient::handleLine(const std::string& line) {
     state_.azimuth = toInt16(r.azimuth);
     main_.lblAZ.caption = std::to_string(r.azimuth);
     if (r.kind != RemoteLine::Kind::Position) return;
+    // A station that never said it has an elevation axis shows it moving.
+    if (r.elevation != 0 && !state_.remoteHasElevation) showRemoteElevation(true);
     state_.elevation = toInt16(r.elevation);
     state_.elevationReal = r.elevation;
     state_.displayElevation = toInt16(r.elevation);

@@ -2,6 +2,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "hub/controller/ControllerLink.h"
@@ -23,10 +24,13 @@ namespace kolt {
 
 // What the remote client reads out of one line from the remote station.
 struct RemoteLine {
-    enum class Kind { Nothing, PasswordPrompt, ElevationFirmware, Azimuth, Position };
+    enum class Kind { Nothing, PasswordPrompt, ElevationFirmware, Model, Azimuth, Position };
     Kind kind = Kind::Nothing;
     int azimuth = 0;  // with the site's offset, 0..360
     int elevation = 0;
+    // Model: whether the station's rotator turns in elevation; nullopt when
+    // its model line does not say.
+    std::optional<bool> hasElevation;
 };
 RemoteLine readRemoteLine(const std::string& line, int remoteOffset);
 
@@ -87,6 +91,7 @@ class RemoteClient {
     void poll();
     void dataArrived();
     void handleLine(const std::string& line);
+    void showRemoteElevation(bool on);
     void showControls(bool closed);
     void showEntry(int index);
     void keepFields();

@@ -42,9 +42,7 @@ class TcpControlServer::Connection : public SessionOutput,
     }
 
     void start() {
-        const RotatorState& s = server_.state_;
-        session_.start(server_.sessionSettings(), kVersionText,
-                       rotorModelText(s.model, s.firmwareFlags[1] == 1, s.boardAxes == 1), *this);
+        session_.start(server_.sessionSettings(), kVersionText, server_.modelText(), *this);
         if (ended_) return;
         TmrTX_->start();
     }
@@ -76,6 +74,7 @@ class TcpControlServer::Connection : public SessionOutput,
     void tick() {
         const auto keep = shared_from_this();
         const RotatorState& s = server_.state_;
+        session_.showModel(server_.modelText(), *this);
         session_.tick(server_.sessionSettings(), positionReport(antennaBearing(s), s.elevation),
                       *this);
     }
@@ -113,6 +112,10 @@ TcpControlServer::~TcpControlServer() {
     WS_->setEvents({});
     connections_.clear();
     ended_.clear();
+}
+
+std::string TcpControlServer::modelText() const {
+    return rotorModelText(state_.model, state_.firmwareFlags[1] == 1, state_.boardAxes == 1);
 }
 
 SessionSettings TcpControlServer::sessionSettings() const {

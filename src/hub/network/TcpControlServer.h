@@ -80,6 +80,7 @@ class TcpControlServer {
     void execute(const ControlCommand& command);
     void release(Connection& connection);
     SessionSettings sessionSettings() const;
+    std::string modelText() const;
 
     RotatorState& state_;
     HubSettings& settings_;

@@ -42,6 +42,26 @@ TEST(RemoteLineTest, ReportsPromptsAndFirmware) {
     }
 }
 
+TEST(RemoteLineTest, ModelLinesSayWhetherTheStationHasAnElevation) {
+    const struct {
+        const char* line;
+        std::optional<bool> hasElevation;
+    } cases[] = {
+        {"Rotor model: KOLT-USB interface Model: AzEl.", true},
+        {"\nRotor model: KOLT-USB interface Model: Az.", false},
+        {"Rotor model: ZEB Board interface-AzEl.", true},
+        {"Rotor model: ZEB Board interface-Az.", false},
+        {"Rotor model: Az Prosistel", false},
+        {"Rotor model: Remote", std::nullopt},
+        {"Rotor model: ", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        const RemoteLine r = readRemoteLine(c.line, 0);
+        EXPECT_EQ(r.kind, RemoteLine::Kind::Model) << c.line;
+        EXPECT_EQ(r.hasElevation, c.hasElevation) << c.line;
+    }
+}
+
 class RemoteClientTest : public ::testing::Test, public test::HubOnFakes {
   protected:
     // The remote station: accepts one client and records what it says.
@@ -157,6 +177,40 @@ TEST_F(RemoteClientTest, ConnectsGreetsAnswersThePasswordAndShowsTheReports) {
     main().cmdStopPreEl.click();
     settle();
     EXPECT_EQ(station.take(), "M080\r\nN030\r\nA\r\nE\r\n");
+}
+
+TEST_F(RemoteClientTest, ALaterModelLineOrAReportWithAnElevationShowsTheElevation) {
+    directory("REMOTO 1", "IP", "localhost");
+    {
+        Station station(net, 6000);
+        startRemote(false);
+        remote().connectRemote();
+        settle();
+        // The station had not heard from its unit yet when this hub came.
+        station.say("KOLTVCOM Version 1.0.0\r\nRotor model: KOLT-USB interface Model: Az.\r\n");
+        settle();
+        EXPECT_FALSE(state().elevationShown);
+        station.say("Rotor model: KOLT-USB interface Model: AzEl.\r\n");
+        settle();
+        EXPECT_TRUE(state().elevationShown);
+        EXPECT_TRUE(antenna().AG_EL.visible);
+    }
+    {
+        Station station(net, 6000);
+        startRemote(false);
+        remote().connectRemote();
+        settle();
+        station.say("KOLTVCOM Version 1.0.0\r\nRotor model: \r\n");
+        settle();
+        EXPECT_FALSE(state().elevationShown);
+        station.say("+0100+0000\r\n");
+        settle();
+        EXPECT_FALSE(state().elevationShown);
+        station.say("+0100+0030\r\n");
+        settle();
+        EXPECT_TRUE(state().elevationShown);
+        EXPECT_EQ(state().shownElevation, 30);
+    }
 }
 
 TEST_F(RemoteClientTest, TheStateDisplayAndTheReconnect) {

@@ -60,6 +60,21 @@ class TcpControlServerTest : public ::testing::Test, public test::HubOnFakes {
     }
 };
 
+TEST_F(TcpControlServerTest, AUnitThatIdentifiesLaterIsAnnouncedAgain) {
+    startServing(false);
+    auto client = connect();
+    EXPECT_NE(client->take().find("Rotor model: KOLT-USB interface Model: Az.\r\n"),
+              std::string::npos);
+    loop.advance(1000);
+    EXPECT_EQ(client->take(), "+0000+0000\r\n");
+    // The unit's banner arrives: it has an elevation axis.
+    state().firmwareFlags[1] = 1;
+    loop.advance(1000);
+    EXPECT_EQ(client->take(), "Rotor model: KOLT-USB interface Model: AzEl.\r\n+0000+0000\r\n");
+    loop.advance(1000);
+    EXPECT_EQ(client->take(), "+0000+0000\r\n");  // once
+}
+
 TEST_F(TcpControlServerTest, TheServerListensAtStartAndGreetsAClient) {
     startServing(false);
     EXPECT_TRUE(server().listening());
