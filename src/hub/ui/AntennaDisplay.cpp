@@ -15,9 +15,11 @@ void AntennaDisplay::updateAzimuth() {
     int b = antenna.rotorAzimuth;
     if (state_.model != RotatorModel::RemoteTcp) b += antenna.offset;
 
+    // The title carries the elevation too; which one it shows is kept apart
+    // from the elevation needle's own record, so that an elevation taken in
+    // before this update still moves the needle in the elevation update.
     if (b == state_.lastDrawn[0]) {
-        if (!state_.elevationShown || state_.displayElevation == state_.lastDrawn[1]) return;
-        state_.lastDrawn[1] = state_.displayElevation;
+        if (!state_.elevationShown || state_.displayElevation == titledElevation_) return;
     } else {
         state_.lastDrawn[0] = toInt16(b);
     }
@@ -47,6 +49,7 @@ void AntennaDisplay::setTitle(int bearing) {
     std::string title = state_.model == RotatorModel::RemoteTcp ? "TCP/IP: " + remoteSiteName
                                                                 : activeAntennaRecord(state_).name;
     title += " @ " + std::to_string(bearing) + "º";
+    titledElevation_ = state_.displayElevation;
     if (state_.elevationShown) title += " | " + std::to_string(state_.displayElevation) + "º";
     window_.form.caption = title;
 }
@@ -57,8 +60,6 @@ void AntennaDisplay::updateElevation() {
         state_.shownElevation = toInt16(v);
         window_.AG_EL.needle[0] = v;
         main_.ddeElevation = "RE:" + std::to_string(v);
-        // This update remembers the elevation it drew, so the azimuth update that
-        // follows sees no change: the title takes the new elevation here.
         if (state_.elevationShown) setTitle(activeAntennaRecord(state_).bearing);
     }
     state_.lastDrawn[1] = state_.displayElevation;

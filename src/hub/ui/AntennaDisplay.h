@@ -29,6 +29,8 @@ class AntennaDisplay {
     RotatorState& state_;
     MainWindow& main_;
     AntennaWindow& window_;
+    // The elevation the window's title shows.
+    int titledElevation_ = 0;
 };
 
 }  // namespace kolt

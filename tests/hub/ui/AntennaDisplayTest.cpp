@@ -63,6 +63,20 @@ TEST_F(AntennaDisplayTest, ANewElevationReachesTheTitleWhileTheAzimuthStays) {
     EXPECT_EQ(window.AG_EL.needle[0], 30);
 }
 
+TEST_F(AntennaDisplayTest, AnElevationTakenInBeforeTheAzimuthUpdateStillMovesItsNeedle) {
+    // The remote client takes both values of a report, then draws them.
+    state.elevationShown = true;
+    activeAntennaRecord(state).rotorAzimuth = 135;
+    for (const int elevation : {10, 30}) {
+        state.displayElevation = static_cast<std::int16_t>(elevation);
+        display.updateAzimuth();
+        display.updateElevation();
+        EXPECT_EQ(window.AG_EL.needle[0], elevation);
+        EXPECT_EQ(state.shownElevation, elevation);
+        EXPECT_EQ(window.form.caption, " @ 135º | " + std::to_string(elevation) + "º");
+    }
+}
+
 TEST_F(AntennaDisplayTest, WithElevationShownAChangeOfElevationAloneRedrawsTheTitle) {
     state.elevationShown = true;
     AntennaRecord& a = activeAntennaRecord(state);
