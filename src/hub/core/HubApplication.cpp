@@ -393,6 +393,7 @@ void HubApplication::saveTabSettings() {
     controllerPorts_.saveRotorTab();
     virtualPort_.saveMainTab();
     emulator_.saveMainTab();
+    server_.saveMainTab();
 }
 
 void HubApplication::saveButtonClicked() {

@@ -240,7 +240,9 @@ std::vector<SettingRow> buildTable() {
         flag("IP Server", "TCP", false, wb,
              [](Targets& t, bool v) {
                  t.settings.tcpServerEnabled = v;
-                 t.mainWindow.chkTCPServer.setValue(v);
+                 // Shown only: the server starts from the IP Setup dialog's
+                 // box, which the start sets later as a click would.
+                 t.mainWindow.chkTCPServer.value = v;
              }),
         flag("IP Server", "Password_required", false, wb,
              [](Targets& t, bool v) { t.settings.passwordRequired = v; }),

@@ -216,6 +216,12 @@ void TcpControlServer::execute(const ControlCommand& c) {
 
 void TcpControlServer::wireDialog() {
     dialog_.chkTCPServer.onClick = [this] { serverBoxClicked(); };
+    // The settings window's "IP Setup" tab is the same switch as the dialog's.
+    main_.chkTCPServer.onClick = [this] {
+        if (dialog_.chkTCPServer.value == main_.chkTCPServer.value) return;
+        dialog_.chkTCPServer.value = main_.chkTCPServer.value;
+        serverBoxClicked();
+    };
     dialog_.chkPassword.onClick = [this] { enablingRule(); };
     dialog_.chkN1MM.onClick = [this] {
         dialog_.cmdN1MMConfig.enabled = dialog_.chkN1MM.value;
@@ -245,6 +251,7 @@ void TcpControlServer::enablingRule() {
 
 void TcpControlServer::serverBoxClicked() {
     const bool on = dialog_.chkTCPServer.value;
+    main_.chkTCPServer.value = on;
     dialog_.lblTcpPort.enabled = on;
     dialog_.txtTCP.enabled = on;
     settings_.tcpServerEnabled = on;
@@ -286,7 +293,7 @@ void TcpControlServer::openDialog() {
 void TcpControlServer::saveDialog() {
     const auto flag = [](bool on) { return on ? "1" : "0"; };
     ini_.writeString("IP Server", "TCP", flag(dialog_.chkTCPServer.value));
-    ini_.writeString("IP Server", "TCP Port", dialog_.txtTCP.text);
+    storePort(dialog_.txtTCP.text);
     ini_.writeString("N1MM", "Enabled N1MM feature", flag(dialog_.chkN1MM.value));
     ini_.writeString("DXLog", "Enabled DXlog feature", flag(dialog_.chkDXLog.value));
     ini_.writeString("WT", "Enabled WT feature", flag(dialog_.chkWT.value));
@@ -298,6 +305,20 @@ void TcpControlServer::saveDialog() {
     fireEvent(hooks.refreshAutoFocus);
     dialog_.form.visible = false;
     fireEvent(hooks.afterDialog);
+}
+
+void TcpControlServer::saveMainTab() {
+    ini_.writeString("IP Server", "TCP", main_.chkTCPServer.value ? "1" : "0");
+    storePort(main_.txtTCP.text);
+}
+
+// Both port boxes show the stored port, so neither Save can put back an old
+// one; the server listens on it from its next start of listening.
+void TcpControlServer::storePort(const std::string& port) {
+    ini_.writeString("IP Server", "TCP Port", port);
+    settings_.tcpPort = port;
+    main_.txtTCP.text = port.substr(0, main_.txtTCP.maxLength);
+    dialog_.txtTCP.text = port.substr(0, dialog_.txtTCP.maxLength);
 }
 
 void TcpControlServer::cancelDialog() {

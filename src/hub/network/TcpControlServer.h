@@ -54,6 +54,8 @@ class TcpControlServer {
     void openDialog();
     void saveDialog();
     void cancelDialog();
+    // The settings window's Save and the leaving of its tabs: the "IP Setup" tab.
+    void saveMainTab();
 
     // Filled by the logger links.
     struct Hooks {
@@ -76,6 +78,7 @@ class TcpControlServer {
     void enablingRule();
     void serverBoxClicked();
     void runSetup(const std::function<void()>& setup);
+    void storePort(const std::string& port);
     void Conectar(int requestId);
     void execute(const ControlCommand& command);
     void release(Connection& connection);

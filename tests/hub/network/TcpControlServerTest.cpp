@@ -60,6 +60,38 @@ class TcpControlServerTest : public ::testing::Test, public test::HubOnFakes {
     }
 };
 
+TEST_F(TcpControlServerTest, TheSettingsWindowsIpTabDrivesTheSameServer) {
+    setting("IP Server", "TCP", "0");
+    reset();
+    hub->start();
+    EXPECT_FALSE(server().listening());
+    main().chkTCPServer.click();
+    EXPECT_TRUE(server().listening());
+    EXPECT_TRUE(dialog().chkTCPServer.value);
+    auto client = connect();
+    EXPECT_NE(client->take().find("KOLTVCOM Version"), std::string::npos);
+    // Saved from the tab, as its Save button and the leaving of the tab do.
+    main().txtTCP.text = "6010";
+    main().cmdSave.click();
+    EXPECT_EQ(setting("IP Server", "TCP"), "1");
+    EXPECT_EQ(setting("IP Server", "TCP Port"), "6010");
+    EXPECT_EQ(dialog().txtTCP.text, "6010");
+    // The dialog's box is the tab's box, and what the dialog stores the tab shows.
+    dialog().chkTCPServer.click();
+    EXPECT_FALSE(main().chkTCPServer.value);
+    EXPECT_FALSE(server().listening());
+    dialog().txtTCP.text = "6020";
+    dialog().cmdSave.click();
+    EXPECT_EQ(main().txtTCP.text, "6020");
+    main().tabIndex = 3;
+    main().selectTab(0);
+    EXPECT_EQ(setting("IP Server", "TCP"), "0");
+    EXPECT_EQ(setting("IP Server", "TCP Port"), "6020");
+    main().chkTCPServer.click();
+    EXPECT_TRUE(server().listening());
+    EXPECT_EQ(server().localPort(), 6020);
+}
+
 TEST_F(TcpControlServerTest, AUnitThatIdentifiesLaterIsAnnouncedAgain) {
     startServing(false);
     auto client = connect();
