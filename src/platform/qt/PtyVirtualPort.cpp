@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/inotify.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdlib>
@@ -16,6 +18,10 @@
 namespace kolt {
 
 namespace {
+
+// Whatever another program does with the slave: opening it, writing to it,
+// closing it.
+constexpr std::uint32_t kSlaveNotices = IN_OPEN | IN_MODIFY | IN_CLOSE_WRITE | IN_CLOSE_NOWRITE;
 
 // A line state no real line has, so that every value of the first real one
 // counts as a change.
@@ -91,8 +97,8 @@ VirtualLineState lineOf(const termios& t) {
 }  // namespace
 
 PtyVirtualPort::PtyVirtualPort(PortDirectory directory) : directory_(std::move(directory)) {
-    peerWatch_->setInterval(kPeerWatchMs);
-    QObject::connect(peerWatch_.get(), &QTimer::timeout, [this] { watchPeer(); });
+    fallbackWatch_->setInterval(kFallbackWatchMs);
+    QObject::connect(fallbackWatch_.get(), &QTimer::timeout, [this] { wake(); });
 }
 
 PtyVirtualPort::~PtyVirtualPort() {
@@ -149,11 +155,28 @@ bool PtyVirtualPort::create(std::string_view name) {
     buffer_.clear();
     peerOpen_ = false;
     line_ = unknownLine();
-    notifier_.reset(new QSocketNotifier(master_, QSocketNotifier::Read));
-    notifier_->setEnabled(false);
-    QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readMaster(); });
-    peerWatch_->start();
+    // A slave that was never opened gives no hang-up; one open and close of
+    // our own makes the master say "nobody" until a program opens it.
+    flushSlaveInput();
+    dataNotifier_.reset(new QSocketNotifier(master_, QSocketNotifier::Read));
+    dataNotifier_->setEnabled(false);
+    QObject::connect(dataNotifier_.get(), &QSocketNotifier::activated, [this] { wake(); });
+    watchSlave();
     return true;
+}
+
+void PtyVirtualPort::watchSlave() {
+    notices_ = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    if (notices_ >= 0 && ::inotify_add_watch(notices_, slavePath_.c_str(), kSlaveNotices) >= 0) {
+        noticeNotifier_.reset(new QSocketNotifier(notices_, QSocketNotifier::Read));
+        QObject::connect(noticeNotifier_.get(), &QSocketNotifier::activated, [this] { wake(); });
+        return;
+    }
+    // No notices to be had (the machine's limit of watches reached): look
+    // now and then while nobody has the port.
+    if (notices_ >= 0) ::close(notices_);
+    notices_ = -1;
+    fallbackWatch_->start();
 }
 
 bool PtyVirtualPort::remove() {
@@ -169,10 +192,13 @@ bool PtyVirtualPort::remove() {
 }
 
 void PtyVirtualPort::closePty() {
-    peerWatch_->stop();
-    notifier_.reset();
-    if (master_ >= 0) ::close(master_);
-    master_ = -1;
+    fallbackWatch_->stop();
+    dataNotifier_.reset();
+    noticeNotifier_.reset();
+    for (int* fd : {&notices_, &master_}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
     peerOpen_ = false;
     buffer_.clear();
     std::error_code ec;
@@ -206,57 +232,81 @@ int PtyVirtualPort::write(const char* bytes, int count) {
     return n > 0 ? static_cast<int>(n) : 0;
 }
 
+// While nobody has the slave the master hangs up, which would wake the loop
+// without end: then only the notices wake it.
 void PtyVirtualPort::resumeReading() {
-    if (notifier_ && peerOpen_ && buffer_.size() < kMaxBuffered) notifier_->setEnabled(true);
+    if (dataNotifier_ && peerOpen_ && buffer_.size() < kMaxBuffered)
+        dataNotifier_->setEnabled(true);
+}
+
+bool PtyVirtualPort::programsHaveIt() const {
+    pollfd p{master_, POLLIN, 0};
+    return ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
+}
+
+// Something happened on the slave. A program that has come is seen before
+// its bytes are read, so the answer to its first command finds the port
+// open; one that has gone is seen after, so its last command is still
+// carried out. What was written is read either way.
+void PtyVirtualPort::wake() {
+    const auto alive = token_.watch();
+    if (notices_ >= 0) {
+        std::array<char, 4096> notices{};
+        while (::read(notices_, notices.data(), notices.size()) > 0) {
+        }
+    }
+    if (!peerOpen_ && programsHaveIt()) {
+        peerOpened();
+        if (!*alive || master_ < 0) return;
+    }
+    readMaster();
+    if (!*alive || master_ < 0) return;
+    if (peerOpen_ && !programsHaveIt()) peerClosed();
 }
 
 void PtyVirtualPort::readMaster() {
     const auto alive = token_.watch();
     std::size_t arrived = 0;
     bool lineChanged = false;
-    bool hungUp = false;
     std::array<char, 4096> packet{};
     while (buffer_.size() < kMaxBuffered) {
         const ssize_t n = ::read(master_, packet.data(), packet.size());
         if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            hungUp = errno == EIO;
-            break;
-        }
-        if (n == 0) break;
+        // Nothing more; or, once the last program has gone, a hang-up after
+        // what it left.
+        if (n <= 0) break;
         // Packet mode: a first byte of 0 is data; anything else says what
         // happened to the line.
-        if (packet[0] == TIOCPKT_DATA) {
-            buffer_.append(packet.data() + 1, static_cast<std::size_t>(n - 1));
-            arrived += static_cast<std::size_t>(n - 1);
-        } else if (packet[0] & TIOCPKT_IOCTL) {
-            lineChanged = true;
+        if (packet[0] != TIOCPKT_DATA) {
+            // A line change or a flush; the data may wait behind it.
+            lineChanged = lineChanged || (packet[0] & TIOCPKT_IOCTL);
+            continue;
         }
-        // A short packet took all there was; anything newer wakes the notifier
+        buffer_.append(packet.data() + 1, static_cast<std::size_t>(n - 1));
+        arrived += static_cast<std::size_t>(n - 1);
+        // A short packet took all there was; anything newer wakes the loop
         // again, which saves a read that would only say so.
         if (static_cast<std::size_t>(n) < packet.size()) break;
     }
-    if (buffer_.size() >= kMaxBuffered && notifier_) notifier_->setEnabled(false);
-    if (lineChanged) {
+    if (buffer_.size() >= kMaxBuffered && dataNotifier_) dataNotifier_->setEnabled(false);
+    if (lineChanged && peerOpen_) {
         checkLine();
         if (!*alive) return;
     }
-    if (arrived > 0) {
-        fireEvent(events_.dataArrived, static_cast<int>(arrived));
-        if (!*alive) return;
-    }
-    if (hungUp) peerClosed();
+    if (arrived > 0) fireEvent(events_.dataArrived, static_cast<int>(arrived));
 }
 
-void PtyVirtualPort::watchPeer() {
-    if (master_ < 0) return;
-    pollfd p{master_, POLLIN, 0};
-    if (::poll(&p, 1, 0) < 0) return;
-    if (!(p.revents & POLLHUP)) peerOpened();
+// Drops what waits on the slave's side, unread. The open and close this
+// takes are our own and finished before anything looks at the master again.
+void PtyVirtualPort::flushSlaveInput() const {
+    const int slave = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave < 0) return;
+    ::tcflush(slave, TCIFLUSH);
+    ::close(slave);
 }
 
 void PtyVirtualPort::peerOpened() {
-    peerWatch_->stop();
+    fallbackWatch_->stop();
     peerOpen_ = true;
     const auto alive = token_.watch();
     fireEvent(events_.openChanged, true);
@@ -264,23 +314,15 @@ void PtyVirtualPort::peerOpened() {
     checkLine();
     if (!*alive || !peerOpen_) return;
     resumeReading();
-    readMaster();
 }
 
 void PtyVirtualPort::peerClosed() {
-    if (notifier_) notifier_->setEnabled(false);
-    // What the last program left unread must not reach the next one. That
-    // waits on the slave's side, so it is flushed there, before the watch
-    // could take this brief open for another program's.
-    const int slave = ::open(slavePath_.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (slave >= 0) {
-        ::tcflush(slave, TCIFLUSH);
-        ::close(slave);
-    }
+    if (dataNotifier_) dataNotifier_->setEnabled(false);
+    // What the last program left unread must not reach the next one.
+    flushSlaveInput();
     line_ = unknownLine();
-    peerWatch_->start();
-    if (!peerOpen_) return;
     peerOpen_ = false;
+    if (notices_ < 0) fallbackWatch_->start();
     fireEvent(events_.openChanged, false);
 }
 

@@ -14,16 +14,20 @@ namespace kolt {
 // The virtual port as a pseudo-terminal whose slave is linked under the
 // port's name in the port directory ("COM7": <dir>/com7), which any program,
 // native or under Wine, opens. Packet mode with EXTPROC makes the master hear
-// of the other program's line settings; while that program has the port
-// closed the master reports a hang-up, which a short watch turns into the
-// open and close events. A pty keeps its line at 8 bits without parity, so
-// those two always read so; the baud rate, stop bits, flow control, special
-// characters and read timer are the other program's own.
+// of the other program's line settings. The master reports a hang-up exactly
+// while no program has the slave open, which says whether the port is open;
+// the kernel's notices of opens, writes and closes on the slave (inotify)
+// say when to look, so whatever a program writes is read as it arrives, also
+// from one that writes and closes at once, and nothing polls while nobody
+// is there. A pty keeps its line at 8 bits without parity, so those two
+// always read so; the baud rate, stop bits, flow control, special characters
+// and read timer are the other program's own.
 class PtyVirtualPort : public VirtualPort {
   public:
     // The most received bytes held unread; past it the other program waits.
     static constexpr std::size_t kMaxBuffered = 64 * 1024;
-    static constexpr int kPeerWatchMs = 20;
+    // Where the kernel gives no notices: how often to look for a program.
+    static constexpr int kFallbackWatchMs = 20;
 
     explicit PtyVirtualPort(PortDirectory directory);
     ~PtyVirtualPort() override;
@@ -44,9 +48,12 @@ class PtyVirtualPort : public VirtualPort {
 
   private:
     bool mayReplace(const std::filesystem::path& link) const;
+    void watchSlave();
     void closePty();
+    void wake();
+    bool programsHaveIt() const;
     void readMaster();
-    void watchPeer();
+    void flushSlaveInput() const;
     void peerOpened();
     void peerClosed();
     void checkLine();
@@ -54,13 +61,15 @@ class PtyVirtualPort : public VirtualPort {
 
     PortDirectory directory_;
     int master_ = -1;
+    int notices_ = -1;
     std::string slavePath_;
     std::filesystem::path link_;
     std::string buffer_;
     bool peerOpen_ = false;
     VirtualLineState line_;
-    QtOwned<QSocketNotifier> notifier_;
-    QtOwned<QTimer> peerWatch_{new QTimer};
+    QtOwned<QSocketNotifier> dataNotifier_;
+    QtOwned<QSocketNotifier> noticeNotifier_;
+    QtOwned<QTimer> fallbackWatch_{new QTimer};
     VirtualPortEvents events_;
     AliveToken token_;
 };

@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -136,6 +137,71 @@ TEST_F(PtyVirtualPortTest, AProgramOpensTheLinkSetsItsLineTalksAndCloses) {
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));
     EXPECT_FALSE(opens.back());  // removed under the program's feet
     EXPECT_FALSE(port.remove());
+}
+
+TEST_F(PtyVirtualPortTest, NobodyHasThePortUntilAProgramOpensIt) {
+    ASSERT_TRUE(port.create("COM7"));
+    waitFor([] { return false; }, 200);
+    EXPECT_TRUE(opens.empty());
+    EXPECT_EQ(port.write("Hello", 5), 0);  // a greeting now would be lost
+    Client client(dir / "com7");
+    ASSERT_TRUE(waitFor([&] { return !opens.empty(); }));
+    EXPECT_EQ(opens, std::vector<bool>{true});
+    EXPECT_EQ(port.write("Hello", 5), 5);
+    EXPECT_EQ(client.receive(5), "Hello");
+}
+
+TEST_F(PtyVirtualPortTest, AProgramThatWritesAndClosesAtOnceIsReadAtOnce) {
+    ASSERT_TRUE(port.create("COM7"));
+    for (const char* command : {"M120\r", "M130\r", "M140\r"}) {
+        // As a shell's printf 'M120\r' > com7 does it.
+        Client client(dir / "com7");
+        client.send(command);
+        client.close();
+        ASSERT_TRUE(waitFor([&] { return port.waitingCount() == 5; }, 1000)) << command;
+        EXPECT_EQ(drain(), command);
+    }
+    // Whether the brief opens were seen or not, none is left open.
+    ASSERT_TRUE(waitFor([&] { return opens.empty() || !opens.back(); }));
+    EXPECT_EQ(port.write("x", 1), 0);
+}
+
+TEST_F(PtyVirtualPortTest, ThePortIsOpenWhileAnyProgramHasIt) {
+    ASSERT_TRUE(port.create("COM7"));
+    Client first(dir / "com7");
+    Client second(dir / "com7");
+    ASSERT_TRUE(waitFor([&] { return !opens.empty(); }));
+    first.close();
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(opens, std::vector<bool>{true});
+    second.close();
+    ASSERT_TRUE(waitFor([&] { return opens.size() == 2; }));
+    EXPECT_EQ(opens, (std::vector<bool>{true, false}));
+}
+
+TEST_F(PtyVirtualPortTest, AProgramThatMakesThePortItsTerminalLeavesItUsable) {
+    ASSERT_TRUE(port.create("COM7"));
+    const std::string link = (dir / "com7").string();
+    // A session leader opening without O_NOCTTY takes the port as its
+    // controlling terminal, and its end hangs the terminal up.
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::setsid();
+        const int fd = ::open(link.c_str(), O_RDWR);
+        [[maybe_unused]] const auto n = ::write(fd, "C\r", 2);
+        ::_exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ::waitpid(child, nullptr, 0);
+    ASSERT_TRUE(waitFor([&] { return port.waitingCount() == 2; }));
+    EXPECT_EQ(drain(), "C\r");
+    ASSERT_TRUE(waitFor([&] { return opens.empty() || !opens.back(); }));
+    Client next(link);
+    ASSERT_TRUE(waitFor([&] { return !opens.empty() && opens.back(); }));
+    next.send("C2\r");
+    ASSERT_TRUE(waitFor([&] { return port.waitingCount() == 3; }));
+    EXPECT_EQ(port.write("+0000+0000\r\n", 12), 12);
+    EXPECT_EQ(next.receive(12), "+0000+0000\r\n");
 }
 
 TEST_F(PtyVirtualPortTest, BytesSentBeforeTheOpenIsNoticedComeAfterIt) {
