@@ -4,8 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <cstring>
 #include <iostream>
 #include <memory>
+#include <optional>
 
 #include "hub/core/HubApplication.h"
 #include "platform/HeadlessDialogs.h"
@@ -32,7 +35,7 @@ class HubWithSimulatorTest : public ::testing::Test {
             KOLTSIM_PATH,
             std::vector<std::string>{"--unit", unit, "--com", std::to_string(com), "--port-dir",
                                      (home / "ports").string(), "--speed", "40", "--azimuth",
-                                     std::to_string(azimuth)});
+                                     std::to_string(azimuth), "--verbose"});
         EXPECT_TRUE(sim->waitForOutput("linked as")) << sim->output();
         return sim;
     }
@@ -54,16 +57,47 @@ class HubWithSimulatorTest : public ::testing::Test {
         hub->mainWindow().txtPreAz.pressEnter();
     }
 
-    // Points far off, stops on the way, and sees the antenna stay put.
-    void checkStop(const char* farAway, int from) {
+    // Waits for a text in the simulator's output while the hub runs on.
+    bool simulatorSays(test::ChildProcess& sim, const std::string& text, std::size_t from = 0) {
+        return waitFor([&] { return sim.waitForOutput(text, 10, from); }, 10000);
+    }
+
+    // The azimuth in the last of the unit's next `count` replies after `from`
+    // in its output that carries one: "+0123+0045" (KOLT-USB) or
+    // "<STX>A,?,123,." (the others; the combo unit's "B" frames carry none).
+    std::optional<int> replyAzimuth(test::ChildProcess& sim, std::size_t& from, int count) {
+        static const std::string kReply = "koltsim: > ";
+        std::optional<int> azimuth;
+        for (int i = 0; i < count; ++i) {
+            if (!simulatorSays(sim, kReply, from)) return std::nullopt;
+            from = sim.output().find(kReply, from) + kReply.size();
+            const char* reply = sim.output().c_str() + from;
+            for (const char* start : {"+", "<STX>A,?,"}) {
+                if (std::strncmp(reply, start, std::strlen(start)) == 0)
+                    azimuth = std::atoi(reply + std::strlen(start));
+            }
+        }
+        return azimuth;
+    }
+
+    // Points far off, stops on the way, and sees the antenna stay where the
+    // unit says it stopped: every wait is for something the unit or the hub
+    // reports, so a slow machine only makes it take longer.
+    void checkStop(test::ChildProcess& sim, const char* farAway, int from,
+                   const std::string& stopCommand) {
         preset(farAway);
         ASSERT_TRUE(waitFor([&] { return std::abs(hub->state().azimuth - from) >= 20; }, 8000));
         hub->antennaWindow().CmdStopAz.click();
-        waitFor([] { return false; }, 1500);  // a poll after the stop
-        const int stoppedAt = hub->state().azimuth;
-        waitFor([] { return false; }, 1500);
-        EXPECT_EQ(hub->state().azimuth, stoppedAt);
-        EXPECT_NE(std::to_string(stoppedAt), farAway);
+        ASSERT_TRUE(simulatorSays(sim, "koltsim: < " + stopCommand)) << sim.output();
+        std::size_t seen = sim.output().find("koltsim: < " + stopCommand);
+        // Two polls of each axis after the stop: the position it stopped at.
+        const std::optional<int> stoppedAt = replyAzimuth(sim, seen, 4);
+        ASSERT_TRUE(stoppedAt) << sim.output();
+        ASSERT_TRUE(waitFor([&] { return hub->state().azimuth == *stoppedAt; }, 5000))
+            << hub->state().azimuth << " against " << *stoppedAt;
+        EXPECT_EQ(replyAzimuth(sim, seen, 4), stoppedAt) << "the unit moved on after its stop";
+        EXPECT_TRUE(waitFor([&] { return hub->state().azimuth == *stoppedAt; }, 5000));
+        EXPECT_NE(std::to_string(*stoppedAt), farAway);
     }
 
     test::TempDir home;
@@ -88,7 +122,7 @@ TEST_F(HubWithSimulatorTest, SingleAzimuthAndElevationControllers) {
     h.mainWindow().txtPreEl.pressEnter();
     EXPECT_TRUE(waitFor([&] { return h.state().azimuth == 50 && h.state().elevation == 30; }, 8000))
         << h.state().azimuth << " " << h.state().elevation;
-    checkStop("300", 50);
+    checkStop(*az, "300", 50, "<STX>AG977<CR>");
 }
 
 TEST_F(HubWithSimulatorTest, SingleAzimuthController) {
@@ -97,7 +131,7 @@ TEST_F(HubWithSimulatorTest, SingleAzimuthController) {
     EXPECT_TRUE(waitFor([&] { return h.state().azimuth == 200; }));
     preset("170");
     EXPECT_TRUE(waitFor([&] { return h.state().azimuth == 170 && !h.state().azBusy; }, 8000));
-    checkStop("010", 170);
+    checkStop(*az, "010", 170, "<STX>AG977<CR>");
 }
 
 TEST_F(HubWithSimulatorTest, ComboUnit) {
@@ -109,7 +143,7 @@ TEST_F(HubWithSimulatorTest, ComboUnit) {
     h.mainWindow().txtPreEl.pressEnter();
     EXPECT_TRUE(waitFor([&] { return h.state().azimuth == 45 && h.state().elevation == 20; }, 8000))
         << h.state().azimuth << " " << h.state().elevation;
-    checkStop("300", 45);
+    checkStop(*combo, "300", 45, "<STX>AG977<CR>");
 }
 
 TEST_F(HubWithSimulatorTest, KoltUsbUnitAndItsUnplugging) {
@@ -121,7 +155,7 @@ TEST_F(HubWithSimulatorTest, KoltUsbUnitAndItsUnplugging) {
     EXPECT_TRUE(waitFor([&] { return h.state().azimuth == 120; }));
     preset("150");
     EXPECT_TRUE(waitFor([&] { return h.state().shownAzimuth == 150; }, 8000));
-    checkStop("350", 150);
+    checkStop(*unit, "350", 150, "A<CR><LF>");
 
     // The unit goes away: the port closes with a trace line, the hub runs on.
     unit->signal(SIGKILL);
