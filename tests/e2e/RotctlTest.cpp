@@ -1,13 +1,17 @@
 // Hamlib's rotctl, a real client of the virtual port, points the simulated
-// antenna through the headless hub and reads its position back.
+// antenna through the headless hub, reads its position back and stops it,
+// with every backend of the emulated protocols' families that can work.
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include "platform/ProfileFile.h"
@@ -23,6 +27,7 @@ constexpr const char* kRotctl = "/usr/bin/rotctl";
 
 // Hamlib's rotator models as rotctl numbers them.
 constexpr const char* kGs232a = "601";
+constexpr const char* kGs232Generic = "602";
 constexpr const char* kGs232b = "603";
 constexpr const char* kEasyComm1 = "201";
 constexpr const char* kEasyComm2 = "202";
@@ -43,7 +48,7 @@ class RotctlTest : public ::testing::Test {
 
     // The hub on the simulated KOLT-USB unit, its virtual port COM7 made at
     // start with the emulation given.
-    void startHub(int emulation) {
+    void startHub(int emulation, const char* gs232Answer = "A") {
         hub.reset();
         ProfileFile ini(home / "koltvcom.ini");
         ini.writeString("Prosistel", "Model", "6");
@@ -53,6 +58,7 @@ class RotctlTest : public ::testing::Test {
         ini.writeString("VCOM", "Auto Run", "1");
         ini.writeString("VCOM", "COM", "COM7");
         ini.writeString("Tracking", "Emulation", std::to_string(emulation));
+        ini.writeString("Tracking", "GS-232 Answer", gs232Answer);
         hub = std::make_unique<ChildProcess>(
             KOLTVCOM_PATH, std::vector<std::string>{"--headless", "--home", home.path().string()});
         ASSERT_TRUE(hub->waitForOutput("Stop it with Ctrl+C.")) << hub->output();
@@ -74,6 +80,54 @@ class RotctlTest : public ::testing::Test {
     // The antenna as the hub shows it, once it gets there.
     bool hubShows(const std::string& position) {
         return hub->waitForOutput("Antenna: azimuth " + position, 15000);
+    }
+
+    // What the simulated unit has been sent, from a point of its log on.
+    std::size_t unitLogSize() { return sim->outputSoFar().size(); }
+    // Whether the unit gets a command that starts so, after `from` in its log.
+    // It logs each arrival on a line ("koltsim: < A<CR><LF>S<CR><LF>"), which
+    // may hold several of the hub's commands.
+    bool unitGets(const std::string& command, std::size_t from = 0) {
+        static const std::string kArrival = "koltsim: < ";
+        const auto received = [&] {
+            const std::string& log = sim->output();
+            for (std::size_t at = log.find(kArrival, from); at != std::string::npos;
+                 at = log.find(kArrival, at + 1)) {
+                std::size_t start = at + kArrival.size();
+                const std::size_t end = log.find('\n', start);
+                if (end == std::string::npos) break;
+                while (start < end) {
+                    if (log.compare(start, command.size(), command) == 0) return true;
+                    const std::size_t next = log.find("<LF>", start);
+                    if (next == std::string::npos || next >= end) break;
+                    start = next + 4;
+                }
+            }
+            return false;
+        };
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (!received()) {
+            if (std::chrono::steady_clock::now() > until) return false;
+            sim->waitForOutput("\n", 50, sim->output().size());
+        }
+        return true;
+    }
+    // The unit's next poll after `from`: by then a command the hub sent
+    // because of an earlier line has reached the unit too.
+    void nextPoll(std::size_t from) {
+        ASSERT_TRUE(unitGets("C2<CR><LF>", from)) << sim->output();
+    }
+
+    // Points far off and stops on the way: the unit gets the stops.
+    void pointFarAndStop(const char* model, const std::vector<std::string>& farAway,
+                         const std::vector<std::string>& stops) {
+        const std::size_t pointed = unitLogSize();
+        rotctl(model, {"P", farAway[0], farAway[1]});
+        ASSERT_TRUE(unitGets("M", pointed)) << model << ": " << sim->output().substr(pointed);
+        const std::size_t from = unitLogSize();
+        rotctl(model, {"S"});
+        for (const std::string& stop : stops)
+            EXPECT_TRUE(unitGets(stop, from)) << model << ": " << sim->output().substr(from);
     }
 
     test::TempDir home;
@@ -102,21 +156,74 @@ TEST_F(RotctlTest, Gs232PointsReadsBackAndStops) {
     EXPECT_NE(stopped.rfind("20.00\n", 0), 0u) << stopped;
 }
 
-TEST_F(RotctlTest, EasyCommOneAndTwoPoint) {
+TEST_F(RotctlTest, TheGenericGs232PointsAndReadsBack) {
+    startHub(0);
+    rotctl(kGs232Generic, {"P", "60", "15"});
+    ASSERT_TRUE(hubShows("60, elevation 15")) << hub->output();
+    EXPECT_EQ(rotctl(kGs232Generic, {"p"}), "60.00\n15.00\n");
+}
+
+TEST_F(RotctlTest, Gs232BReadsBackWithTheBAnswer) {
+    startHub(0, "B");
+    rotctl(kGs232b, {"P", "123", "45"});
+    ASSERT_TRUE(hubShows("123, elevation 45")) << hub->output();
+    EXPECT_EQ(rotctl(kGs232b, {"p"}), "123.00\n45.00\n");
+    // GS-232's stop is both axes' stop, which the KOLT-USB unit has as one.
+    pointFarAndStop(kGs232b, {"10", "5"}, {"S<CR><LF>"});
+}
+
+TEST_F(RotctlTest, EasyCommPointsReadsWithoutMovingAndStops) {
     startHub(2);
     rotctl(kEasyComm1, {"P", "90", "20"});
     ASSERT_TRUE(hubShows("90, elevation 20")) << hub->output();
     // EasyComm II ends its line with the elevation value.
     rotctl(kEasyComm2, {"P", "150", "30"});
     ASSERT_TRUE(hubShows("150, elevation 30")) << hub->output();
+    // Its position query is the names alone; it reads and moves nothing.
+    const std::size_t before = unitLogSize();
+    EXPECT_EQ(rotctl(kEasyComm2, {"p"}), "150.00\n30.00\n");
+    nextPoll(before);
+    EXPECT_EQ(sim->output().find("koltsim: < M", before), std::string::npos)
+        << sim->output().substr(before);
+    EXPECT_EQ(sim->output().find("koltsim: < N", before), std::string::npos);
+    for (const char* model : {kEasyComm1, kEasyComm2})
+        pointFarAndStop(model, {"20", "5"}, {"A<CR><LF>", "S<CR><LF>"});
 }
 
-TEST_F(RotctlTest, Dcu1PointsAndErcReadsTheAzimuthBack) {
+TEST_F(RotctlTest, Dcu1PointsAndStopsAndErcReadsTheAzimuthBack) {
     startHub(5);
     rotctl(kDcu1, {"P", "75", "0"});
     ASSERT_TRUE(hubShows("75")) << hub->output();
     const std::string read = rotctl(kErc, {"p"});
     EXPECT_EQ(read.substr(0, read.find('\n')), "75.00") << read;
+    for (const char* model : {kDcu1, kErc})
+        pointFarAndStop(model, {"300", "0"}, {"A<CR><LF>"});
+}
+
+TEST_F(RotctlTest, TrackBoxGreetsTheProgramThatOpensThePort) {
+    startHub(3);
+    const int fd = ::open(link().c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    const std::string greeting = "TrackBox >>\n\r\nSelect [1-8,S,M]:\r\n";
+    std::string got;
+    while (got.size() < greeting.size()) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 5000) <= 0) break;
+        char buffer[64];
+        const auto n = ::read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    EXPECT_EQ(got, greeting);
+}
+
+TEST_F(RotctlTest, ACommandTheShellWritesTurnsTheAntennaAtOnce) {
+    startHub(0);
+    // printf 'M120\r' > com7: open, one write, close.
+    std::ofstream(link()) << "M120\r";
+    EXPECT_TRUE(unitGets("M120<CR><LF>")) << sim->output();
+    EXPECT_TRUE(hubShows("120")) << hub->output();
 }
 
 TEST_F(RotctlTest, TheLinkGoesWithTheHub) {

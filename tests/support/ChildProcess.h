@@ -99,6 +99,12 @@ class ChildProcess {
     }
 
     const std::string& output() const { return output_; }
+    // Takes in what the program has written so far, without waiting.
+    const std::string& outputSoFar() {
+        while (readSome(0)) {
+        }
+        return output_;
+    }
 
   private:
     bool readSome(int timeoutMs) {
