@@ -244,36 +244,44 @@ bool PtyVirtualPort::programsHaveIt() const {
     return ::poll(&p, 1, 0) >= 0 && !(p.revents & POLLHUP);
 }
 
-// Something happened on the slave. A program that has come is seen before
-// its bytes are read, so the answer to its first command finds the port
-// open; one that has gone is seen after, so its last command is still
-// carried out. What was written is read either way.
+// Something happened on the slave. While nobody has the port the kernel's
+// notices wake this, and a program that has come is seen before its bytes
+// are read, so the answer to its first command finds the port open. While a
+// program has it the master wakes this, and the hang-up after the last of
+// its bytes says it has gone, so its last command is still carried out.
 void PtyVirtualPort::wake() {
     const auto alive = token_.watch();
-    if (notices_ >= 0) {
-        std::array<char, 4096> notices{};
-        while (::read(notices_, notices.data(), notices.size()) > 0) {
+    if (!peerOpen_) {
+        dropNotices();
+        if (programsHaveIt()) {
+            peerOpened();
+            if (!*alive || master_ < 0) return;
         }
     }
-    if (!peerOpen_ && programsHaveIt()) {
-        peerOpened();
-        if (!*alive || master_ < 0) return;
-    }
-    readMaster();
+    const bool hungUp = readMaster();
     if (!*alive || master_ < 0) return;
-    if (peerOpen_ && !programsHaveIt()) peerClosed();
+    if (hungUp && peerOpen_) peerClosed();
 }
 
-void PtyVirtualPort::readMaster() {
+void PtyVirtualPort::dropNotices() const {
+    std::array<char, 4096> notices{};
+    while (notices_ >= 0 && ::read(notices_, notices.data(), notices.size()) > 0) {
+    }
+}
+
+// True when the master says nobody has the slave any more.
+bool PtyVirtualPort::readMaster() {
     const auto alive = token_.watch();
     std::size_t arrived = 0;
     bool lineChanged = false;
+    bool hungUp = false;
     std::array<char, 4096> packet{};
     while (buffer_.size() < kMaxBuffered) {
         const ssize_t n = ::read(master_, packet.data(), packet.size());
         if (n < 0 && errno == EINTR) continue;
         // Nothing more; or, once the last program has gone, a hang-up after
         // what it left.
+        if (n < 0) hungUp = errno == EIO;
         if (n <= 0) break;
         // Packet mode: a first byte of 0 is data; anything else says what
         // happened to the line.
@@ -291,9 +299,10 @@ void PtyVirtualPort::readMaster() {
     if (buffer_.size() >= kMaxBuffered && dataNotifier_) dataNotifier_->setEnabled(false);
     if (lineChanged && peerOpen_) {
         checkLine();
-        if (!*alive) return;
+        if (!*alive) return hungUp;
     }
     if (arrived > 0) fireEvent(events_.dataArrived, static_cast<int>(arrived));
+    return hungUp;
 }
 
 // Drops what waits on the slave's side, unread. The open and close this
@@ -306,7 +315,9 @@ void PtyVirtualPort::flushSlaveInput() const {
 }
 
 void PtyVirtualPort::peerOpened() {
+    // From now on the master wakes us; the notices would only say so again.
     fallbackWatch_->stop();
+    if (noticeNotifier_) noticeNotifier_->setEnabled(false);
     peerOpen_ = true;
     const auto alive = token_.watch();
     fireEvent(events_.openChanged, true);
@@ -322,6 +333,9 @@ void PtyVirtualPort::peerClosed() {
     flushSlaveInput();
     line_ = unknownLine();
     peerOpen_ = false;
+    // Older notices, our own flush's among them, say nothing new.
+    dropNotices();
+    if (noticeNotifier_) noticeNotifier_->setEnabled(true);
     if (notices_ < 0) fallbackWatch_->start();
     fireEvent(events_.openChanged, false);
 }

@@ -52,7 +52,8 @@ class PtyVirtualPort : public VirtualPort {
     void closePty();
     void wake();
     bool programsHaveIt() const;
-    void readMaster();
+    void dropNotices() const;
+    bool readMaster();
     void flushSlaveInput() const;
     void peerOpened();
     void peerClosed();
