@@ -131,8 +131,7 @@ TEST_F(HubProcessTest, ReachesTheUnitThroughThePortFolderItIsGiven) {
     for (const bool onCommandLine : {true, false}) {
         test::TempDir ports;
         ChildProcess sim(KOLTSIM_PATH, {"--unit", "kolt-usb", "--com", "1", "--port-dir",
-                                        ports.path().string(), "--speed", "60", "--azimuth",
-                                        "30"});
+                                        ports.path().string(), "--speed", "60", "--azimuth", "30"});
         ASSERT_TRUE(sim.waitForOutput("linked as")) << sim.output();
         test::TempDir ownHome;
         test::writeLinkSettings(ownHome.path(), RotatorModel::KoltUsb, "1", "NONE");
@@ -155,8 +154,8 @@ TEST_F(HubProcessTest, ReachesTheUnitThroughThePortFolderItIsGiven) {
         sim.signal(SIGKILL);
         ASSERT_TRUE(hub.waitForOutput("The device of the azimuth port went away")) << hub.output();
         hub.type("90");
-        EXPECT_TRUE(hub.waitForOutput(
-            "azimuth → 90, but the KOLT-USB port is closed: nothing was sent\n"))
+        EXPECT_TRUE(
+            hub.waitForOutput("azimuth → 90, but the KOLT-USB port is closed: nothing was sent\n"))
             << hub.output();
         hub.signal(SIGTERM);
         EXPECT_EQ(hub.waitForExit(2000), 0);

@@ -114,9 +114,7 @@ class RotctlTest : public ::testing::Test {
     }
     // The unit's next poll after `from`: by then a command the hub sent
     // because of an earlier line has reached the unit too.
-    void nextPoll(std::size_t from) {
-        ASSERT_TRUE(unitGets("C2<CR><LF>", from)) << sim->output();
-    }
+    void nextPoll(std::size_t from) { ASSERT_TRUE(unitGets("C2<CR><LF>", from)) << sim->output(); }
 
     // Points far off and stops on the way: the unit gets the stops.
     void pointFarAndStop(const char* model, const std::vector<std::string>& farAway,

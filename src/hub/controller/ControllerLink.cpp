@@ -68,9 +68,8 @@ std::string lineEventText(int code) {
 }
 
 ControllerLink::ControllerLink(RotatorState& state, MainWindow& mainWindow, HubTimers& timers,
-                               TraceLog& trace, SerialControls& ports,
-                               ControllerPorts& portControl, AntennaDisplay& display,
-                               const EventLoop& clock)
+                               TraceLog& trace, SerialControls& ports, ControllerPorts& portControl,
+                               AntennaDisplay& display, const EventLoop& clock)
     : state_(state),
       main_(mainWindow),
       timers_(timers),

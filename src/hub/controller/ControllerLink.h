@@ -19,8 +19,9 @@ enum class LinkChannel : int { Azimuth = 0, Elevation = 1, KoltUsb = 6 };
 // command leaves the hub, the polls, and the reading of the replies.
 class ControllerLink {
   public:
-    ControllerLink(RotatorState& state, MainWindow& mainWindow, HubTimers& timers, TraceLog& trace, SerialControls& ports,
-                   ControllerPorts& portControl, AntennaDisplay& display, const EventLoop& clock);
+    ControllerLink(RotatorState& state, MainWindow& mainWindow, HubTimers& timers, TraceLog& trace,
+                   SerialControls& ports, ControllerPorts& portControl, AntennaDisplay& display,
+                   const EventLoop& clock);
     ~ControllerLink();
     ControllerLink(const ControllerLink&) = delete;
     ControllerLink& operator=(const ControllerLink&) = delete;

@@ -42,9 +42,8 @@ SettingRow numberRewriting(const char* section, std::string key, std::string def
 }
 
 SettingRow number(const char* section, std::string key, std::string defaultText,
-                  WriteBack writeBack,
-                  std::function<void(Targets&, int)> set, Reading reading = Reading::Value,
-                  Width width = Width::Int16) {
+                  WriteBack writeBack, std::function<void(Targets&, int)> set,
+                  Reading reading = Reading::Value, Width width = Width::Int16) {
     return numberRewriting(
         section, std::move(key), std::move(defaultText), writeBack,
         [set = std::move(set)](Targets& t, int v) -> Rewrite {
@@ -54,8 +53,7 @@ SettingRow number(const char* section, std::string key, std::string defaultText,
         reading, width);
 }
 
-SettingRow text(const char* section, std::string key, std::string defaultText,
-                WriteBack writeBack,
+SettingRow text(const char* section, std::string key, std::string defaultText, WriteBack writeBack,
                 std::function<void(Targets&, const std::string&)> set) {
     return {section, std::move(key), std::move(defaultText), writeBack,
             [set = std::move(set)](Targets& t, const std::string& value) -> Rewrite {

@@ -105,7 +105,8 @@ void ControlSession::receive(std::string_view chunk, const SessionSettings& sett
     if (loggedIn_) {
         // A terminal program ends its lines with CR, nc with LF, others with
         // both; the empty line between a CR and its LF is no command.
-        for (std::size_t end; !closed_ && (end = input_.find_first_of(kLineEnds)) != std::string::npos;) {
+        for (std::size_t end;
+             !closed_ && (end = input_.find_first_of(kLineEnds)) != std::string::npos;) {
             const std::string line = input_.substr(0, end);
             input_.erase(0, end + 1);
             if (line.empty()) continue;

@@ -127,7 +127,8 @@ std::string HeadlessConsole::handleLine(std::string_view line) {
         return pointed(Axis::Azimuth);
     }
     if (first == "mem" && words.size() == 2) {
-        if (second.size() != 1 || second[0] < '1' || second[0] > '8') return "memories are 1 to 8\n";
+        if (second.size() != 1 || second[0] < '1' || second[0] > '8')
+            return "memories are 1 to 8\n";
         antenna_.mnuMemo[static_cast<std::size_t>(second[0] - '1')].click();
         return "memory " + second + ": " + pointed(Axis::Azimuth);
     }

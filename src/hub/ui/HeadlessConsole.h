@@ -17,8 +17,8 @@ namespace kolt {
 // why nothing came of it.
 class HeadlessConsole {
   public:
-    HeadlessConsole(MainWindow& mainWindow, AntennaWindow& antennaWindow,
-                    const RotatorState& state, std::function<void(int index)> selectEmulation)
+    HeadlessConsole(MainWindow& mainWindow, AntennaWindow& antennaWindow, const RotatorState& state,
+                    std::function<void(int index)> selectEmulation)
         : main_(mainWindow),
           antenna_(antennaWindow),
           state_(state),

@@ -108,8 +108,7 @@ TEST_F(ControllerPortsTest, AnOpenErrorIsTracedFlaggedAndShown) {
     } cases[] = {
         {RotatorModel::KoltUsb, false, "Error Opening Com Port: 9\r\nInvalid port number"},
         {RotatorModel::Combo, false, "Error Opening Combo Port: 9\r\nInvalid port number"},
-        {RotatorModel::AzimuthElevation, true,
-         "Error Opening Com Port: 9\r\nInvalid port number"},
+        {RotatorModel::AzimuthElevation, true, "Error Opening Com Port: 9\r\nInvalid port number"},
     };
     for (const auto& c : cases) {
         reset();

@@ -83,7 +83,7 @@ TEST_F(ControlSessionTest, LinesEndAtCrOrLf) {
         const char* chunk;
         std::vector<int> azimuths;
     } cases[] = {
-        {"M100\n", {100}},                  // nc
+        {"M100\n", {100}},                 // nc
         {"M100\r\nM110\r\n", {100, 110}},  // one line end, no empty command between
         {"M100\n\n\rM110\r", {100, 110}},
         {"\n\r\n", {}},

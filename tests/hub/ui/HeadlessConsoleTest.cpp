@@ -65,8 +65,9 @@ TEST_F(HeadlessConsoleTest, SaysWhenTheRotatorCannotBeReached) {
     } cases[] = {
         {RotatorModel::KoltUsb, "90",
          "azimuth → 90, but the KOLT-USB port is closed: nothing was sent\n"},
-        {RotatorModel::Azimuth, "stop", "azimuth stopped, but the azimuth port is closed: "
-                                        "nothing was sent\n"},
+        {RotatorModel::Azimuth, "stop",
+         "azimuth stopped, but the azimuth port is closed: "
+         "nothing was sent\n"},
         {RotatorModel::AzimuthElevation, "el 20",
          "elevation → 20, but the elevation port is closed: nothing was sent\n"},
         {RotatorModel::Combo, "el 20",
