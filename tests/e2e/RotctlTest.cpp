@@ -159,6 +159,7 @@ TEST_F(RotctlTest, TheGenericGs232PointsAndReadsBack) {
     rotctl(kGs232Generic, {"P", "60", "15"});
     ASSERT_TRUE(hubShows("60, elevation 15")) << hub->output();
     EXPECT_EQ(rotctl(kGs232Generic, {"p"}), "60.00\n15.00\n");
+    pointFarAndStop(kGs232Generic, {"300", "5"}, {"S<CR><LF>"});
 }
 
 TEST_F(RotctlTest, Gs232BReadsBackWithTheBAnswer) {
@@ -194,6 +195,8 @@ TEST_F(RotctlTest, Dcu1PointsAndStopsAndErcReadsTheAzimuthBack) {
     ASSERT_TRUE(hubShows("75")) << hub->output();
     const std::string read = rotctl(kErc, {"p"});
     EXPECT_EQ(read.substr(0, read.find('\n')), "75.00") << read;
+    rotctl(kErc, {"P", "95", "0"});
+    ASSERT_TRUE(hubShows("95")) << hub->output();
     for (const char* model : {kDcu1, kErc})
         pointFarAndStop(model, {"300", "0"}, {"A<CR><LF>"});
 }
