@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -16,6 +15,7 @@
 
 #include "platform/ProfileFile.h"
 #include "support/ChildProcess.h"
+#include "support/ReadFrom.h"
 #include "support/TempDir.h"
 
 namespace kolt {
@@ -206,15 +206,7 @@ TEST_F(RotctlTest, TrackBoxGreetsTheProgramThatOpensThePort) {
     const int fd = ::open(link().c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(fd, 0);
     const std::string greeting = "TrackBox >>\n\r\nSelect [1-8,S,M]:\r\n";
-    std::string got;
-    while (got.size() < greeting.size()) {
-        pollfd p{fd, POLLIN, 0};
-        if (::poll(&p, 1, 5000) <= 0) break;
-        char buffer[64];
-        const auto n = ::read(fd, buffer, sizeof buffer);
-        if (n <= 0) break;
-        got.append(buffer, static_cast<std::size_t>(n));
-    }
+    const std::string got = test::readFrom(fd, greeting.size(), 5000);
     ::close(fd);
     EXPECT_EQ(got, greeting);
 }

@@ -1,5 +1,6 @@
 #include "hub/ui/HeadlessConsole.h"
 
+#include <array>
 #include <cctype>
 #include <sstream>
 #include <vector>
@@ -35,38 +36,42 @@ const char* HeadlessConsole::help() {
            "0 GS-232, 1 ORION M2, 2 EasyComm, 3 TrackBox, 4 ProSisTel D, 5 DCU-1), exit, help.\n";
 }
 
+namespace {
+
+// Which port carries an axis's commands, per model: the port's name as the
+// operator knows it, and whether it is the elevation port.
+struct AxisPort {
+    RotatorModel model;
+    const char* azimuthPort;  // null: the model has no such axis
+    const char* elevationPort;
+    bool elevationOnItsOwnPort;
+};
+
+constexpr std::array<AxisPort, 5> kAxisPorts = {{
+    {RotatorModel::AzimuthElevation, "azimuth port", "elevation port", true},
+    {RotatorModel::Azimuth, "azimuth port", nullptr, false},
+    {RotatorModel::Elevation, nullptr, "elevation port", true},
+    {RotatorModel::Combo, "combo port", "combo port", false},
+    {RotatorModel::KoltUsb, "KOLT-USB port", "KOLT-USB port", false},
+}};
+
+}  // namespace
+
 // Why a command would reach no rotator, as a tail for its answer; empty when
-// the link is there.
+// the link is there (or, for a remote site, when this console cannot tell).
 std::string HeadlessConsole::linkWarning(Axis axis) const {
-    const RotatorModel m = state_.model;
-    const char* closed = nullptr;
-    switch (m) {
-        case RotatorModel::AzimuthElevation:
-            if (axis == Axis::Elevation) {
-                if (state_.elPortOpen != 1) closed = "the elevation port is closed";
-            } else if (state_.azPortOpen != 1) {
-                closed = "the azimuth port is closed";
-            }
-            break;
-        case RotatorModel::Azimuth:
-            if (state_.azPortOpen != 1) closed = "the azimuth port is closed";
-            break;
-        case RotatorModel::Elevation:
-            if (state_.elPortOpen != 1) closed = "the elevation port is closed";
-            break;
-        case RotatorModel::Combo:
-            if (state_.azPortOpen != 1) closed = "the combo port is closed";
-            break;
-        case RotatorModel::KoltUsb:
-            if (state_.azPortOpen != 1) closed = "the KOLT-USB port is closed";
-            break;
-        case RotatorModel::ZebSe:
-            if (!state_.boardRunning) closed = "the board is not running";
-            break;
-        default:
-            break;
+    if (state_.model == RotatorModel::ZebSe)
+        return state_.boardRunning ? "" : ", but the board is not running: nothing was sent";
+    for (const AxisPort& p : kAxisPorts) {
+        if (p.model != state_.model) continue;
+        const bool elevation = axis == Axis::Elevation;
+        const char* port = elevation ? p.elevationPort : p.azimuthPort;
+        const bool open =
+            elevation && p.elevationOnItsOwnPort ? state_.elPortOpen == 1 : state_.azPortOpen == 1;
+        if (!port || open) return {};
+        return std::string(", but the ") + port + " is closed: nothing was sent";
     }
-    return closed ? std::string(", but ") + closed + ": nothing was sent" : "";
+    return {};
 }
 
 std::string HeadlessConsole::pointed(Axis axis) {

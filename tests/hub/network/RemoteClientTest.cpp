@@ -181,36 +181,30 @@ TEST_F(RemoteClientTest, ConnectsGreetsAnswersThePasswordAndShowsTheReports) {
 
 TEST_F(RemoteClientTest, ALaterModelLineOrAReportWithAnElevationShowsTheElevation) {
     directory("REMOTO 1", "IP", "localhost");
-    {
-        Station station(net, 6000);
-        startRemote(false);
-        remote().connectRemote();
-        settle();
+    // Each row: what the station says, one line after the other, and whether
+    // the hub shows an elevation after each.
+    const std::vector<std::vector<std::pair<const char*, bool>>> sessions = {
         // The station had not heard from its unit yet when this hub came.
-        station.say("KOLTVCOM Version 1.0.0\r\nRotor model: KOLT-USB interface Model: Az.\r\n");
-        settle();
-        EXPECT_FALSE(state().elevationShown);
-        station.say("Rotor model: KOLT-USB interface Model: AzEl.\r\n");
-        settle();
-        EXPECT_TRUE(state().elevationShown);
-        EXPECT_TRUE(antenna().AG_EL.visible);
-    }
-    {
+        {{"KOLTVCOM Version 1.0.0\r\nRotor model: KOLT-USB interface Model: Az.\r\n", false},
+         {"Rotor model: KOLT-USB interface Model: AzEl.\r\n", true}},
+        // A station whose model line says nothing of an elevation.
+        {{"KOLTVCOM Version 1.0.0\r\nRotor model: \r\n", false},
+         {"+0100+0000\r\n", false},
+         {"+0100+0030\r\n", true}},
+    };
+    for (const auto& session : sessions) {
         Station station(net, 6000);
         startRemote(false);
         remote().connectRemote();
         settle();
-        station.say("KOLTVCOM Version 1.0.0\r\nRotor model: \r\n");
-        settle();
-        EXPECT_FALSE(state().elevationShown);
-        station.say("+0100+0000\r\n");
-        settle();
-        EXPECT_FALSE(state().elevationShown);
-        station.say("+0100+0030\r\n");
-        settle();
-        EXPECT_TRUE(state().elevationShown);
-        EXPECT_EQ(state().shownElevation, 30);
+        for (const auto& [line, elevation] : session) {
+            station.say(line);
+            settle();
+            EXPECT_EQ(state().elevationShown, elevation) << line;
+            EXPECT_EQ(antenna().AG_EL.visible, elevation) << line;
+        }
     }
+    EXPECT_EQ(state().shownElevation, 30);
 }
 
 TEST_F(RemoteClientTest, TheStateDisplayAndTheReconnect) {

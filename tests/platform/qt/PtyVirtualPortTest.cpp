@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "support/QtWait.h"
+#include "support/ReadFrom.h"
 #include "support/TempDir.h"
 
 namespace kolt {
@@ -46,16 +46,7 @@ class Client {
         return n > 0 ? static_cast<std::size_t>(n) : 0;
     }
     std::string receive(std::size_t wanted, int limitMs = 2000) {
-        std::string got;
-        while (got.size() < wanted) {
-            pollfd p{fd_, POLLIN, 0};
-            if (::poll(&p, 1, limitMs) <= 0) break;
-            char buffer[256];
-            const auto n = ::read(fd_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
+        return test::readFrom(fd_, wanted, limitMs);
     }
 
   private:

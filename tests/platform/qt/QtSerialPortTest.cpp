@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -12,6 +11,7 @@
 #include <vector>
 
 #include "support/QtWait.h"
+#include "support/ReadFrom.h"
 #include "support/TempDir.h"
 
 namespace kolt {
@@ -32,18 +32,7 @@ class PtyDevice {
         [[maybe_unused]] auto n = ::write(master_, bytes.data(), bytes.size());
     }
     // What the program wrote, waiting up to a while for the wanted length.
-    std::string receive(std::size_t wanted) {
-        std::string got;
-        while (got.size() < wanted) {
-            pollfd p{master_, POLLIN, 0};
-            if (::poll(&p, 1, 5000) <= 0) break;
-            char buffer[256];
-            const auto n = ::read(master_, buffer, sizeof buffer);
-            if (n <= 0) break;
-            got.append(buffer, static_cast<std::size_t>(n));
-        }
-        return got;
-    }
+    std::string receive(std::size_t wanted) { return test::readFrom(master_, wanted, 5000); }
     void unplug() {
         if (master_ >= 0) ::close(master_);
         master_ = -1;
