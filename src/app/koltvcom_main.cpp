@@ -112,7 +112,7 @@ int main(int argc, char** argv) {
     std::string pendingInput;
     if (headless) {
         console = std::make_unique<HeadlessConsole>(
-            hub.mainWindow(), hub.antennaWindow(), hub.state(),
+            hub.mainWindow(), hub.antennaWindow(), hub.state(), hub.settingsFile(),
             [&hub](int index) { hub.emulator().selectEmulation(index); });
         titleWatch = std::make_unique<QTimer>();
         QObject::connect(titleWatch.get(), &QTimer::timeout, [&] {

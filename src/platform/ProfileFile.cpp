@@ -1,16 +1,19 @@
 #include "platform/ProfileFile.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
-#include <fstream>
-#include <iterator>
+#include <cerrno>
+#include <cstring>
 #include <optional>
-#include <sstream>
 #include <system_error>
 
 namespace kolt {
-namespace {
+// Named, not anonymous: the held copy of a file is a member of ProfileFile.
+namespace profile {
 
 constexpr std::string_view kBlanks = " \t";
 
@@ -32,7 +35,7 @@ enum class LineKind { Other, Section, Key };
 
 struct Line {
     std::string text;  // without its line end
-    std::string end;   // "\n", "\r\n" or empty for a last line without one
+    std::string end;   // "\n", "\r\n", "\r", or empty for a last line without one
     LineKind kind = LineKind::Other;
     std::string name;   // section or key name, trimmed
     std::string value;  // key value, trimmed, quotes kept
@@ -59,30 +62,65 @@ void classify(Line& line, bool firstLine) {
     line.value = std::string(trim(t.substr(eq + 1)));
 }
 
-// The file as lines; absent or unreadable reads as empty.
+std::string reasonOf(int error) {
+    return std::strerror(error);
+}
+
+// All of a file's bytes; nullopt with the reason when it exists and cannot
+// be read, and the empty text when it does not exist.
+std::optional<std::string> readWhole(const std::filesystem::path& path, std::string& reason) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return std::string();
+        reason = reasonOf(errno);
+        return std::nullopt;
+    }
+    std::string all;
+    char buffer[8192];
+    for (;;) {
+        const ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            reason = reasonOf(errno);
+            ::close(fd);
+            return std::nullopt;
+        }
+        if (n == 0) break;
+        all.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fd);
+    return all;
+}
+
+bool writeAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// The file as lines. A line ends at LF, at CR LF or at a CR alone, and keeps
+// its end, so a file is written back with the ends it had.
 class Document {
   public:
-    static Document load(const std::filesystem::path& path) {
+    static Document parse(const std::string& all) {
         Document doc;
-        std::ifstream in(path, std::ios::binary);
-        if (!in) return doc;
-        const std::string all((std::istreambuf_iterator<char>(in)),
-                              std::istreambuf_iterator<char>());
         std::size_t pos = 0;
         while (pos < all.size()) {
-            const auto nl = all.find('\n', pos);
+            const auto brk = all.find_first_of("\r\n", pos);
             Line line;
-            if (nl == std::string::npos) {
+            if (brk == std::string::npos) {
                 line.text = all.substr(pos);
                 pos = all.size();
             } else {
-                line.text = all.substr(pos, nl - pos);
-                line.end = "\n";
-                pos = nl + 1;
-            }
-            if (!line.text.empty() && line.text.back() == '\r') {
-                line.text.pop_back();
-                line.end = "\r" + line.end;
+                line.text = all.substr(pos, brk - pos);
+                const bool crlf = all[brk] == '\r' && brk + 1 < all.size() && all[brk + 1] == '\n';
+                line.end = crlf ? "\r\n" : all.substr(brk, 1);
+                pos = brk + line.end.size();
             }
             classify(line, doc.lines.empty());
             doc.lines.push_back(std::move(line));
@@ -128,37 +166,52 @@ class Document {
         return line;
     }
 
-    bool save(const std::filesystem::path& path) {
+    std::string text() const {
         std::string out;
         for (const auto& l : lines)
             out += l.text + l.end;
-        auto tmp = path;
-        tmp += ".tmp-" + std::to_string(::getpid());
-        {
-            std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-            if (!f) return false;
-            f.write(out.data(), static_cast<std::streamsize>(out.size()));
-            f.flush();
-            if (!f) {
-                std::error_code ignored;
-                std::filesystem::remove(tmp, ignored);
-                return false;
-            }
-        }
-        std::error_code ec;
-        const auto perms = std::filesystem::status(path, ec).permissions();
-        if (!ec) std::filesystem::permissions(tmp, perms, ec);
-        std::filesystem::rename(tmp, path, ec);
-        if (ec) {
-            std::error_code ignored;
-            std::filesystem::remove(tmp, ignored);
-            return false;
-        }
-        return true;
+        return out;
     }
 
     std::vector<Line> lines;
 };
+
+// Writes the whole file anew: a temporary file beside it, on the disk before
+// it takes the file's name, so that neither a crash nor a full disk leaves a
+// shortened file. False with the reason when any step fails.
+bool replaceFile(const std::filesystem::path& path, const std::string& bytes, std::string& reason) {
+    auto tmp = path;
+    tmp += ".tmp-" + std::to_string(::getpid());
+    struct stat old {};
+    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
+    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
+    if (fd < 0) {
+        reason = reasonOf(errno);
+        return false;
+    }
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    if (!ok) reason = reasonOf(errno);
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        reason = reasonOf(errno);
+    }
+    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
+        ok = false;
+        reason = reasonOf(errno);
+    }
+    if (!ok) {
+        ::unlink(tmp.c_str());
+        return false;
+    }
+    // The rename itself reaches the disk with the folder's entry.
+    const int folder = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
+                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return true;
+}
 
 std::string unquote(const std::string& v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
@@ -177,15 +230,142 @@ bool validKey(std::string_view k) {
            k.find_first_of("=\r\n") == std::string_view::npos;
 }
 
-}  // namespace
+// Where a write must go: a settings file that is a link (to a folder the
+// operator keeps elsewhere) stays a link, and its target is replaced.
+std::filesystem::path linkTarget(const std::filesystem::path& path) {
+    std::filesystem::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        std::error_code ec;
+        if (!std::filesystem::is_symlink(at, ec)) return at;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec) return at;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    return at;
+}
+
+// Adds or replaces a key, adding the section at the end when it is new.
+void setKey(Document& doc, std::string_view section, std::string_view key,
+            const std::string& value) {
+    if (const auto at = doc.findKey(section, key)) {
+        Line& line = doc.lines[*at];
+        line.text = line.name + "=" + value;
+        line.value = std::string(trim(value));
+        return;
+    }
+    const Line keyLine = doc.makeLine(std::string(trim(key)) + "=" + value);
+    if (const auto range = doc.findSection(section)) {
+        // After the section's last non-blank line, so blank separators stay below it.
+        std::size_t insertAt = range->first;
+        for (std::size_t i = range->first; i < range->second; ++i) {
+            if (!trim(doc.lines[i].text).empty()) insertAt = i + 1;
+        }
+        if (insertAt > 0 && doc.lines[insertAt - 1].end.empty()) {
+            doc.lines[insertAt - 1].end = doc.lineEnd();
+        }
+        doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), keyLine);
+        return;
+    }
+    if (!doc.lines.empty()) {
+        if (doc.lines.back().end.empty()) doc.lines.back().end = doc.lineEnd();
+        if (!trim(doc.lines.back().text).empty()) doc.lines.push_back(doc.makeLine(""));
+    }
+    doc.lines.push_back(doc.makeLine("[" + std::string(trim(section)) + "]"));
+    doc.lines.push_back(keyLine);
+}
+
+}  // namespace profile
+
+using profile::Document;
+using profile::Line;
+using profile::LineKind;
+
+struct ProfileFile::Held {
+    Document doc;
+    int depth = 1;
+    bool dirty = false;
+    // Set when the file exists and could not be read: nothing may be written.
+    std::string unreadable;
+};
 
 ProfileFile::ProfileFile(std::filesystem::path path) : path_(std::move(path)) {}
 
+ProfileFile::~ProfileFile() = default;
+ProfileFile::ProfileFile(ProfileFile&&) noexcept = default;
+ProfileFile& ProfileFile::operator=(ProfileFile&&) noexcept = default;
+
+// The lines to read: the held copy, or the file as it is now. A file that
+// cannot be read reads as empty, and says why.
+const Document& ProfileFile::lines(Document& scratch) const {
+    if (held_) return held_->doc;
+    std::string reason;
+    const auto bytes = profile::readWhole(path_, reason);
+    if (!bytes) lastError_ = "cannot read " + path_.string() + ": " + reason;
+    scratch = Document::parse(bytes.value_or(""));
+    return scratch;
+}
+
+// Applies a change to the lines and writes them, or keeps them for
+// release() while held. A file that exists and cannot be read is never
+// written: what it holds would be lost.
+bool ProfileFile::change(const std::function<bool(Document&)>& edit) {
+    lastError_.clear();
+    Document scratch;
+    Document* doc = held_ ? &held_->doc : &scratch;
+    std::string reason;
+    if (held_ && !held_->unreadable.empty()) reason = held_->unreadable;
+    if (!held_) {
+        const auto bytes = profile::readWhole(path_, reason);
+        if (bytes) scratch = Document::parse(*bytes);
+    }
+    if (!reason.empty()) {
+        lastError_ = "cannot read " + path_.string() + ": " + reason + "; nothing is written to it";
+        return false;
+    }
+    if (!edit(*doc)) return true;
+    if (held_) {
+        held_->dirty = true;
+        return true;
+    }
+    return save(*doc);
+}
+
+bool ProfileFile::save(const Document& doc) {
+    std::string reason;
+    if (profile::replaceFile(profile::linkTarget(path_), doc.text(), reason)) return true;
+    lastError_ = "cannot write " + path_.string() + ": " + reason;
+    return false;
+}
+
+void ProfileFile::hold() {
+    if (held_) {
+        ++held_->depth;
+        return;
+    }
+    held_ = std::make_unique<Held>();
+    std::string reason;
+    const auto bytes = profile::readWhole(path_, reason);
+    if (bytes) {
+        held_->doc = Document::parse(*bytes);
+    } else {
+        held_->unreadable = reason;
+    }
+}
+
+bool ProfileFile::release() {
+    if (!held_ || --held_->depth > 0) return true;
+    const std::unique_ptr<Held> held = std::move(held_);
+    lastError_.clear();
+    return !held->dirty || save(held->doc);
+}
+
 std::string ProfileFile::readString(std::string_view section, std::string_view key,
                                     std::string_view defaultValue, std::size_t bufferSize) const {
-    const Document doc = Document::load(path_);
+    Document scratch;
+    const Document& doc = lines(scratch);
     const auto at = doc.findKey(section, key);
-    std::string value = at ? unquote(doc.lines[*at].value) : std::string(trim(defaultValue));
+    std::string value =
+        at ? profile::unquote(doc.lines[*at].value) : std::string(profile::trim(defaultValue));
     if (bufferSize > 0 && value.size() > bufferSize - 1) value.resize(bufferSize - 1);
     return value;
 }
@@ -206,68 +386,48 @@ int ProfileFile::readInt(std::string_view section, std::string_view key, int def
 
 bool ProfileFile::writeString(std::string_view section, std::string_view key,
                               std::string_view value) {
-    if (!validSection(section) || !validKey(key)) return false;
+    lastError_.clear();
+    if (!profile::validSection(section) || !profile::validKey(key)) return false;
     std::string clean(value);
     std::replace_if(
         clean.begin(), clean.end(), [](char c) { return c == '\r' || c == '\n'; }, ' ');
-
-    Document doc = Document::load(path_);
-    if (const auto at = doc.findKey(section, key)) {
-        Line& line = doc.lines[*at];
-        line.text = line.name + "=" + clean;
-        line.value = std::string(trim(clean));
-        return doc.save(path_);
-    }
-    const Line keyLine = doc.makeLine(std::string(trim(key)) + "=" + clean);
-    if (const auto range = doc.findSection(section)) {
-        // After the section's last non-blank line, so blank separators stay below it.
-        std::size_t insertAt = range->first;
-        for (std::size_t i = range->first; i < range->second; ++i) {
-            if (!trim(doc.lines[i].text).empty()) insertAt = i + 1;
-        }
-        if (insertAt > 0 && doc.lines[insertAt - 1].end.empty()) {
-            doc.lines[insertAt - 1].end = doc.lineEnd();
-        }
-        doc.lines.insert(doc.lines.begin() + static_cast<std::ptrdiff_t>(insertAt), keyLine);
-        return doc.save(path_);
-    }
-    if (!doc.lines.empty()) {
-        if (doc.lines.back().end.empty()) doc.lines.back().end = doc.lineEnd();
-        if (!trim(doc.lines.back().text).empty()) doc.lines.push_back(doc.makeLine(""));
-    }
-    doc.lines.push_back(doc.makeLine("[" + std::string(trim(section)) + "]"));
-    doc.lines.push_back(keyLine);
-    return doc.save(path_);
+    return change([&](Document& doc) {
+        profile::setKey(doc, section, key, clean);
+        return true;
+    });
 }
 
 bool ProfileFile::deleteKey(std::string_view section, std::string_view key) {
-    Document doc = Document::load(path_);
-    const auto at = doc.findKey(section, key);
-    if (!at) return true;
-    doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(*at));
-    return doc.save(path_);
+    return change([&](Document& doc) {
+        const auto at = doc.findKey(section, key);
+        if (!at) return false;
+        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(*at));
+        return true;
+    });
 }
 
 bool ProfileFile::deleteSection(std::string_view section) {
-    Document doc = Document::load(path_);
-    const auto range = doc.findSection(section);
-    if (!range) return true;
-    doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(range->first - 1),
-                    doc.lines.begin() + static_cast<std::ptrdiff_t>(range->second));
-    return doc.save(path_);
+    return change([&](Document& doc) {
+        const auto range = doc.findSection(section);
+        if (!range) return false;
+        doc.lines.erase(doc.lines.begin() + static_cast<std::ptrdiff_t>(range->first - 1),
+                        doc.lines.begin() + static_cast<std::ptrdiff_t>(range->second));
+        return true;
+    });
 }
 
 std::vector<std::string> ProfileFile::sectionNames() const {
-    const Document doc = Document::load(path_);
+    Document scratch;
     std::vector<std::string> names;
-    for (const auto& l : doc.lines) {
+    for (const auto& l : lines(scratch).lines) {
         if (l.kind == LineKind::Section) names.push_back(l.name);
     }
     return names;
 }
 
 std::vector<std::string> ProfileFile::keyNames(std::string_view section) const {
-    const Document doc = Document::load(path_);
+    Document scratch;
+    const Document& doc = lines(scratch);
     std::vector<std::string> names;
     if (const auto range = doc.findSection(section)) {
         for (std::size_t i = range->first; i < range->second; ++i) {

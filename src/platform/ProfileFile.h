@@ -2,24 +2,45 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace kolt {
 
+namespace profile {
+class Document;
+}
+
 // An ini file with the semantics of the Windows profile functions: sections
 // in brackets and key=value lines, names matched without regard to case,
 // blanks around names and values ignored, one pair of enclosing quotes
 // dropped from a value. Writing keeps every other line, comment and order as
-// it was, and replaces the file by renaming a complete new one, so a crash
-// never leaves a truncated file. The file is read anew by every call, so
-// edits made by hand while the program runs are seen.
+// it was, and replaces the file by renaming a complete new one that is on the
+// disk first, so neither a crash nor a full disk leaves a truncated file. A
+// file that exists but cannot be read reads as empty and is never written.
+// The file is read anew by every call, so edits made by hand while the
+// program runs are seen, except while it is held.
 class ProfileFile {
   public:
     explicit ProfileFile(std::filesystem::path path);
+    ~ProfileFile();
+    ProfileFile(ProfileFile&&) noexcept;
+    ProfileFile& operator=(ProfileFile&&) noexcept;
 
     const std::filesystem::path& path() const { return path_; }
+
+    // From hold() to release() the file is read once and kept in memory;
+    // writes change that copy, and release() writes it once. For a burst of
+    // writes, as a first start's defaults are. False when that write fails.
+    void hold();
+    bool release();
+
+    // Why the last read or write that failed did: "cannot read …: Permission
+    // denied"; empty before any failed.
+    const std::string& lastError() const { return lastError_; }
 
     // The value, or the default when the section or key is absent. With a
     // buffer size, at most bufferSize - 1 characters come back, as a read into
@@ -43,7 +64,14 @@ class ProfileFile {
     std::vector<std::string> keyNames(std::string_view section) const;
 
   private:
+    struct Held;
+    const profile::Document& lines(profile::Document& scratch) const;
+    bool change(const std::function<bool(profile::Document&)>& edit);
+    bool save(const profile::Document& doc);
+
     std::filesystem::path path_;
+    std::unique_ptr<Held> held_;
+    mutable std::string lastError_;
 };
 
 }  // namespace kolt

@@ -57,6 +57,20 @@ TEST_F(HubProcessTest, AFirstStartCreatesTheSettingsFileAndSigtermEndsIt) {
     EXPECT_NE(hub->output().find(home.path().string()), std::string::npos);
 }
 
+TEST_F(HubProcessTest, SettingsThatCannotBeReadNeitherStopTheHubNorAreWrittenOver) {
+    std::filesystem::create_directory(home / "koltvcom.ini");
+    auto hub = startHub();
+    EXPECT_NE(hub->output().find("The settings are not saved: cannot read " +
+                                 (home / "koltvcom.ini").string() + ": Is a directory"),
+              std::string::npos)
+        << hub->output();
+    hub->type("emulation 5");
+    EXPECT_TRUE(hub->waitForOutput("not saved: cannot read")) << hub->output();
+    hub->signal(SIGTERM);
+    EXPECT_EQ(hub->waitForExit(2000), 0) << hub->output();
+    EXPECT_TRUE(std::filesystem::is_directory(home / "koltvcom.ini"));
+}
+
 TEST_F(HubProcessTest, WithADisplayItShowsItsWindowsAndKeepsTheirPlaceOnExit) {
     // The offscreen platform stands in for a display.
     ::setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <functional>
+
 #include "support/TempDir.h"
 
 namespace kolt {
@@ -147,9 +151,102 @@ TEST_F(ProfileFileTest, RefusesNamesThatWouldBreakTheFile) {
     EXPECT_FALSE(std::filesystem::exists(file()));
 }
 
-TEST_F(ProfileFileTest, AFolderThatIsNotThereFailsTheWrite) {
+TEST_F(ProfileFileTest, AFolderThatIsNotThereFailsTheWriteAndSaysWhy) {
     ProfileFile ini(dir / "missing" / "x.ini");
     EXPECT_FALSE(ini.writeString("S", "K", "v"));
+    EXPECT_EQ(ini.lastError(), "cannot write " + (dir / "missing" / "x.ini").string() +
+                                   ": No such file or directory");
+    EXPECT_FALSE(ini.writeString("S", "", "v"));  // a bad name is no file's fault
+    EXPECT_EQ(ini.lastError(), "");
+}
+
+// A file that is there and cannot be read holds the operator's settings:
+// it reads as empty, and nothing is ever written over it.
+TEST_F(ProfileFileTest, AFileThatCannotBeReadIsNeverWritten) {
+    const struct {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* reason;
+    } cases[] = {
+        {"a folder", [](const auto& p) { std::filesystem::create_directory(p); }, "Is a directory"},
+        {"a link to itself", [](const auto& p) { std::filesystem::create_symlink(p, p); },
+         "Too many levels of symbolic links"},
+    };
+    for (const auto& c : cases) {
+        const auto path = dir / (std::string(c.name) + ".ini");
+        c.make(path);
+        ProfileFile ini(path);
+        EXPECT_EQ(ini.readString("S", "K", "default"), "default") << c.name;
+        EXPECT_FALSE(ini.writeString("S", "K", "v")) << c.name;
+        EXPECT_EQ(ini.lastError(),
+                  "cannot read " + path.string() + ": " + c.reason + "; nothing is written to it")
+            << c.name;
+        ini.hold();
+        EXPECT_FALSE(ini.writeString("S", "K", "v")) << c.name;
+        EXPECT_TRUE(ini.release()) << c.name;  // nothing was taken to write
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(path))) << c.name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(dir / "a folder.ini"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir / "a link to itself.ini"));
+}
+
+TEST_F(ProfileFileTest, AFileTheUserMayNotReadIsNeverWritten) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+    writeFile(file(), "[Prosistel]\nModel=6\n");
+    std::filesystem::permissions(file(), std::filesystem::perms::none);
+    ProfileFile ini(file());
+    EXPECT_EQ(ini.readString("Prosistel", "Model"), "");
+    EXPECT_FALSE(ini.writeString("Prosistel", "Model", "0"));
+    EXPECT_NE(ini.lastError().find("Permission denied"), std::string::npos) << ini.lastError();
+    std::filesystem::permissions(file(), std::filesystem::perms::owner_read);
+    EXPECT_EQ(readFile(file()), "[Prosistel]\nModel=6\n");
+}
+
+// Every kind of line end is read as one, and a new line takes the file's own.
+TEST_F(ProfileFileTest, LineEndsOfEveryKindAreReadAndWrittenAlike) {
+    for (const std::string end : {"\n", "\r\n", "\r"}) {
+        const std::string text =
+            "[General]" + end + "A=1" + end + "B=2" + end + "[Other]" + end + "C=3";
+        writeFile(file(), text);
+        ProfileFile ini(file());
+        ASSERT_TRUE(ini.writeString("General", "New", "4"));
+        ASSERT_TRUE(ini.writeString("Third", "D", "5"));
+        EXPECT_EQ(readFile(file()), "[General]" + end + "A=1" + end + "B=2" + end + "New=4" + end +
+                                        "[Other]" + end + "C=3" + end + end + "[Third]" + end +
+                                        "D=5" + end);
+        const std::pair<const char*, const char*> keys[] = {
+            {"A", "1"}, {"B", "2"}, {"New", "4"}, {"C", "3"}, {"D", "5"}};
+        for (const auto& [key, value] : keys) {
+            const char* section = key[0] == 'C' ? "Other" : key[0] == 'D' ? "Third" : "General";
+            EXPECT_EQ(ini.readString(section, key), value) << key;
+        }
+    }
+}
+
+TEST_F(ProfileFileTest, ALinkedFileStaysALink) {
+    test::TempDir elsewhere;
+    writeFile(elsewhere / "kept.ini", "[S]\nA=1\n");
+    std::filesystem::create_symlink(elsewhere / "kept.ini", file());
+    ProfileFile ini(file());
+    ASSERT_TRUE(ini.writeString("S", "B", "2"));
+    EXPECT_TRUE(std::filesystem::is_symlink(file()));
+    EXPECT_EQ(readFile(elsewhere / "kept.ini"), "[S]\nA=1\nB=2\n");
+}
+
+TEST_F(ProfileFileTest, WhileHeldWritesGoToTheFileOnce) {
+    writeFile(file(), "[S]\nA=1\n");
+    ProfileFile ini(file());
+    ini.hold();
+    ini.hold();  // holds nest
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(ini.writeString("S", "K" + std::to_string(i), std::to_string(i)));
+    EXPECT_EQ(ini.readString("S", "K9"), "9");  // read from the held copy
+    EXPECT_EQ(readFile(file()), "[S]\nA=1\n");
+    ASSERT_TRUE(ini.release());
+    EXPECT_EQ(readFile(file()), "[S]\nA=1\n");
+    ASSERT_TRUE(ini.release());
+    EXPECT_EQ(ProfileFile(file()).readString("S", "K9"), "9");
+    EXPECT_EQ(ProfileFile(file()).keyNames("S").size(), 11u);
 }
 
 TEST_F(ProfileFileTest, LeavesNoTemporaryFileBehind) {

@@ -49,6 +49,8 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
 }
 
 void HubApplication::wireHandlers() {
+    for (SettingsFile* file : {&ini_, &directoryFile_})
+        file->onProblem = [this](const std::string& text) { reportSettingsProblem(text); };
     mainWindow_.chkGraphic.onClick = [this] { graphicBoxClicked(); };
     mainWindow_.form.onCloseRequest = [this] {
         hideMainWindowToTray();
@@ -132,6 +134,8 @@ const std::vector<HubApplication::StartStep>& HubApplication::startSteps() {
 }
 
 void HubApplication::start() {
+    // A first start writes some seventy defaults: to the file once, at the end.
+    ini_.hold();
     for (const StartStep& step : startSteps()) {
         stepsRun_.push_back(step.name);
         // A failing step (a port, a language file, a logger link) must not stop the start.
@@ -141,6 +145,14 @@ void HubApplication::start() {
             trace_.logToMonitor(std::string("Start step '") + step.name + "' failed: " + e.what());
         }
     }
+    ini_.release();
+}
+
+// The box in the window, standard error without one, and the monitor: the
+// operator must know that what is changed now will not be there next time.
+void HubApplication::reportSettingsProblem(const std::string& text) {
+    trace_.logToMonitor(text);
+    platform_.dialogs.message({text, "", MessageButtons::Ok, MessageIcon::Exclamation});
 }
 
 void HubApplication::setInitialValues() {

@@ -109,6 +109,7 @@ class HubApplication {
 
   private:
     void wireHandlers();
+    void reportSettingsProblem(const std::string& text);
     void hideMainWindowToTray();
     bool closeAntennaWindow();
     void graphicBoxClicked();

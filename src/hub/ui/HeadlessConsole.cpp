@@ -101,7 +101,17 @@ std::string HeadlessConsole::emulation(const std::string& value) {
     return "emulation: " + main_.chkEmul[static_cast<std::size_t>(index)].caption + "\n";
 }
 
+// A command whose change could not be stored says so, rather than seeming
+// to have been kept.
 std::string HeadlessConsole::handleLine(std::string_view line) {
+    const std::uint64_t failedBefore = settings_.failedWrites();
+    std::string answer = run(line);
+    if (settings_.failedWrites() != failedBefore)
+        answer += "not saved: " + settings_.lastProblem() + "\n";
+    return answer;
+}
+
+std::string HeadlessConsole::run(std::string_view line) {
     const std::vector<std::string> words = lowerCaseWords(line);
     if (words.empty()) return {};
     const std::string& first = words[0];

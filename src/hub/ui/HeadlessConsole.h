@@ -6,6 +6,7 @@
 
 #include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
+#include "hub/core/SettingsFile.h"
 #include "hub/ui/AntennaWindow.h"
 
 namespace kolt {
@@ -18,10 +19,11 @@ namespace kolt {
 class HeadlessConsole {
   public:
     HeadlessConsole(MainWindow& mainWindow, AntennaWindow& antennaWindow, const RotatorState& state,
-                    std::function<void(int index)> selectEmulation)
+                    const SettingsFile& settings, std::function<void(int index)> selectEmulation)
         : main_(mainWindow),
           antenna_(antennaWindow),
           state_(state),
+          settings_(settings),
           selectEmulation_(std::move(selectEmulation)) {}
 
     // One line of input; returns what to print back (empty for nothing).
@@ -31,6 +33,7 @@ class HeadlessConsole {
 
   private:
     enum class Axis { Azimuth, Elevation };
+    std::string run(std::string_view line);
     std::string preset(Axis axis, const std::string& value);
     std::string pointed(Axis axis);
     std::string linkWarning(Axis axis) const;
@@ -39,6 +42,7 @@ class HeadlessConsole {
     MainWindow& main_;
     AntennaWindow& antenna_;
     const RotatorState& state_;
+    const SettingsFile& settings_;
     std::function<void(int)> selectEmulation_;
 };
 

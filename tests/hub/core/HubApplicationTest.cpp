@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/inotify.h>
+#include <unistd.h>
+
+#include <cstring>
 #include <map>
 
 #include "platform/fake/FakeNetwork.h"
@@ -141,6 +145,64 @@ TEST_F(HubApplicationTest, CreatesEveryTimerOnItsWindowWithItsIntervalAndState) 
     EXPECT_EQ(app.timers().TmrAz->interval(), 10000);
     EXPECT_EQ(app.timers().TmrCombo->interval(), 10000);
     EXPECT_EQ(app.timers().TmrEl->interval(), 2000);
+}
+
+TEST_F(HubApplicationTest, AFirstStartWritesTheSettingsFileOnce) {
+    // Every replacement of the file is a rename onto its name.
+    const int notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+    ASSERT_GE(notices, 0);
+    ASSERT_GE(::inotify_add_watch(notices, home.path().c_str(), IN_MOVED_TO), 0);
+    makeHub().start();
+    int renames = 0;
+    alignas(inotify_event) char buffer[4096];
+    for (ssize_t n; (n = ::read(notices, buffer, sizeof buffer)) > 0;) {
+        for (ssize_t at = 0; at < n;) {
+            inotify_event e{};
+            std::memcpy(&e, buffer + at, sizeof e);
+            if (std::string(buffer + at + sizeof e) == "koltvcom.ini") ++renames;
+            at += static_cast<ssize_t>(sizeof e + e.len);
+        }
+    }
+    ::close(notices);
+    EXPECT_EQ(renames, 1);
+    EXPECT_EQ(setting("General", "QUICK EXIT"), "1");
+    EXPECT_EQ(setting("General", "Runonce"), "0");
+}
+
+// The operator's settings are there but cannot be read: the hub runs on its
+// defaults, says so once, and never writes over them.
+TEST_F(HubApplicationTest, ASettingsFileThatCannotBeReadIsNeverWrittenOver) {
+    std::filesystem::create_directory(home / "koltvcom.ini");
+    makeHub().start();
+    EXPECT_EQ(hub->state().model, RotatorModel::AzimuthElevation);
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "The settings are not saved: cannot read " +
+                                            (home / "koltvcom.ini").string() +
+                                            ": Is a directory; nothing is written to it");
+    EXPECT_NE(hub->mainWindow().txtRX.text().find("The settings are not saved"), std::string::npos);
+    // Later changes are not saved either, and not told again.
+    hub->mainWindow().chkEmul[5].click();
+    hub->mainWindow().cmdSave.click();
+    hub->exitHub();
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_TRUE(std::filesystem::is_directory(home / "koltvcom.ini"));
+    EXPECT_TRUE(std::filesystem::is_empty(home / "koltvcom.ini"));
+}
+
+TEST_F(HubApplicationTest, AFailedSaveIsToldOnceForEachReason) {
+    makeHub().start();
+    ASSERT_TRUE(dialogs.messages.empty());
+    // The home folder goes: nothing can be saved any more.
+    std::filesystem::remove_all(home.path());
+    hub->mainWindow().chkEmul[5].click();
+    hub->mainWindow().chkEmul[2].click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text.rfind("The settings are not saved: cannot write ", 0), 0u);
+    EXPECT_EQ(hub->settingsFile().failedWrites(), 2u);
+    // Back again: saved, and a new failure would be told again.
+    std::filesystem::create_directories(home.path());
+    hub->mainWindow().chkEmul[4].click();
+    EXPECT_EQ(setting("Tracking", "Emulation"), "4");
 }
 
 TEST_F(HubApplicationTest, KnowsAFirstStart) {

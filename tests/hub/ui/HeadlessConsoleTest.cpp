@@ -9,7 +9,7 @@ namespace {
 
 class HeadlessConsoleTest : public ::testing::Test, public test::HubOnFakes {
   protected:
-    HeadlessConsole console{main(), antenna(), state(),
+    HeadlessConsole console{main(), antenna(), state(), hub->settingsFile(),
                             [this](int index) { hub->emulator().selectEmulation(index); }};
 };
 
@@ -86,6 +86,14 @@ TEST_F(HeadlessConsoleTest, PicksEveryEmulationTrackBoxToo) {
     EXPECT_EQ(hub->emulator().activeEmulation(), 5);
     EXPECT_EQ(setting("Tracking", "Emulation"), "5");
     EXPECT_EQ(console.handleLine("emulation 7"), "emulations are 0 to 5\n");
+}
+
+TEST_F(HeadlessConsoleTest, AChangeThatCannotBeSavedSaysSo) {
+    std::filesystem::remove_all(home.path());  // nowhere to save to
+    const std::string answer = console.handleLine("emulation 2");
+    EXPECT_EQ(answer.rfind("emulation: EasyComm-1 / II\nnot saved: cannot write ", 0), 0u)
+        << answer;
+    EXPECT_EQ(hub->emulator().activeEmulation(), 2);  // in force until the hub ends
 }
 
 }  // namespace
