@@ -10,6 +10,17 @@ namespace {
 
 constexpr const char* kLineEnds = "\r\n";
 
+// Takes as long for every wrong guess of the same length, so the time of
+// the answer tells nothing of how much of a guess was right.
+bool samePassword(std::string_view given, std::string_view password) {
+    unsigned difference = given.size() == password.size() ? 0u : 1u;
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        const char expected = password.empty() ? '\0' : password[i % password.size()];
+        difference |= static_cast<unsigned char>(given[i] ^ expected);
+    }
+    return difference == 0 && !password.empty();
+}
+
 // The three characters from a position, read as a whole number.
 int valueAt(std::string_view line, int start) {
     return wholeValue(readNumber(midText(line, start, 3).value_or("")));
@@ -58,35 +69,43 @@ void ControlSession::closeWith(const std::string& text, SessionOutput& out) {
     out.close();
 }
 
+// One line is one attempt at the password, and the password is the whole
+// line: a chunk that holds many guesses, or the password among other text,
+// counts as that many wrong attempts.
 bool ControlSession::login(const SessionSettings& settings, SessionOutput& out) {
-    // Line ends alone are no try at a password: a remote hub greets with a
-    // CR and an LF of their own before it answers the prompt, and counting
-    // them would close it before its password could arrive.
-    if (input_.find_first_not_of("\r\n ") == std::string::npos) {
-        input_.clear();
-        return true;
-    }
-    if (input_.find_first_of(kLineEnds) != std::string::npos) {
-        // Every chunk until the password is found counts as one more attempt.
+    for (;;) {
+        const std::size_t end = input_.find_first_of(kLineEnds);
+        if (end == std::string::npos) {
+            if (input_.size() <= kMaxLoginInput) return true;
+            input_.clear();
+            return wrongPassword(out);
+        }
+        const std::string line = input_.substr(0, end);
+        input_.erase(0, end + 1);
+        // Line ends alone are no try at a password: a remote hub greets with a
+        // CR and an LF of their own before it answers the prompt, and counting
+        // them would close it before its password could arrive.
+        if (line.find_first_not_of(' ') == std::string::npos) continue;
         if (++loginAttempts_ > kMaxAttempts) {
             closeWith("Password invalid! bye...", out);
             return false;
         }
-        if (input_.find(settings.password) != std::string::npos) {
+        if (samePassword(line, settings.password)) {
             loggedIn_ = true;
             out.send("\r\nLogin successful\r\nEnter your command: ");
             input_.clear();
             return false;
         }
         out.send("\r\nEnter password:");
-    } else if (input_.size() > kMaxLoginInput) {
-        input_.clear();
-        if (++loginAttempts_ > kMaxAttempts) {
-            closeWith("Password invalid! bye...", out);
-            return false;
-        }
-        out.send("\r\nEnter password:");
     }
+}
+
+bool ControlSession::wrongPassword(SessionOutput& out) {
+    if (++loginAttempts_ > kMaxAttempts) {
+        closeWith("Password invalid! bye...", out);
+        return false;
+    }
+    out.send("\r\nEnter password:");
     return true;
 }
 

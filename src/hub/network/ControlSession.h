@@ -79,6 +79,8 @@ class ControlSession {
     // One step of the login; false when this chunk's handling ends there
     // (logged in, or closed).
     bool login(const SessionSettings& settings, SessionOutput& out);
+    // Counts a wrong attempt; false when that was the last one allowed.
+    bool wrongPassword(SessionOutput& out);
 
     bool loggedIn_ = false;
     bool closed_ = false;

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <vector>
 
 namespace kolt {
@@ -126,21 +127,61 @@ TEST_F(ControlSessionTest, AWrongThenTheRightPassword) {
     EXPECT_EQ(out.taken(), "+0007+0008\r\n");
 }
 
-TEST_F(ControlSessionTest, EveryChunkAfterAWrongLineCountsAsAnAttempt) {
+TEST_F(ControlSessionTest, EveryLineBeforeTheLoginIsOneAttempt) {
     start(true);
     out.taken();
     receive("M100\r");  // a wrong password, not a command
     EXPECT_TRUE(out.commands.empty());
+    // Typed characters are the start of a line, not attempts of their own.
     receive("x");
     receive("y");
+    EXPECT_EQ(session.loginAttempts(), 1);
+    receive("z\r");
+    receive("W123 045\n");
+    EXPECT_EQ(session.loginAttempts(), 3);
     EXPECT_FALSE(out.closed);
-    receive("z");
+    receive("another\r");
     EXPECT_TRUE(out.closed);
+    EXPECT_TRUE(out.commands.empty());
     EXPECT_NE(out.taken().find("Password invalid! bye..."), std::string::npos);
     // A closed session says nothing more.
     receive("secret\r");
     session.tick(settings, "+0000+0000\r\n", out);
     EXPECT_EQ(out.taken(), "");
+}
+
+TEST_F(ControlSessionTest, ThePasswordIsTheWholeLine) {
+    const struct {
+        std::string chunk;
+        bool loggedIn;
+    } cases[] = {
+        {"secret\r", true}, {"secret\r\n", true}, {"zzsecretzz\r", false}, {"secret \r", false},
+        {"secre\r", false}, {"Secret\r", false},  {"\rsecret\n", true},  // an empty line first is
+                                                                         // no attempt
+    };
+    for (const auto& c : cases) {
+        ControlSession fresh;
+        RecordingOutput output;
+        fresh.start({true, "secret"}, "1.0.0", "", output);
+        fresh.receive(c.chunk, {true, "secret"}, output);
+        EXPECT_EQ(fresh.loggedIn(), c.loggedIn) << c.chunk;
+    }
+}
+
+TEST_F(ControlSessionTest, AChunkOfEveryGuessGetsThreeOfThem) {
+    std::string guesses;
+    for (int n = 0; n < 10000; ++n) {
+        char line[8];
+        std::snprintf(line, sizeof line, "%04d\r\n", n);
+        guesses += line;
+    }
+    ControlSession fresh;
+    RecordingOutput output;
+    fresh.start({true, "4821"}, "1.0.0", "", output);
+    fresh.receive(guesses, {true, "4821"}, output);
+    EXPECT_FALSE(fresh.loggedIn());
+    EXPECT_TRUE(output.closed);
+    EXPECT_EQ(fresh.loginAttempts(), 4);
 }
 
 TEST_F(ControlSessionTest, LineEndsAloneAreNoAttempts) {

@@ -156,7 +156,7 @@ TEST_F(TcpControlServerTest, EndedConnectionsAreReleased) {
     say(*leaving, "BYE");
     EXPECT_TRUE(leaving->take().find("\r\nBye\r\n") != std::string::npos);
     EXPECT_TRUE(leaving->closedByServer);
-    for (const char* chunk : {"a\r", "b", "c", "d"})
+    for (const char* chunk : {"a\r", "b\r", "c\r", "d\r"})
         say(*failing, chunk);
     EXPECT_NE(failing->take().find("Password invalid! bye..."), std::string::npos);
     EXPECT_EQ(server().connectionCount(), 1u);
