@@ -65,7 +65,10 @@ class TcpServer {
     virtual ~TcpServer() = default;
     virtual void setEvents(Events events) = 0;
     virtual SocketState state() const = 0;
-    virtual std::optional<SocketError> listen(std::uint16_t port) = 0;
+    // Listens on one of the machine's addresses (dotted or IPv6 text), or on
+    // every address when it is empty.
+    virtual std::optional<SocketError> listen(std::uint16_t port, const std::string& address) = 0;
+    std::optional<SocketError> listen(std::uint16_t port) { return listen(port, {}); }
     virtual void close() = 0;
     virtual std::unique_ptr<TcpSocket> accept(int requestId) = 0;
     virtual std::uint16_t localPort() const = 0;

@@ -7,6 +7,8 @@
 namespace kolt {
 
 inline constexpr int kMemoryCount = 8;
+// The control server's password when none is stored.
+inline constexpr const char* kDefaultPassword = "QUILTEX";
 
 // The values of the main settings that are not fields of the rotator state:
 // loaded at start, kept here for the modules that own them.
@@ -37,9 +39,11 @@ struct HubSettings {
 
     bool graphicActive = true;
     std::string tcpPort = "6000";
+    // The address the server listens on; empty for every address.
+    std::string listenAddress;
     bool tcpServerEnabled = false;
     bool passwordRequired = false;
-    std::string serverPassword = "QUILTEX";
+    std::string serverPassword = kDefaultPassword;
     bool ipMode = false;
     std::string n1mmUdpPort = "12056";
     bool n1mmEnabled = false;

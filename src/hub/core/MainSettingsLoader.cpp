@@ -244,9 +244,11 @@ std::vector<SettingRow> buildTable() {
              }),
         flag("IP Server", "Password_required", false, wb,
              [](Targets& t, bool v) { t.settings.passwordRequired = v; }),
-        text("IP Server", "Password", "QUILTEX", wb,
+        text("IP Server", "Password", kDefaultPassword, wb,
              [](Targets& t, const std::string& v) { t.settings.serverPassword = v; }),
         flag("IP Server", "Mode", false, wb, [](Targets& t, bool v) { t.settings.ipMode = v; }),
+        text("IP Server", "Listen Address", "", firstStart,
+             [](Targets& t, const std::string& v) { t.settings.listenAddress = v; }),
         // The N1MM link's own settings write its port (12040) when it is missing;
         // this earlier read must not put its different default there first.
         text("N1MM", "UDP Port", "12056", notWritten,

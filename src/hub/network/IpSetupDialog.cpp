@@ -11,6 +11,8 @@ IpSetupDialog::IpSetupDialog() {
     chkTCPServer.caption = "TCP Server Mode";
     lblTcpPort.caption = "TCP Port:";
     txtTCP.maxLength = 5;
+    lblListen.caption = "Listen on address:";
+    txtListen.maxLength = 45;
     chkPassword.caption = "Password required on connection";
     txtPswd.maxLength = 8;
     chkN1MM.caption = "N1MM Network Messages";

@@ -16,6 +16,8 @@ struct IpSetupDialog {
     CheckBox chkTCPServer;  // "TCP Server Mode"
     Label lblTcpPort;       // "TCP Port:"
     TextBox txtTCP;
+    Label lblListen;  // "Listen on address:"
+    TextBox txtListen;
     CheckBox chkPassword;  // "Password required on connection"
     TextBox txtPswd;
     CheckBox chkN1MM;

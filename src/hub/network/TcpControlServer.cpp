@@ -144,7 +144,8 @@ void TcpControlServer::TCP_Server_Listen() {
     if (failed_ || listening_) return;
     const auto port = toWholeInt32(readNumber(main_.txtTCP.text));
     if (!port || *port <= 0 || *port > 65535) return;
-    if (const auto error = WS_->listen(static_cast<std::uint16_t>(*port))) {
+    if (const auto error =
+            WS_->listen(static_cast<std::uint16_t>(*port), settings_.listenAddress)) {
         failed_ = true;
         listening_ = false;
         dialogs_.message({"TCP Error: " + error->description, ""});
@@ -272,6 +273,7 @@ void TcpControlServer::runSetup(const std::function<void()>& setup) {
 
 void TcpControlServer::loadDialog() {
     dialog_.txtTCP.text = settings_.tcpPort.substr(0, dialog_.txtTCP.maxLength);
+    dialog_.txtListen.text = settings_.listenAddress;
     dialog_.txtPswd.text = settings_.serverPassword;
     dialog_.chkPassword.value = settings_.passwordRequired;
     dialog_.cmdN1MMConfig.enabled = false;
@@ -299,9 +301,14 @@ void TcpControlServer::saveDialog() {
     ini_.writeString("WT", "Enabled WT feature", flag(dialog_.chkWT.value));
     ini_.writeString("IP Server", "Password_required", flag(dialog_.chkPassword.value));
     ini_.writeString("IP Server", "Password", dialog_.txtPswd.text);
-    // Open connections too log in by the new rule from now on.
+    ini_.writeString("IP Server", "Listen Address", dialog_.txtListen.text);
+    // From the server's next start of listening, as the port.
+    settings_.listenAddress = dialog_.txtListen.text;
+    // Open connections too log in by the new rule from now on. An empty
+    // password is the built-in one, as it is at the next start.
     settings_.passwordRequired = dialog_.chkPassword.value;
-    settings_.serverPassword = dialog_.txtPswd.text;
+    settings_.serverPassword =
+        dialog_.txtPswd.text.empty() ? kDefaultPassword : dialog_.txtPswd.text;
     fireEvent(hooks.refreshAutoFocus);
     dialog_.form.visible = false;
     fireEvent(hooks.afterDialog);

@@ -7,6 +7,7 @@
 namespace kolt {
 namespace {
 constexpr int kAddressInUse = 10048;
+constexpr int kAddressNotAvailable = 10049;
 constexpr int kConnectionRefused = 10061;
 constexpr int kNotConnected = 10057;
 constexpr int kHostNotFound = 11001;
@@ -123,8 +124,14 @@ std::string FakeTcpSocket::receiveAll() {
 
 // ---- TCP server
 
-std::optional<SocketError> FakeTcpServer::listen(std::uint16_t port) {
+std::optional<SocketError> FakeTcpServer::listen(std::uint16_t port, const std::string& address) {
     if (state_ == SocketState::Listening) return SocketError{kAddressInUse, "Address in use"};
+    // The machine's addresses, as far as the tests go.
+    if (!address.empty() && address != "127.0.0.1" && address != "::1") {
+        state_ = SocketState::Error;
+        return SocketError{kAddressNotAvailable, "The address is not available"};
+    }
+    address_ = address;
     if (port == 0 || net_.servers_.count(port)) {
         state_ = SocketState::Error;
         return SocketError{kAddressInUse, "Address in use"};

@@ -94,7 +94,10 @@ class FakeTcpServer : public TcpServer {
 
     void setEvents(Events events) override { events_ = std::move(events); }
     SocketState state() const override { return state_; }
-    std::optional<SocketError> listen(std::uint16_t port) override;
+    using TcpServer::listen;
+    std::optional<SocketError> listen(std::uint16_t port, const std::string& address) override;
+    // The address given to the last listen; empty for every address.
+    const std::string& listenAddress() const { return address_; }
     void close() override;
     std::unique_ptr<TcpSocket> accept(int requestId) override;
     std::uint16_t localPort() const override { return port_; }
@@ -108,6 +111,7 @@ class FakeTcpServer : public TcpServer {
     Events events_;
     SocketState state_ = SocketState::Closed;
     std::uint16_t port_ = 0;
+    std::string address_;
     int nextRequest_ = 1;
     int pendingId_ = 0;
     FakeTcpSocket* pendingClient_ = nullptr;

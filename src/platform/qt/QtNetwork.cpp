@@ -117,6 +117,8 @@ class QtTcpSocket : public TcpSocket {
 
 class QtTcpServer : public TcpServer {
   public:
+    static constexpr int kBacklog = 1024;
+
     QtTcpServer() {
         QObject::connect(server_.get(), &QTcpServer::newConnection, [this] { takeConnections(); });
         QObject::connect(
@@ -137,9 +139,18 @@ class QtTcpServer : public TcpServer {
         if (server_->isListening()) return SocketState::Listening;
         return failed_ ? SocketState::Error : SocketState::Closed;
     }
-    std::optional<SocketError> listen(std::uint16_t port) override {
+    using TcpServer::listen;
+    std::optional<SocketError> listen(std::uint16_t port, const std::string& address) override {
         if (server_->isListening()) return SocketError{-1, "Already listening"};
-        if (!server_->listen(QHostAddress::Any, port)) {
+        const QHostAddress on = address.empty() ? QHostAddress(QHostAddress::Any)
+                                                : QHostAddress(QString::fromStdString(address));
+        if (on.isNull()) {
+            failed_ = true;
+            return SocketError{-1, "Not an address of this machine: " + address};
+        }
+        // A burst of clients waits in the kernel's queue, not refused.
+        server_->setListenBacklogSize(kBacklog);
+        if (!server_->listen(on, port)) {
             failed_ = true;
             return SocketError{static_cast<int>(server_->serverError()),
                                server_->errorString().toStdString()};

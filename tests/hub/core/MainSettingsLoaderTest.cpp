@@ -118,6 +118,7 @@ std::vector<MainKey> mainKeys() {
         {"IP Server", "Password_required", "0"},
         {"IP Server", "Password", "QUILTEX"},
         {"IP Server", "Mode", "0"},
+        {"IP Server", "Listen Address", "", false},
         {"N1MM", "UDP Port", nullptr},
         {"N1MM", "Enabled N1MM feature", "0"},
         {"DXLog", "Enabled DXLog feature", "0"},

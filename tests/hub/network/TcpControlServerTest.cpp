@@ -92,6 +92,34 @@ TEST_F(TcpControlServerTest, TheSettingsWindowsIpTabDrivesTheSameServer) {
     EXPECT_EQ(server().localPort(), 6020);
 }
 
+TEST_F(TcpControlServerTest, TheServerListensOnTheAddressItIsGiven) {
+    setting("IP Server", "Listen Address", "127.0.0.1");
+    startServing(false);
+    EXPECT_TRUE(server().listening());
+    EXPECT_EQ(dialog().txtListen.text, "127.0.0.1");
+    auto client = connect();
+    EXPECT_NE(client->take().find("KOLTVCOM Version"), std::string::npos);
+    // An address this machine does not have is told as a failed listen.
+    dialog().txtListen.text = "192.0.2.7";
+    dialog().cmdSave.click();
+    EXPECT_EQ(setting("IP Server", "Listen Address"), "192.0.2.7");
+    dialog().chkTCPServer.click();
+    dialog().chkTCPServer.click();
+    EXPECT_FALSE(server().listening());
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text, "TCP Error: The address is not available");
+}
+
+TEST_F(TcpControlServerTest, AnEmptyPasswordIsTheBuiltInOne) {
+    startServing(true);
+    dialog().txtPswd.text = "";
+    dialog().cmdSave.click();
+    auto client = connect();
+    say(*client, "\r\n");
+    say(*client, "QUILTEX\r\n");
+    EXPECT_NE(client->take().find("Login successful"), std::string::npos);
+}
+
 TEST_F(TcpControlServerTest, AUnitThatIdentifiesLaterIsAnnouncedAgain) {
     startServing(false);
     auto client = connect();

@@ -52,6 +52,21 @@ TEST(QtNetworkTest, AcceptsAConnectionAndCarriesDataOnLoopback) {
     EXPECT_TRUE(client->send("after close"));
 }
 
+TEST(QtNetworkTest, ListensOnOneAddressOrRefusesAnyThatIsNone) {
+    QtNetwork net;
+    auto server = net.createTcpServer();
+    int requests = 0;
+    server->setEvents({[&](int id) { requests += server->accept(id) != nullptr; }, {}});
+    ASSERT_FALSE(server->listen(0, "127.0.0.1"));
+    auto client = net.createTcpSocket();
+    client->connectToHost("127.0.0.1", server->localPort());
+    ASSERT_TRUE(waitFor([&] { return requests == 1; }));
+    auto other = net.createTcpServer();
+    const auto error = other->listen(0, "not an address");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description, "Not an address of this machine: not an address");
+}
+
 TEST(QtNetworkTest, ARequestNobodyAcceptsIsRefused) {
     QtNetwork net;
     auto server = net.createTcpServer();

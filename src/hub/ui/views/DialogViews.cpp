@@ -201,11 +201,13 @@ IpSetupView::IpSetupView(IpSetupDialog& m) : FormDialog(m.form) {
     grid->addWidget(binder_.newCheck(m.chkTCPServer), 0, 0);
     grid->addWidget(binder_.newLabel(m.lblTcpPort), 0, 1);
     grid->addWidget(narrow(binder_.newText(m.txtTCP)), 0, 2);
-    grid->addWidget(binder_.newCheck(m.chkPassword), 1, 0, 1, 2);
+    grid->addWidget(binder_.newLabel(m.lblListen), 1, 0, 1, 2);
+    grid->addWidget(binder_.newText(m.txtListen), 1, 2);
+    grid->addWidget(binder_.newCheck(m.chkPassword), 2, 0, 1, 2);
     QLineEdit* password = binder_.newText(m.txtPswd);
     password->setEchoMode(QLineEdit::Password);
-    grid->addWidget(password, 1, 2);
-    int row = 2;
+    grid->addWidget(password, 2, 2);
+    int row = 3;
     for (const auto& [box, config] :
          std::initializer_list<std::pair<CheckBox*, Button*>>{{&m.chkN1MM, &m.cmdN1MMConfig},
                                                               {&m.chkWT, &m.cmdWTConfig},
