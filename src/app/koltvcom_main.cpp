@@ -1,5 +1,6 @@
 // The rotator hub.
 
+#include <sys/resource.h>
 #include <unistd.h>
 #include <QApplication>
 #include <QCoreApplication>
@@ -68,6 +69,12 @@ int main(int argc, char** argv) {
 
     // A peer that goes away must not end the hub through a write to it.
     ::signal(SIGPIPE, SIG_IGN);
+    // Every client of the server is a descriptor: take all the system allows.
+    rlimit files{};
+    if (::getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        ::setrlimit(RLIMIT_NOFILE, &files);
+    }
     const bool headless = line.headless || !displayAvailable();
     std::unique_ptr<QCoreApplication> app;
     if (headless) {

@@ -107,6 +107,8 @@ class Network {
     virtual std::string localHostName() const = 0;
     // The first address of a host name, in dotted form; empty when unknown.
     virtual std::optional<std::string> resolveHost(const std::string& name) = 0;
+    // How many descriptors (sockets, files, ports) the program may have open.
+    virtual std::size_t descriptorLimit() const = 0;
 };
 
 }  // namespace kolt

@@ -41,6 +41,8 @@ struct HubSettings {
     std::string tcpPort = "6000";
     // The address the server listens on; empty for every address.
     std::string listenAddress;
+    // The most clients the server serves at once; one more is turned away.
+    std::int32_t maxClients = 500;
     bool tcpServerEnabled = false;
     bool passwordRequired = false;
     std::string serverPassword = kDefaultPassword;

@@ -249,6 +249,10 @@ std::vector<SettingRow> buildTable() {
         flag("IP Server", "Mode", false, wb, [](Targets& t, bool v) { t.settings.ipMode = v; }),
         text("IP Server", "Listen Address", "", firstStart,
              [](Targets& t, const std::string& v) { t.settings.listenAddress = v; }),
+        number(
+            "IP Server", "Max Clients", "500", firstStart,
+            [](Targets& t, int v) { t.settings.maxClients = v > 0 ? v : 500; }, Reading::Value,
+            Width::Int32),
         // The N1MM link's own settings write its port (12040) when it is missing;
         // this earlier read must not put its different default there first.
         text("N1MM", "UDP Port", "12056", notWritten,

@@ -5,29 +5,26 @@
 #include "Version.h"
 #include "common/Events.h"
 #include "hub/core/NumericText.h"
+#include "platform/Memory.h"
 
 namespace kolt {
 
-// One accepted client: its socket, its report timer and its dialogue. Its
-// events hold it only weakly; the server's list owns it until it ends.
+// One accepted client: its socket and its dialogue. Its events hold it only
+// weakly; the server's list owns it until it ends. The server's one report
+// tick serves every connection: a timer each made a thousand clients cost a
+// thousand wake-ups a second.
 class TcpControlServer::Connection : public SessionOutput,
                                      public std::enable_shared_from_this<Connection> {
   public:
-    Connection(TcpControlServer& server, std::unique_ptr<TcpSocket> socket,
-               std::unique_ptr<Timer> timer)
-        : server_(server), socket_(std::move(socket)), TmrTX_(std::move(timer)) {}
+    Connection(TcpControlServer& server, std::unique_ptr<TcpSocket> socket)
+        : server_(server), socket_(std::move(socket)) {}
     ~Connection() override {
-        TmrTX_->setHandler(nullptr);
         socket_->setEvents({});
         socket_->close();
     }
 
     void wire() {
         const std::weak_ptr<Connection> weak = weak_from_this();
-        TmrTX_->setInterval(1000);
-        TmrTX_->setHandler([weak] {
-            if (const auto c = weak.lock()) c->tick();
-        });
         TcpSocket::Events e;
         e.dataArrival = [weak](std::size_t n) {
             if (const auto c = weak.lock()) c->dataArrived(n);
@@ -43,8 +40,17 @@ class TcpControlServer::Connection : public SessionOutput,
 
     void start() {
         session_.start(server_.sessionSettings(), kVersionText, server_.modelText(), *this);
+    }
+
+    // Once a second: the report, the model line when it changed, or the
+    // count towards the logon timeout.
+    void tick() {
         if (ended_) return;
-        TmrTX_->start();
+        const auto keep = shared_from_this();
+        const RotatorState& s = server_.state_;
+        session_.showModel(server_.modelText(), *this);
+        session_.tick(server_.sessionSettings(), positionReport(antennaBearing(s), s.elevation),
+                      *this);
     }
 
     // Envia_IP: only a connected socket sends.
@@ -58,7 +64,6 @@ class TcpControlServer::Connection : public SessionOutput,
     void close() override {
         if (ended_) return;
         ended_ = true;
-        TmrTX_->stop();
         socket_->close();
         server_.release(*this);
     }
@@ -71,17 +76,8 @@ class TcpControlServer::Connection : public SessionOutput,
         const auto keep = shared_from_this();
         session_.receive(socket_->receiveAll(), server_.sessionSettings(), *this);
     }
-    void tick() {
-        const auto keep = shared_from_this();
-        const RotatorState& s = server_.state_;
-        session_.showModel(server_.modelText(), *this);
-        session_.tick(server_.sessionSettings(), positionReport(antennaBearing(s), s.elevation),
-                      *this);
-    }
-
     TcpControlServer& server_;
     std::unique_ptr<TcpSocket> socket_;
-    std::unique_ptr<Timer> TmrTX_;
     ControlSession session_;
     bool ended_ = false;
 };
@@ -100,15 +96,19 @@ TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, S
       network_(network),
       loop_(loop),
       dialogs_(dialogs),
-      WS_(network.createTcpServer()) {
+      WS_(network.createTcpServer()),
+      reportTick_(loop.createTimer()) {
     TcpServer::Events e;
     e.connectionRequest = [this](int id) { Conectar(id); };
     WS_->setEvents(std::move(e));
+    reportTick_->setInterval(1000);
+    reportTick_->setHandler([this] { reportToAll(); });
     wireDialog();
 }
 
 TcpControlServer::~TcpControlServer() {
     *alive_ = false;
+    reportTick_->setHandler(nullptr);
     WS_->setEvents({});
     connections_.clear();
     ended_.clear();
@@ -162,10 +162,33 @@ void TcpControlServer::TCP_Server_Close() {
 void TcpControlServer::Conectar(int requestId) {
     std::unique_ptr<TcpSocket> socket = WS_->accept(requestId);
     if (!socket) return;
-    auto c = std::make_shared<Connection>(*this, std::move(socket), loop_.createTimer());
+    if (connections_.size() >= clientLimit()) {
+        (void)socket->send("Too many clients: try again later\r\n");
+        socket->close();
+        return;
+    }
+    auto c = std::make_shared<Connection>(*this, std::move(socket));
     c->wire();
     connections_.push_back(c);
+    if (!reportTick_->isActive()) reportTick_->start();
     c->start();
+}
+
+// Below the program's descriptors, with some kept for its ports and files:
+// at the limit a save would fail and the listener could not take a client.
+std::size_t TcpControlServer::clientLimit() const {
+    const std::size_t descriptors = network_.descriptorLimit();
+    const std::size_t room =
+        descriptors > kReservedDescriptors ? descriptors - kReservedDescriptors : 1;
+    return std::min(static_cast<std::size_t>(settings_.maxClients), room);
+}
+
+void TcpControlServer::reportToAll() {
+    // A report may end a connection (a client that takes nothing): the list
+    // changes under the loop, so the loop walks a copy.
+    const std::vector<std::shared_ptr<Connection>> all(connections_.begin(), connections_.end());
+    for (const auto& c : all)
+        c->tick();
 }
 
 void TcpControlServer::release(Connection& connection) {
@@ -175,9 +198,13 @@ void TcpControlServer::release(Connection& connection) {
     if (it == connections_.end()) return;
     ended_.push_back(std::move(*it));
     connections_.erase(it);
+    if (connections_.empty()) reportTick_->stop();
     if (ended_.size() > 1) return;  // a sweep is on its way
     loop_.post([this, alive = alive_] {
-        if (*alive) ended_.clear();
+        if (!*alive) return;
+        ended_.clear();
+        // The last of a wave of clients has gone: what they took goes back.
+        if (connections_.empty()) returnFreedMemory();
     });
 }
 

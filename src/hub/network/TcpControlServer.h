@@ -29,6 +29,8 @@ class TcpControlServer {
   public:
     // The most a connection may have queued and not yet taken by its client.
     static constexpr std::size_t kMaxUnsent = 64 * 1024;
+    // Descriptors kept for the ports, the files and the other doors.
+    static constexpr std::size_t kReservedDescriptors = 64;
 
     TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
                      MainWindow& mainWindow, IpSetupDialog& dialog, HubTimers& timers,
@@ -83,6 +85,8 @@ class TcpControlServer {
     void execute(const ControlCommand& command);
     void release(Connection& connection);
     SessionSettings sessionSettings() const;
+    std::size_t clientLimit() const;
+    void reportToAll();
     std::string modelText() const;
 
     RotatorState& state_;
@@ -96,6 +100,8 @@ class TcpControlServer {
     EventLoop& loop_;
     Dialogs& dialogs_;
     std::unique_ptr<TcpServer> WS_;
+    // Once a second while any client is there: every connection's report.
+    std::unique_ptr<Timer> reportTick_;
     bool listening_ = false;
     bool failed_ = false;
     std::list<std::shared_ptr<Connection>> connections_;

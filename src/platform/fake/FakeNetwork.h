@@ -25,6 +25,8 @@ class FakeNetwork : public Network {
     std::unique_ptr<TcpSocket> createTcpSocket() override;
     std::unique_ptr<UdpSocket> createUdpSocket() override;
     std::string localHostName() const override { return hostName; }
+    std::size_t descriptorLimit() const override { return descriptors; }
+    std::size_t descriptors = 1024;
     std::optional<std::string> resolveHost(const std::string& name) override;
 
     // A datagram from another machine to whatever is bound to the port.

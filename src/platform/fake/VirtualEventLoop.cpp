@@ -115,6 +115,12 @@ void VirtualEventLoop::post(std::function<void()> task) {
     posted_.push_back(std::move(task));
 }
 
+std::size_t VirtualEventLoop::activeTimers() const {
+    return static_cast<std::size_t>(
+        std::count_if(timers_.begin(), timers_.end(),
+                      [](const VirtualTimer* t) { return t->isActive() && t->interval() > 0; }));
+}
+
 void VirtualEventLoop::advance(std::int64_t milliseconds) {
     const std::int64_t target = now_ + std::max<std::int64_t>(0, milliseconds);
     runPosted();

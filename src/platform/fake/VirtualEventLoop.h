@@ -36,6 +36,8 @@ class VirtualEventLoop : public EventLoop {
     bool exited() const { return exited_; }
     int exitStatus() const { return exitStatus_; }
     std::int64_t pausedMs() const { return pausedMs_; }
+    // How many timers would wake a real loop: running, with an interval.
+    std::size_t activeTimers() const;
 
   private:
     class VirtualTimer;

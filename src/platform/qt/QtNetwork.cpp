@@ -5,10 +5,13 @@
 #include <QNetworkDatagram>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QUdpSocket>
 #include <map>
 
 #include "platform/qt/QtSupport.h"
+
+#include <sys/resource.h>
 
 namespace kolt {
 namespace {
@@ -118,14 +121,15 @@ class QtTcpSocket : public TcpSocket {
 class QtTcpServer : public TcpServer {
   public:
     static constexpr int kBacklog = 1024;
+    static constexpr int kAcceptPauseMs = 1000;
 
     QtTcpServer() {
         QObject::connect(server_.get(), &QTcpServer::newConnection, [this] { takeConnections(); });
-        QObject::connect(
-            server_.get(), &QTcpServer::acceptError, [this](QAbstractSocket::SocketError) {
-                fireEvent(events_.error, SocketError{static_cast<int>(server_->serverError()),
-                                                     server_->errorString().toStdString()});
-            });
+        QObject::connect(server_.get(), &QTcpServer::acceptError,
+                         [this](QAbstractSocket::SocketError) { acceptFailed(); });
+        resume_->setSingleShot(true);
+        resume_->setInterval(kAcceptPauseMs);
+        QObject::connect(resume_.get(), &QTimer::timeout, [this] { server_->resumeAccepting(); });
     }
     ~QtTcpServer() override {
         QObject::disconnect(server_.get(), nullptr, nullptr, nullptr);
@@ -172,6 +176,16 @@ class QtTcpServer : public TcpServer {
     std::uint16_t localPort() const override { return server_->serverPort(); }
 
   private:
+    // Out of descriptors, most likely. Qt stops accepting after such an error
+    // and never starts again, and a listener that went on would be woken by
+    // the waiting client again at once: wait a second, then try again.
+    void acceptFailed() {
+        server_->pauseAccepting();
+        resume_->start();
+        fireEvent(events_.error, SocketError{static_cast<int>(server_->serverError()),
+                                             server_->errorString().toStdString()});
+    }
+
     void takeConnections() {
         const auto alive = token_.watch();
         while (QTcpSocket* s = server_->nextPendingConnection()) {
@@ -189,6 +203,7 @@ class QtTcpServer : public TcpServer {
     }
 
     QtOwned<QTcpServer> server_{new QTcpServer};
+    QtOwned<QTimer> resume_{new QTimer};
     Events events_;
     bool failed_ = false;
     int nextRequest_ = 1;
@@ -275,6 +290,12 @@ std::unique_ptr<UdpSocket> QtNetwork::createUdpSocket() {
 
 std::string QtNetwork::localHostName() const {
     return QHostInfo::localHostName().toStdString();
+}
+
+std::size_t QtNetwork::descriptorLimit() const {
+    rlimit limit{};
+    if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
+    return static_cast<std::size_t>(limit.rlim_cur);
 }
 
 std::optional<std::string> QtNetwork::resolveHost(const std::string& name) {

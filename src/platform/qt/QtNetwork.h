@@ -12,6 +12,7 @@ class QtNetwork : public Network {
     std::unique_ptr<UdpSocket> createUdpSocket() override;
     std::string localHostName() const override;
     std::optional<std::string> resolveHost(const std::string& name) override;
+    std::size_t descriptorLimit() const override;
 };
 
 }  // namespace kolt

@@ -119,6 +119,7 @@ std::vector<MainKey> mainKeys() {
         {"IP Server", "Password", "QUILTEX"},
         {"IP Server", "Mode", "0"},
         {"IP Server", "Listen Address", "", false},
+        {"IP Server", "Max Clients", "500", false},
         {"N1MM", "UDP Port", nullptr},
         {"N1MM", "Enabled N1MM feature", "0"},
         {"DXLog", "Enabled DXLog feature", "0"},

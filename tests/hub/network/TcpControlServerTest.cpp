@@ -92,6 +92,43 @@ TEST_F(TcpControlServerTest, TheSettingsWindowsIpTabDrivesTheSameServer) {
     EXPECT_EQ(server().localPort(), 6020);
 }
 
+TEST_F(TcpControlServerTest, ClientsBeyondTheLimitAreTurnedAwayWithALine) {
+    setting("IP Server", "Max Clients", "2");
+    startServing(false);
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 3; ++i)
+        clients.push_back(connect());
+    EXPECT_EQ(server().connectionCount(), 2u);
+    EXPECT_EQ(clients[2]->take(), "Too many clients: try again later\r\n");
+    EXPECT_TRUE(clients[2]->closedByServer);
+    // One leaves: the next is served.
+    say(*clients[0], "BYE\r");
+    auto next = connect();
+    EXPECT_NE(next->take().find("KOLTVCOM Version"), std::string::npos);
+    // Never more than the program's descriptors leave room for.
+    net.descriptors = TcpControlServer::kReservedDescriptors + 2;
+    auto beyond = connect();
+    EXPECT_EQ(beyond->take(), "Too many clients: try again later\r\n");
+}
+
+TEST_F(TcpControlServerTest, OneTickReportsToEveryClientAndNoneRunsWithoutThem) {
+    startServing(false);
+    const std::size_t idle = loop.activeTimers();
+    std::vector<std::unique_ptr<Client>> clients;
+    for (int i = 0; i < 50; ++i)
+        clients.push_back(connect());
+    EXPECT_EQ(loop.activeTimers(), idle + 1);
+    for (auto& c : clients)
+        c->take();
+    loop.advance(1000);
+    for (auto& c : clients)
+        EXPECT_EQ(c->take(), "+0000+0000\r\n");
+    for (auto& c : clients)
+        say(*c, "QUIT\r");
+    EXPECT_EQ(server().connectionCount(), 0u);
+    EXPECT_EQ(loop.activeTimers(), idle);
+}
+
 TEST_F(TcpControlServerTest, TheServerListensOnTheAddressItIsGiven) {
     setting("IP Server", "Listen Address", "127.0.0.1");
     startServing(false);

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include "support/QtWait.h"
 
 namespace kolt {
@@ -65,6 +71,40 @@ TEST(QtNetworkTest, ListensOnOneAddressOrRefusesAnyThatIsNone) {
     const auto error = other->listen(0, "not an address");
     ASSERT_TRUE(error);
     EXPECT_EQ(error->description, "Not an address of this machine: not an address");
+}
+
+// With no descriptor left for a waiting client, the listener neither spins
+// on it nor gives up: it tries again a second later.
+TEST(QtNetworkTest, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning) {
+    QtNetwork net;
+    auto server = net.createTcpServer();
+    int errors = 0;
+    std::vector<std::unique_ptr<TcpSocket>> accepted;
+    server->setEvents({[&](int id) { accepted.push_back(server->accept(id)); },
+                       [&](const SocketError&) { ++errors; }});
+    ASSERT_FALSE(server->listen(0, "127.0.0.1"));
+    const int client = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(client, 0);
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    const int lowestFree = ::dup(client);
+    ::close(lowestFree);
+    rlimit tight = saved;
+    tight.rlim_cur = static_cast<rlim_t>(lowestFree);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(server->localPort());
+    to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(client, reinterpret_cast<sockaddr*>(&to), sizeof to), 0);
+    waitFor([] { return false; }, 500);
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+    EXPECT_GE(errors, 1);
+    EXPECT_LE(errors, 2);
+    EXPECT_TRUE(accepted.empty());
+    // Descriptors again: the waiting client is taken at the next try.
+    EXPECT_TRUE(waitFor([&] { return accepted.size() == 1; }, 3000));
+    ::close(client);
 }
 
 TEST(QtNetworkTest, ARequestNobodyAcceptsIsRefused) {
