@@ -90,10 +90,7 @@ void PointingControl::wireEntryPoints() {
 
 std::int16_t PointingControl::rotorAngleFor(std::int16_t bearing) const {
     const AntennaRecord& antenna = activeAntennaRecord(state_);
-    int a = bearing - antenna.offset;
-    if (a >= 360) a -= 360;
-    if (a < 0) a += 360;
-    if (a >= 360) a -= 360;
+    int a = wrapBearing(bearing - antenna.offset);
     if (antenna.bidirectional) {
         const int d = std::abs(a - antenna.rotorAzimuth);
         if (d > 90 && d < 270) a = a + 180 < 360 ? a + 180 : a - 180;

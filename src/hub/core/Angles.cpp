@@ -6,10 +6,9 @@
 
 namespace kolt {
 
-int wrapOnce(int degrees) {
-    if (degrees >= 360) return degrees - 360;
-    if (degrees < 0) return degrees + 360;
-    return degrees;
+int wrapBearing(int degrees) {
+    const int r = degrees % 360;
+    return r < 0 ? r + 360 : r;
 }
 
 std::string threeDigits(int value) {

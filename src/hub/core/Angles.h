@@ -5,9 +5,9 @@
 
 namespace kolt {
 
-// Angles are whole degrees. A bearing shown to the operator is brought into
-// 0..359 by adding or subtracting 360 once.
-int wrapOnce(int degrees);
+// Angles are whole degrees. A bearing is brought into 0..359 whatever it
+// was made from: an offset typed into the settings may be any number.
+int wrapBearing(int degrees);
 
 // The zero-padded three-digit form ("000", "045", "270"); wider values keep
 // all their digits and negative ones their sign ("-005").

@@ -18,8 +18,8 @@ const AntennaRecord& activeAntennaRecord(const RotatorState& state) {
 
 int antennaBearing(const RotatorState& state) {
     const AntennaRecord& a = activeAntennaRecord(state);
-    if (state.model == RotatorModel::RemoteTcp) return wrapOnce(a.rotorAzimuth);
-    return wrapOnce(a.rotorAzimuth + a.offset);
+    if (state.model == RotatorModel::RemoteTcp) return wrapBearing(a.rotorAzimuth);
+    return wrapBearing(a.rotorAzimuth + a.offset);
 }
 
 int elevationAsShown(const RotatorState& state) {

@@ -17,6 +17,8 @@ constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kGreen{0, 255, 0};
 constexpr Rgb kYellow{255, 255, 0};
 constexpr Rgb kWhite{255, 255, 255};
+constexpr double kMaxRemoteAzimuth = 450;
+constexpr double kMaxRemoteElevation = 180;
 
 // Four characters read as a number; nullopt when they are not one.
 std::optional<double> numberIn(const std::string& line, int start) {
@@ -51,14 +53,13 @@ RemoteLine readRemoteLine(const std::string& line, int remoteOffset) {
     if (line.size() < 10) return r;
     const int p = findText(line, "+");
     const auto azimuth = numberIn(line, p + 1);
-    if (!azimuth) return r;
-    double a = *azimuth + remoteOffset;
-    if (a > 360) a -= 360;
-    if (a < 0) a += 360;
+    // A rotor turns at most 450 degrees and lifts at most 180: anything
+    // beyond is not a position, whatever the station sent.
+    if (!azimuth || *azimuth < 0 || *azimuth > kMaxRemoteAzimuth) return r;
     r.kind = RemoteLine::Kind::Azimuth;
-    r.azimuth = wholeValue(a);
+    r.azimuth = wrapBearing(wholeValue(*azimuth) + remoteOffset);
     const auto elevation = numberIn(line, p + 6);
-    if (!elevation) return r;
+    if (!elevation || *elevation < 0 || *elevation > kMaxRemoteElevation) return r;
     r.kind = RemoteLine::Kind::Position;
     r.elevation = wholeValue(*elevation);
     return r;

@@ -26,7 +26,7 @@ namespace kolt {
 struct RemoteLine {
     enum class Kind { Nothing, PasswordPrompt, ElevationFirmware, Model, Azimuth, Position };
     Kind kind = Kind::Nothing;
-    int azimuth = 0;  // with the site's offset, 0..360
+    int azimuth = 0;  // with the site's offset, 0..359
     int elevation = 0;
     // Model: whether the station's rotator turns in elevation; nullopt when
     // its model line does not say.

@@ -12,8 +12,9 @@ constexpr Rgb kBusyGreen{0, 192, 0};
 
 void AntennaDisplay::updateAzimuth() {
     AntennaRecord& antenna = activeAntennaRecord(state_);
-    int b = antenna.rotorAzimuth;
-    if (state_.model != RotatorModel::RemoteTcp) b += antenna.offset;
+    // Wrapped before it is compared, so that no bearing ever equals the -1
+    // that forces a redraw.
+    const int b = antennaBearing(state_);
 
     // The title carries the elevation too; which one it shows is kept apart
     // from the elevation needle's own record, so that an elevation taken in
@@ -24,7 +25,6 @@ void AntennaDisplay::updateAzimuth() {
         state_.lastDrawn[0] = toInt16(b);
     }
 
-    b = wrapOnce(b);
     state_.shownAzimuth = toInt16(b);
     antenna.bearing = toInt16(b);
     setTitle(b);

@@ -30,9 +30,19 @@ TEST_F(PointingControlTest, RotorAngleForOffsetsAndBidirectionalAntennas) {
         int bearing;
         int angle;
     } cases[] = {
-        {30, false, 0, 10, 340}, {0, false, 0, 359, 359},  {-20, false, 0, 350, 10},
-        {0, true, 0, 200, 20},   {0, true, 0, 90, 90},     {0, true, 0, 271, 271},
-        {0, true, 0, 91, 271},   {0, true, 300, 100, 280}, {30, true, 0, 250, 40},
+        {30, false, 0, 10, 340},
+        {0, false, 0, 359, 359},
+        {-20, false, 0, 350, 10},
+        {0, true, 0, 200, 20},
+        {0, true, 0, 90, 90},
+        {0, true, 0, 271, 271},
+        {0, true, 0, 91, 271},
+        {0, true, 300, 100, 280},
+        {30, true, 0, 250, 40},
+        // An offset typed into the settings may be any number.
+        {1000, false, 0, 10, 90},
+        {-800, false, 0, 10, 90},
+        {400, false, 0, 30, 350},
     };
     for (const auto& c : cases) {
         AntennaRecord& a = activeAntennaRecord(state());

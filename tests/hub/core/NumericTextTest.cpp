@@ -81,12 +81,13 @@ TEST(NumericTextTest, PlainNumberTextHasNoTrailingZeros) {
     EXPECT_EQ(plainNumberText(-45.25), "-45.25");
 }
 
-TEST(AnglesTest, WrapsOnceAndWritesThreeDigits) {
-    EXPECT_EQ(wrapOnce(370), 10);
-    EXPECT_EQ(wrapOnce(-5), 355);
-    EXPECT_EQ(wrapOnce(359), 359);
-    EXPECT_EQ(wrapOnce(360), 0);
-    EXPECT_EQ(wrapOnce(730), 370);  // once, as the convention says
+TEST(AnglesTest, WrapsBearingsAndWritesThreeDigits) {
+    EXPECT_EQ(wrapBearing(370), 10);
+    EXPECT_EQ(wrapBearing(-5), 355);
+    EXPECT_EQ(wrapBearing(359), 359);
+    EXPECT_EQ(wrapBearing(360), 0);
+    EXPECT_EQ(wrapBearing(730), 10);  // however far out
+    EXPECT_EQ(wrapBearing(-1085), 355);
     EXPECT_EQ(threeDigits(0), "000");
     EXPECT_EQ(threeDigits(45), "045");
     EXPECT_EQ(threeDigits(270), "270");

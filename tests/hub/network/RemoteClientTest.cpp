@@ -22,6 +22,11 @@ TEST(RemoteLineTest, ReportsPromptsAndFirmware) {
         {"+0123+0045", 0, Kind::Position, 123, 45},
         {"+0350+0010", 20, Kind::Position, 10, 10},  // 370 - 360
         {"+0010+0000", -20, Kind::Position, 350, 0},
+        {"+0350+0010", 1090, Kind::Position, 0, 10},  // wrapped however far
+        {"+0450+0180", 0, Kind::Position, 90, 180},   // the most a rotor turns
+        {"+0999+0010", 0, Kind::Nothing, 0, 0},       // no rotor turns so far
+        {"+0100+0200", 0, Kind::Azimuth, 100, 0},     // nor lifts so high
+        {"+-005+0010", 0, Kind::Nothing, 0, 0},
         {"\nEnter your command: +0123+0045", 0, Kind::Position, 123, 45},
         {"+0123+xx45", 0, Kind::Azimuth, 123, 0},
         {"+abcd+0045", 0, Kind::Nothing, 0, 0},

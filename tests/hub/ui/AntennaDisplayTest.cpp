@@ -26,6 +26,23 @@ TEST_F(AntennaDisplayTest, TheBearingIsTheRotorAzimuthPlusTheOffset) {
     EXPECT_EQ(main.ddeAzimuth, "RA:20");
 }
 
+TEST_F(AntennaDisplayTest, ABearingIsWrappedHoweverLargeTheOffset) {
+    const struct {
+        int offset;
+        int rotor;
+        int bearing;
+    } cases[] = {{400, 350, 30}, {-1000, 10, 90}, {720, 0, 0}, {-360, 359, 359}};
+    for (const auto& c : cases) {
+        AntennaRecord& a = activeAntennaRecord(state);
+        a.offset = static_cast<std::int16_t>(c.offset);
+        a.rotorAzimuth = static_cast<std::int16_t>(c.rotor);
+        state.lastDrawn[0] = -1;
+        display.updateAzimuth();
+        EXPECT_EQ(state.shownAzimuth, c.bearing) << c.offset;
+        EXPECT_EQ(antennaBearing(state), c.bearing) << c.offset;
+    }
+}
+
 TEST_F(AntennaDisplayTest, ABidirectionalAntennaShowsItsBackDirection) {
     AntennaRecord& a = activeAntennaRecord(state);
     a.bidirectional = true;
