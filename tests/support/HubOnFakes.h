@@ -41,16 +41,19 @@ struct HubOnFakes {
         state().model = model;
         ports().applyModel();
     }
-    // Opens the azimuth (or combo) port on a fresh device n.
+    // Opens the azimuth (or combo) port on a fresh device n; the poll that
+    // an opening sends is taken off the device.
     void openAzimuth(int n = 5) {
         serial.addDevice(n);
         main().cmbAzPort.text = std::to_string(n);
         ports().openAzimuthPort();
+        taken(n);
     }
     void openElevation(int n = 6) {
         serial.addDevice(n);
         main().cmbElPort.text = std::to_string(n);
         ports().openElevationPort();
+        taken(n);
     }
     // What the hub wrote to device n since the last call.
     std::string taken(int n) {

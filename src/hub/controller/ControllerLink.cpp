@@ -84,6 +84,11 @@ ControllerLink::ControllerLink(RotatorState& state, MainWindow& mainWindow, HubT
     ports_.MSComAz->setEventHandler([this](int code) { azimuthPortEvent(code); });
     ports_.MSComEL->setEventHandler([this](int code) { elevationPortEvent(code); });
     ports_.MSComcombo->setEventHandler([this](int code) { comboPortEvent(code); });
+    // The first position as soon as the unit can give it: a port just opened
+    // is polled at once, not a whole poll period later.
+    portControl_.hooks.azimuthOpened = [this] { pollAzimuth(); };
+    portControl_.hooks.elevationOpened = [this] { pollElevation(); };
+    portControl_.hooks.comboOpened = [this] { pollCombo(); };
 }
 
 // The ports and timers outlive the link; nothing may call it once it is gone.
@@ -92,6 +97,9 @@ ControllerLink::~ControllerLink() {
         t->setHandler(nullptr);
     for (SerialPort* p : {ports_.MSComAz.get(), ports_.MSComEL.get(), ports_.MSComcombo.get()})
         p->setEventHandler(nullptr);
+    portControl_.hooks.azimuthOpened = nullptr;
+    portControl_.hooks.elevationOpened = nullptr;
+    portControl_.hooks.comboOpened = nullptr;
 }
 
 void ControllerLink::send(std::string_view text, int& channel) {
@@ -184,7 +192,9 @@ void ControllerLink::pollAzimuth() {
             // port is opened again.
             if (state_.azTxCount > 3) {
                 portControl_.closeAzimuthPort();
+                // Opened again, the port is polled at once.
                 portControl_.openAzimuthPort();
+                return;
             }
             send("?", LinkChannel::Azimuth);
             break;
@@ -388,6 +398,8 @@ void ControllerLink::readKoltUsb() {
                 }
                 state_.unitPhase = UnitPhase::Normal;
                 portControl_.applyModel();
+                // Identified: its position at once.
+                pollAzimuth();
             }
             break;
         }

@@ -194,6 +194,7 @@ void ControllerPorts::openAzimuthPort() {
         captionAzimuthButtons(openCaption("Open"));
         giveSetupListBack();
     }
+    fireEvent(hooks.azimuthOpened);
 }
 
 // The box's fixed first line names the port as the operator chose it; the
@@ -223,6 +224,7 @@ void ControllerPorts::openElevationPort() {
     state_.elPortOpen = 1;
     timers_.TmrEl->start();
     captionElevationButtons(closeCaption("close"));
+    fireEvent(hooks.elevationOpened);
 }
 
 void ControllerPorts::openComboPort() {
@@ -250,6 +252,7 @@ void ControllerPorts::openComboPort() {
     state_.elPortOpen = 1;
     timers_.TmrCombo->start();
     captionAzimuthButtons(closeCaption("close"));
+    fireEvent(hooks.comboOpened);
 }
 
 void ControllerPorts::closeAzimuthPort() {

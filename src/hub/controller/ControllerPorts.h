@@ -90,6 +90,10 @@ class ControllerPorts {
         std::function<void()> openBoardCalibration;
         std::function<void()> closeWinTestLink;
         std::function<void()> endHub;
+        // A port has just opened: the unit is asked at once, not a poll later.
+        std::function<void()> azimuthOpened;
+        std::function<void()> elevationOpened;
+        std::function<void()> comboOpened;
     } hooks;
 
   private:

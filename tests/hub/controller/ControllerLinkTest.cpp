@@ -65,10 +65,11 @@ TEST_F(ControllerLinkTest, TheRemoteModelHandsEveryCommandToTheRemoteLink) {
     EXPECT_EQ(sent, (std::vector<std::string>{"M120\r\n", "C2\r\n"}));
 }
 
-TEST_F(ControllerLinkTest, AzimuthCommandsCountAndTheFifthPollReopensThePort) {
+TEST_F(ControllerLinkTest, AzimuthCommandsCountAndTheFourthPollReopensThePort) {
     useModel(RotatorModel::Azimuth);
     openAzimuth(5);
-    for (int i = 0; i < 4; ++i)
+    EXPECT_EQ(state().azTxCount, 1);  // the opening's own poll
+    for (int i = 0; i < 3; ++i)
         link().pollAzimuth();
     EXPECT_EQ(state().azTxCount, 4);
     const std::size_t opens = serial.openAttempts.size();
@@ -106,7 +107,43 @@ TEST_F(ControllerLinkTest, TheComboPollAlternatesBetweenItsTwoAxes) {
     openAzimuth(5);
     timers().TmrCombo->setInterval(500);
     loop.advance(1000);
-    EXPECT_EQ(taken(5), stx("A?") + stx("B?"));
+    // The opening asked for the azimuth: the ticks go on with the elevation.
+    EXPECT_EQ(taken(5), stx("B?") + stx("A?"));
+}
+
+// The unit is asked as soon as its port opens, and a KOLT-USB unit for its
+// position as soon as it has said who it is: the first position is there at
+// once, not a poll period or two later.
+TEST_F(ControllerLinkTest, APortJustOpenedIsAskedAtOnce) {
+    const struct {
+        RotatorModel model;
+        bool elevationPort;
+        std::string asked;
+    } cases[] = {
+        {RotatorModel::KoltUsb, false, "O\r\n"},
+        {RotatorModel::Azimuth, false, stx("A?")},
+        {RotatorModel::Elevation, true, stx("A?")},
+        {RotatorModel::Combo, false, stx("A?")},
+    };
+    for (const auto& c : cases) {
+        reset();
+        useModel(c.model);
+        serial.addDevice(5);
+        main().cmbAzPort.text = "5";
+        main().cmbElPort.text = "5";
+        if (c.elevationPort) {
+            ports().openElevationPort();
+        } else {
+            ports().openAzimuthPort();
+        }
+        EXPECT_EQ(taken(5), c.asked) << static_cast<int>(c.model);
+    }
+    reset();
+    useModel(RotatorModel::KoltUsb);
+    openAzimuth(5);
+    serial.deviceSends(5, "ZEB-USB by TOVRA\r\nVer2.3H Firm:11\r\n");
+    EXPECT_EQ(state().unitPhase, UnitPhase::Normal);
+    EXPECT_EQ(taken(5), "C2\r\n");
 }
 
 TEST_F(ControllerLinkTest, SingleAzimuthReplies) {
@@ -308,9 +345,10 @@ TEST_F(ControllerLinkTest, AnUnpluggedUnitClosesThePortAndCanBeOpenedAgain) {
     EXPECT_EQ(main().cmdAzOpen.caption, "Open");
     EXPECT_NE(traceFile().find("The device of the azimuth port went away"), std::string::npos);
     loop.advance(5000);  // nothing polls a closed port
-    openAzimuth(5);
+    EXPECT_EQ(taken(5), "");
+    serial.addDevice(5);
+    ports().openAzimuthPort();
     EXPECT_EQ(state().azPortOpen, 1);
-    loop.advance(1000);
     EXPECT_EQ(taken(5), "O\r\n");
 }
 
