@@ -2,10 +2,10 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QSocketNotifier>
-#include <QTimer>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
@@ -113,7 +113,6 @@ int main(int argc, char** argv) {
     // the operator types what the windows would take.
     std::unique_ptr<HeadlessConsole> console;
     std::unique_ptr<QSocketNotifier> input;
-    std::unique_ptr<QTimer> titleWatch;
     std::string lastTitle;
     std::string lastCaption;
     std::string pendingInput;
@@ -121,23 +120,25 @@ int main(int argc, char** argv) {
         console = std::make_unique<HeadlessConsole>(
             hub.mainWindow(), hub.antennaWindow(), hub.state(), hub.settingsFile(),
             [&hub](int index) { hub.emulator().selectEmulation(index); });
-        titleWatch = std::make_unique<QTimer>();
-        QObject::connect(titleWatch.get(), &QTimer::timeout, [&] {
-            const RotatorState& st = hub.state();
-            std::string shown = "azimuth " + std::to_string(st.shownAzimuth);
-            if (st.elevationShown) shown += ", elevation " + std::to_string(st.shownElevation);
-            if (st.azBusy || st.elBusy) shown += " (moving)";
-            // A remote site's connection shows in the window's title alone.
-            const std::string& caption = hub.antennaWindow().form.caption;
-            if (st.model == RotatorModel::RemoteTcp && caption != lastCaption) {
-                lastCaption = caption;
-                std::cout << "Title: " << caption << std::endl;
-            }
-            if (shown == lastTitle) return;
-            lastTitle = shown;
-            std::cout << "Antenna: " << shown << std::endl;
-        });
-        titleWatch->start(200);
+        // Looked at whenever the loop has run something and is about to wait:
+        // a change is printed at once, and an idle hub is not woken for it.
+        QObject::connect(QAbstractEventDispatcher::instance(),
+                         &QAbstractEventDispatcher::aboutToBlock, [&] {
+                             const RotatorState& st = hub.state();
+                             std::string shown = "azimuth " + std::to_string(st.shownAzimuth);
+                             if (st.elevationShown)
+                                 shown += ", elevation " + std::to_string(st.shownElevation);
+                             if (st.azBusy || st.elBusy) shown += " (moving)";
+                             // A remote site's connection shows in the window's title alone.
+                             const std::string& caption = hub.antennaWindow().form.caption;
+                             if (st.model == RotatorModel::RemoteTcp && caption != lastCaption) {
+                                 lastCaption = caption;
+                                 std::cout << "Title: " << caption << std::endl;
+                             }
+                             if (shown == lastTitle) return;
+                             lastTitle = shown;
+                             std::cout << "Antenna: " << shown << std::endl;
+                         });
         input = std::make_unique<QSocketNotifier>(STDIN_FILENO, QSocketNotifier::Read);
         QObject::connect(input.get(), &QSocketNotifier::activated, [&] {
             char buffer[256];

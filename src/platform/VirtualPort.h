@@ -31,6 +31,7 @@ struct VirtualLineState {
 
 // The events of the virtual port, all delivered on the loop's thread.
 struct VirtualPortEvents {
+    // Raised for every arrival, so nothing needs to poll the port.
     std::function<void(int count)> dataArrived;
     std::function<void(bool on)> rtsChanged;
     std::function<void(bool on)> dtrChanged;

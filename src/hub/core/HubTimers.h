@@ -19,7 +19,6 @@ struct HubTimers {
     std::unique_ptr<Timer> TmrEl;
     std::unique_ptr<Timer> TmrCombo;
     std::unique_ptr<Timer> tmrPersist;
-    std::unique_ptr<Timer> Timer2;
     std::unique_ptr<Timer> TmrDelayVirtual;
     std::unique_ptr<Timer> TmrAutoCnxIP;
     std::unique_ptr<Timer> TmrRaspBerry;
@@ -41,17 +40,18 @@ struct TimerSpec {
     std::unique_ptr<Timer> HubTimers::*member;
 };
 
-inline constexpr std::array<TimerSpec, 16> kHubTimerTable = {{
+// No timer polls the virtual port: it tells of every arrival itself. The
+// WinTest timer runs once the WinTest link does.
+inline constexpr std::array<TimerSpec, 15> kHubTimerTable = {{
     {"TmrAz", TimerOwner::MainWindow, 1000, false, &HubTimers::TmrAz},
     {"TmrEl", TimerOwner::MainWindow, 1000, false, &HubTimers::TmrEl},
     {"TmrCombo", TimerOwner::MainWindow, 500, false, &HubTimers::TmrCombo},
     {"tmrPersist", TimerOwner::MainWindow, 5000, false, &HubTimers::tmrPersist},
-    {"Timer2", TimerOwner::MainWindow, 100, false, &HubTimers::Timer2},
     {"TmrDelayVirtual", TimerOwner::MainWindow, 1000, false, &HubTimers::TmrDelayVirtual},
     {"TmrAutoCnxIP", TimerOwner::MainWindow, 5000, false, &HubTimers::TmrAutoCnxIP},
     {"TmrRaspBerry", TimerOwner::MainWindow, 1000, false, &HubTimers::TmrRaspBerry},
     {"TmrTcp", TimerOwner::MainWindow, 1000, true, &HubTimers::TmrTcp},
-    {"TmrWT", TimerOwner::MainWindow, 1000, true, &HubTimers::TmrWT},
+    {"TmrWT", TimerOwner::MainWindow, 1000, false, &HubTimers::TmrWT},
     {"tmrZEBX", TimerOwner::MainWindow, 500, false, &HubTimers::tmrZEBX},
     {"Tmr_Preset", TimerOwner::AntennaWindow, 5000, false, &HubTimers::Tmr_Preset},
     {"TmrAutoParking", TimerOwner::AntennaWindow, 1000, false, &HubTimers::TmrAutoParking},

@@ -22,14 +22,13 @@ constexpr std::array<const char*, 5> kParityText = {"None", "Odd", "Even", "Mark
 
 VirtualSerialPort::VirtualSerialPort(RotatorState& state, HubSettings& settings, SettingsFile& ini,
                                      MainWindow& mainWindow, VirtualPortDialog& dialog,
-                                     HubTimers& timers, TraceLog& trace, Dialogs& dialogs,
-                                     EventLoop& loop, VirtualPort& port, RotorEmulator& emulator)
+                                     TraceLog& trace, Dialogs& dialogs, EventLoop& loop,
+                                     VirtualPort& port, RotorEmulator& emulator)
     : state_(state),
       settings_(settings),
       ini_(ini),
       main_(mainWindow),
       dialog_(dialog),
-      timers_(timers),
       trace_(trace),
       dialogs_(dialogs),
       loop_(loop),
@@ -39,10 +38,9 @@ VirtualSerialPort::VirtualSerialPort(RotatorState& state, HubSettings& settings,
     wireEvents();
 }
 
-// The port and the timers outlive this module; nothing may call it once it is gone.
+// The port outlives this module; nothing may call it once it is gone.
 VirtualSerialPort::~VirtualSerialPort() {
     port_.setEventHandlers({});
-    timers_.Timer2->setHandler(nullptr);
 }
 
 void VirtualSerialPort::wireHandlers() {
@@ -62,9 +60,6 @@ void VirtualSerialPort::wireHandlers() {
         return true;
     };
     dialog_.form.onActivate = [this] { emulator_.refreshDialog(); };
-    timers_.Timer2->setHandler([this] {
-        if (port_.waitingCount() > 0) pump();
-    });
 }
 
 void VirtualSerialPort::wireEvents() {
@@ -115,7 +110,6 @@ void VirtualSerialPort::createVirtualPort() {
     showCreated(true);
     settings_.virtualPortName = name;
     ini_.writeString("VCOM", "COM", name);
-    timers_.Timer2->start();
 }
 
 void VirtualSerialPort::deleteVirtualPort() {
@@ -130,7 +124,6 @@ void VirtualSerialPort::deleteVirtualPort() {
     }
     showCreated(false);
     created_ = false;
-    timers_.Timer2->stop();
 }
 
 void VirtualSerialPort::resetVirtualPort() {

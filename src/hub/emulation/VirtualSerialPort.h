@@ -4,7 +4,6 @@
 #include <string>
 
 #include "hub/core/HubSettings.h"
-#include "hub/core/HubTimers.h"
 #include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
@@ -26,8 +25,8 @@ class VirtualSerialPort {
     static constexpr std::int64_t kEventsTurnMs = 1;
 
     VirtualSerialPort(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                      MainWindow& mainWindow, VirtualPortDialog& dialog, HubTimers& timers,
-                      TraceLog& trace, Dialogs& dialogs, EventLoop& loop, VirtualPort& port,
+                      MainWindow& mainWindow, VirtualPortDialog& dialog, TraceLog& trace,
+                      Dialogs& dialogs, EventLoop& loop, VirtualPort& port,
                       RotorEmulator& emulator);
     ~VirtualSerialPort();
     VirtualSerialPort(const VirtualSerialPort&) = delete;
@@ -72,7 +71,6 @@ class VirtualSerialPort {
     SettingsFile& ini_;
     MainWindow& main_;
     VirtualPortDialog& dialog_;
-    HubTimers& timers_;
     TraceLog& trace_;
     Dialogs& dialogs_;
     EventLoop& loop_;

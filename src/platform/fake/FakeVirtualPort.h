@@ -28,8 +28,6 @@ class FakeVirtualPort : public VirtualPort {
 
     // The other program's side.
     void peerSends(const std::string& bytes);
-    // Bytes that arrive without their data event (the poll must find them).
-    void peerSendsQuietly(const std::string& bytes) { input_ += bytes; }
     void peerOpens();
     void peerCloses();
     void peerSetsLine(const VirtualLineState& line);

@@ -40,7 +40,6 @@ TEST_F(VirtualSerialPortTest, CreateMakesThePortUnderTheNameAndEnablesItsControl
     EXPECT_EQ(vport.name, "COM7");
     EXPECT_EQ(setting("VCOM", "COM"), "COM7");
     EXPECT_EQ(port().activeName(), "COM7");
-    EXPECT_TRUE(timers().Timer2->isActive());
     EXPECT_FALSE(main().cmbCOM.enabled);
     EXPECT_FALSE(main().cmdAdd.enabled);
     EXPECT_TRUE(main().cmdDelete.enabled);
@@ -62,7 +61,6 @@ TEST_F(VirtualSerialPortTest, ARefusedCreateSaysSoAndCountsAsAStartError) {
     EXPECT_TRUE(state().startupError);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Failed to create COM7Virtual Serial Port!");
-    EXPECT_FALSE(timers().Timer2->isActive());
     EXPECT_TRUE(main().cmdAdd.enabled);
 }
 
@@ -92,18 +90,16 @@ TEST_F(VirtualSerialPortTest, DeleteResetAndAFailedDelete) {
     main().cmdDelete.click();
     EXPECT_FALSE(port().created());
     EXPECT_TRUE(vport.name.empty());
-    EXPECT_FALSE(timers().Timer2->isActive());
     EXPECT_TRUE(main().cmdAdd.enabled);
     EXPECT_FALSE(main().cmdDelete.enabled);
     EXPECT_FALSE(dialog().cmbEmulacion.enabled);
 
-    // Reset after a create: the main tab and the poll stay as they were.
+    // Reset after a create: the main tab stays as it was.
     create("COM7");
     dialog().cmdReset.click();
     EXPECT_FALSE(port().created());
     EXPECT_EQ(vport.calls.back(), "reset");
     EXPECT_FALSE(main().cmdAdd.enabled);
-    EXPECT_TRUE(timers().Timer2->isActive());
     EXPECT_TRUE(dialog().cmdAdd.enabled);
     EXPECT_TRUE(dialog().cmdDelete.enabled);
     EXPECT_TRUE(dialog().cmbCOM.enabled);
@@ -112,7 +108,6 @@ TEST_F(VirtualSerialPortTest, DeleteResetAndAFailedDelete) {
     dialog().cmdDelete.click();
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text, "Failed to delete Virtual Serial Port!");
-    EXPECT_TRUE(timers().Timer2->isActive());
     EXPECT_TRUE(dialog().cmdDelete.enabled);
 }
 
@@ -152,12 +147,12 @@ TEST_F(VirtualSerialPortTest, InALongBurstOtherEventsGetTheirTurnBetweenBytes) {
     EXPECT_EQ(taken(), "+0000\r\n+0000\r\n+0000\r\n");
 }
 
-TEST_F(VirtualSerialPortTest, ThePollFindsBytesThatCameWithoutTheirEvent) {
+TEST_F(VirtualSerialPortTest, NothingPollsThePortWhileItWaits) {
     startHub();
+    const std::size_t timers = loop.activeTimers();
     create("COM7");
-    vport.peerSendsQuietly("C\r");
-    EXPECT_EQ(taken(), "");
-    loop.advance(100);
+    EXPECT_EQ(loop.activeTimers(), timers);
+    vport.peerSends("C\r");
     EXPECT_EQ(taken(), "+0000\r\n");
 }
 
