@@ -183,7 +183,10 @@ void ControllerLink::pollAzimuth() {
                 default:
                     break;
             }
-            if (command) send(std::string(command) + "\r\n", LinkChannel::Azimuth);
+            if (command) {
+                askedWithoutAnswer(LinkPort::Azimuth);
+                send(std::string(command) + "\r\n", LinkChannel::Azimuth);
+            }
             break;
         }
         case RotatorModel::AzimuthElevation:
@@ -196,6 +199,7 @@ void ControllerLink::pollAzimuth() {
                 portControl_.openAzimuthPort();
                 return;
             }
+            askedWithoutAnswer(LinkPort::Azimuth);
             send("?", LinkChannel::Azimuth);
             break;
         case RotatorModel::RemoteTcp:
@@ -207,12 +211,44 @@ void ControllerLink::pollAzimuth() {
 }
 
 void ControllerLink::pollElevation() {
+    if (state_.elPortOpen == 1) askedWithoutAnswer(LinkPort::Elevation);
     send("?", LinkChannel::Elevation);
 }
 
 void ControllerLink::pollCombo() {
+    askedWithoutAnswer(LinkPort::Combo);
     state_.comboPollToggle = !state_.comboPollToggle;
     comboSend("?", state_.comboPollToggle ? 0 : 1);
+}
+
+namespace {
+
+constexpr std::array<const char*, 3> kLinkPortNames = {"azimuth", "elevation", "combo"};
+
+}  // namespace
+
+// A unit that stops answering (switched off, its cable out while the adapter
+// stays) is told once, after a few polls; and once when it answers again.
+void ControllerLink::askedWithoutAnswer(LinkPort port) {
+    int& unanswered = unanswered_[static_cast<std::size_t>(port)];
+    if (unanswered++ == kUnansweredPolls) tellAboutUnit(port, "No answer from the unit on ", ".");
+}
+
+void ControllerLink::heardFrom(LinkPort port) {
+    int& unanswered = unanswered_[static_cast<std::size_t>(port)];
+    if (unanswered > kUnansweredPolls) tellAboutUnit(port, "The unit on ", " answers again.");
+    unanswered = 0;
+}
+
+// "… the azimuth port (5) …", in the trace of that port's channel and to
+// the operator.
+void ControllerLink::tellAboutUnit(LinkPort port, const char* before, const char* after) {
+    const bool elevation = port == LinkPort::Elevation;
+    const std::string line = before + std::string("the ") +
+                             kLinkPortNames[static_cast<std::size_t>(port)] + " port (" +
+                             (elevation ? state_.elPortName : state_.azPortName) + ")" + after;
+    trace_.logToFile(elevation ? TraceChannel::Elevation : TraceChannel::Azimuth, line);
+    trace_.tellOperator(line);
 }
 
 bool ControllerLink::deviceLost(int code, TraceChannel channel, const char* portName) {
@@ -233,6 +269,7 @@ void ControllerLink::traceLineEvent(int code, TraceChannel channel, bool combo) 
 void ControllerLink::azimuthPortEvent(int code) {
     if (deviceLost(code, TraceChannel::Azimuth, "azimuth")) {
         portControl_.closeAzimuthPort();
+        portControl_.portLost(LinkPort::Azimuth);
         return;
     }
     if (code == comm::kEvReceive) {
@@ -240,6 +277,7 @@ void ControllerLink::azimuthPortEvent(int code) {
             state_.rxChunk = ports_.MSComAz->readAll();
             trace_.logToFile(TraceChannel::Azimuth, "RX: Data ->" + state_.rxChunk);
             appendBounded(state_.rxAz, state_.rxChunk);
+            if (!state_.rxChunk.empty()) heardFrom(LinkPort::Azimuth);
         }
         if (state_.presetPersist && state_.azBusy &&
             clock_.localNow().second == state_.lastReplySecond && state_.rxAz.size() > 1) {
@@ -287,10 +325,15 @@ void ControllerLink::readSingleFrames() {
 void ControllerLink::elevationPortEvent(int code) {
     if (deviceLost(code, TraceChannel::Elevation, "elevation")) {
         portControl_.closeElevationPort();
+        portControl_.portLost(LinkPort::Elevation);
         return;
     }
     std::string& rx = state_.rxEl;
-    if (code == comm::kEvReceive) appendBounded(rx, ports_.MSComEL->readAll());
+    if (code == comm::kEvReceive) {
+        const std::string chunk = ports_.MSComEL->readAll();
+        if (!chunk.empty()) heardFrom(LinkPort::Elevation);
+        appendBounded(rx, chunk);
+    }
     if (rx.empty()) return;
 
     std::size_t stx = rx.find(kStx);
@@ -319,11 +362,14 @@ void ControllerLink::elevationPortEvent(int code) {
 void ControllerLink::comboPortEvent(int code) {
     if (deviceLost(code, TraceChannel::Azimuth, "combo")) {
         portControl_.closeComboPort();
+        portControl_.portLost(LinkPort::Combo);
         return;
     }
     std::string& rx = state_.rxAz;
     if (code == comm::kEvReceive) {
-        appendBounded(rx, ports_.MSComcombo->readAll());
+        const std::string chunk = ports_.MSComcombo->readAll();
+        if (!chunk.empty()) heardFrom(LinkPort::Combo);
+        appendBounded(rx, chunk);
     } else {
         traceLineEvent(code, TraceChannel::Azimuth, true);
     }

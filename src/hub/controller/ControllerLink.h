@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -59,6 +60,9 @@ class ControllerLink {
     void readKoltUsbPosition();
     void readKoltUsbSensor();
     void takeAzimuth(std::int16_t rotorAngle);
+    void askedWithoutAnswer(LinkPort port);
+    void heardFrom(LinkPort port);
+    void tellAboutUnit(LinkPort port, const char* before, const char* after);
     void takeElevation(std::int16_t elevation);
     void writeFailed(int channel, const SerialError& error, bool elevationPort);
     bool deviceLost(int code, TraceChannel channel, const char* portName);
@@ -72,6 +76,9 @@ class ControllerLink {
     ControllerPorts& portControl_;
     AntennaDisplay& display_;
     const EventLoop& clock_;
+    // Polls each port has had since the unit last said anything.
+    static constexpr int kUnansweredPolls = 3;
+    std::array<int, 3> unanswered_{};
     StoredParameters parameters_;
     bool parametersComplete_ = false;
 };

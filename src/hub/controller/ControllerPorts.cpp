@@ -77,6 +77,7 @@ void ControllerPorts::wireHandlers() {
     setup_.cmdCancel.onClick = [this] { hideRotorSetup(); };
     setup_.form.onActivate = [this] { applyModel(); };
     setup_.form.onCloseRequest = [this] { return closeRotorSetup(); };
+    timers_.TmrReopen->setHandler([this] { openAgain(); });
     main_.cmdConfig.onClick = [this] { launchConfiguration(PortListOwner::MainWindow); };
     setup_.cmdConfig.onClick = [this] { launchConfiguration(PortListOwner::RotorSetup); };
     antenna_.mnuRotorSetup.onClick = [this] { showRotorSetup(); };
@@ -168,7 +169,7 @@ void ControllerPorts::openAzimuthPort() {
     }
     if (error) {
         trace_.logToFile(TraceChannel::Azimuth, "Opening COM Error:" + error->description);
-        state_.startupError = true;
+        state_.startupError = state_.startupError || !quiet_;
         if (state_.model == RotatorModel::KoltUsb) {
             state_.unitPhase = UnitPhase::Identify;
             enableConfigButtons();
@@ -200,6 +201,7 @@ void ControllerPorts::openAzimuthPort() {
 // The box's fixed first line names the port as the operator chose it; the
 // second says which device that is and why it would not open.
 void ControllerPorts::reportOpenError(const std::string& heading, const SerialError& error) {
+    if (quiet_) return;
     trace_.logToMonitor(heading + ": " + error.description);
     dialogs_.message(
         {heading + "\r\n" + error.description, "", MessageButtons::Ok, MessageIcon::None});
@@ -217,7 +219,7 @@ void ControllerPorts::openElevationPort() {
     }
     if (error) {
         trace_.logToFile(TraceChannel::Elevation, "Opening COM Error:" + error->description);
-        state_.startupError = true;
+        state_.startupError = state_.startupError || !quiet_;
         reportOpenError("Error Opening Com Port: " + state_.elPortName, *error);
         return;
     }
@@ -242,7 +244,7 @@ void ControllerPorts::openComboPort() {
     }
     if (error) {
         trace_.logToFile(TraceChannel::Azimuth, "Opening COM Error:" + error->description);
-        state_.startupError = true;
+        state_.startupError = state_.startupError || !quiet_;
         reportOpenError("Error Opening Combo Port: " + name, *error);
         return;
     }
@@ -260,6 +262,7 @@ void ControllerPorts::closeAzimuthPort() {
         closeComboPort();
         return;
     }
+    lost_[static_cast<std::size_t>(LinkPort::Azimuth)] = false;
     SerialPort& port = *ports_.MSComAz;
     trace_.logToFile(TraceChannel::Azimuth, "Close COM Azimuth.");
     giveSetupListBack();
@@ -275,6 +278,7 @@ void ControllerPorts::closeAzimuthPort() {
 }
 
 void ControllerPorts::closeComboPort() {
+    lost_[static_cast<std::size_t>(LinkPort::Combo)] = false;
     SerialPort& port = *ports_.MSComcombo;
     trace_.logToFile(TraceChannel::Azimuth, "Close COMBO Azimuth.");
     port.setDtr(false);
@@ -287,10 +291,49 @@ void ControllerPorts::closeComboPort() {
 }
 
 void ControllerPorts::closeElevationPort() {
+    lost_[static_cast<std::size_t>(LinkPort::Elevation)] = false;
     ports_.MSComEL->close();
     state_.elPortOpen = 0;
     timers_.TmrEl->stop();
     captionElevationButtons(openCaption("open"));
+}
+
+void ControllerPorts::portLost(LinkPort port) {
+    lost_[static_cast<std::size_t>(port)] = true;
+    timers_.TmrReopen->start();
+}
+
+// Each second while a port's device is gone: the port opens as soon as the
+// device can be opened again, as the operator would open it.
+void ControllerPorts::openAgain() {
+    static constexpr std::array<const char*, 3> kNames = {"azimuth", "elevation", "combo"};
+    quiet_ = true;
+    for (std::size_t i = 0; i < lost_.size(); ++i) {
+        if (!lost_[i]) continue;
+        const auto port = static_cast<LinkPort>(i);
+        const auto isOpen = [&] {
+            return (port == LinkPort::Elevation ? state_.elPortOpen : state_.azPortOpen) == 1;
+        };
+        // The operator may have opened it meanwhile.
+        if (isOpen()) {
+            lost_[i] = false;
+            continue;
+        }
+        if (port == LinkPort::Elevation) {
+            openElevationPort();
+        } else if (port == LinkPort::Combo) {
+            openComboPort();
+        } else {
+            openAzimuthPort();
+        }
+        if (!isOpen()) continue;
+        lost_[i] = false;
+        trace_.tellOperator(std::string("The device of the ") + kNames[i] +
+                            " port is back; the port is open again.");
+    }
+    quiet_ = false;
+    if (std::none_of(lost_.begin(), lost_.end(), [](bool lost) { return lost; }))
+        timers_.TmrReopen->stop();
 }
 
 void ControllerPorts::azimuthButton() {
@@ -310,6 +353,9 @@ void ControllerPorts::elevationButton() {
 }
 
 void ControllerPorts::selectModel(int position) {
+    // Another model: the ports of the old one are no longer looked for.
+    lost_ = {};
+    timers_.TmrReopen->stop();
     state_.model = static_cast<RotatorModel>(position);
     fireEvent(hooks.refreshWinTestMatrix);
     const RotatorModel m = state_.model;

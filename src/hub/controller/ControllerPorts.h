@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -37,6 +38,8 @@ struct PortCaptions {
 
 enum class PortListOwner { MainWindow, RotorSetup };
 
+enum class LinkPort : std::size_t { Azimuth = 0, Elevation = 1, Combo = 2 };
+
 // What the configuration launch needs to start the tool beside the hub.
 struct ToolLaunch {
     std::filesystem::path programFolder;
@@ -63,6 +66,9 @@ class ControllerPorts {
     void closeAzimuthPort();
     void closeElevationPort();
     void closeComboPort();
+    // The device of a port went away and the port was closed: it is opened
+    // again by itself once the device is back (an adapter plugged in again).
+    void portLost(LinkPort port);
 
     void applyModel();
     void selectModel(int position);
@@ -112,6 +118,7 @@ class ControllerPorts {
     std::string closeCaption(const char* fallback) const;
     void addVirtualName(ListControl& list, const std::string& name);
     void reportOpenError(const std::string& heading, const SerialError& error);
+    void openAgain();
 
     RotatorState& state_;
     MainWindow& main_;
@@ -125,6 +132,9 @@ class ControllerPorts {
     Processes& processes_;
     SettingsFile& ini_;
     ToolLaunch launch_;
+    std::array<bool, 3> lost_{};
+    // While a lost port is tried, a failure is not the operator's to hear of.
+    bool quiet_ = false;
 };
 
 }  // namespace kolt

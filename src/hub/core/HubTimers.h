@@ -30,6 +30,8 @@ struct HubTimers {
     std::unique_ptr<Timer> TmrDDENova;
     std::unique_ptr<Timer> tmrLimitCmdVirtual;
     std::unique_ptr<Timer> Timer1;
+    // Looks each second for the device of a port that went away.
+    std::unique_ptr<Timer> TmrReopen;
 };
 
 struct TimerSpec {
@@ -42,7 +44,7 @@ struct TimerSpec {
 
 // No timer polls the virtual port: it tells of every arrival itself. The
 // WinTest timer runs once the WinTest link does.
-inline constexpr std::array<TimerSpec, 15> kHubTimerTable = {{
+inline constexpr std::array<TimerSpec, 16> kHubTimerTable = {{
     {"TmrAz", TimerOwner::MainWindow, 1000, false, &HubTimers::TmrAz},
     {"TmrEl", TimerOwner::MainWindow, 1000, false, &HubTimers::TmrEl},
     {"TmrCombo", TimerOwner::MainWindow, 500, false, &HubTimers::TmrCombo},
@@ -58,6 +60,7 @@ inline constexpr std::array<TimerSpec, 15> kHubTimerTable = {{
     {"TmrDDENova", TimerOwner::AntennaWindow, 2000, false, &HubTimers::TmrDDENova},
     {"tmrLimitCmdVirtual", TimerOwner::AntennaWindow, 1000, true, &HubTimers::tmrLimitCmdVirtual},
     {"Timer1", TimerOwner::DigitalAzimuthWindow, 1000, true, &HubTimers::Timer1},
+    {"TmrReopen", TimerOwner::MainWindow, 1000, false, &HubTimers::TmrReopen},
 }};
 
 }  // namespace kolt

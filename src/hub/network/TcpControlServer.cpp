@@ -4,6 +4,7 @@
 
 #include "Version.h"
 #include "common/Events.h"
+#include "hub/core/LinkStatus.h"
 #include "hub/core/NumericText.h"
 #include "platform/Memory.h"
 
@@ -47,10 +48,8 @@ class TcpControlServer::Connection : public SessionOutput,
     void tick() {
         if (ended_) return;
         const auto keep = shared_from_this();
-        const RotatorState& s = server_.state_;
         session_.showModel(server_.modelText(), *this);
-        session_.tick(server_.sessionSettings(), positionReport(antennaBearing(s), s.elevation),
-                      *this);
+        session_.tick(server_.sessionSettings(), server_.report(), *this);
     }
 
     // Envia_IP: only a connected socket sends.
@@ -112,6 +111,14 @@ TcpControlServer::~TcpControlServer() {
     WS_->setEvents({});
     connections_.clear();
     ended_.clear();
+}
+
+// The position each second; while the unit's port is closed, that instead,
+// so that no client takes the last position for a live one.
+std::string TcpControlServer::report() const {
+    if (const char* closed = closedPortOf(state_, mainAxisOf(state_.model)))
+        return std::string("Rotor status: the ") + closed + " is closed\r\n";
+    return positionReport(antennaBearing(state_), state_.elevation);
 }
 
 std::string TcpControlServer::modelText() const {

@@ -88,6 +88,7 @@ class TcpControlServer {
     std::size_t clientLimit() const;
     void reportToAll();
     std::string modelText() const;
+    std::string report() const;
 
     RotatorState& state_;
     HubSettings& settings_;

@@ -1,6 +1,5 @@
 #include "hub/ui/HeadlessConsole.h"
 
-#include <array>
 #include <cctype>
 #include <sstream>
 #include <vector>
@@ -33,45 +32,17 @@ const char* HeadlessConsole::help() {
     return "Commands: <deg> or az <deg> (point the azimuth), el <deg> (point the elevation),\n"
            "stop, stop el, -15, -5, +5, +15 (steps), mem <1-8> (recall a memory),\n"
            "park (both parking positions), emulation <0-5> (the virtual port's protocol:\n"
-           "0 GS-232, 1 ORION M2, 2 EasyComm, 3 TrackBox, 4 ProSisTel D, 5 DCU-1), exit, help.\n";
+           "0 GS-232, 1 ORION M2, 2 EasyComm, 3 TrackBox, 4 ProSisTel D, 5 DCU-1),\n"
+           "open, close, open el, close el (the rotator's ports), exit, help.\n";
 }
-
-namespace {
-
-// Which port carries an axis's commands, per model: the port's name as the
-// operator knows it, and whether it is the elevation port.
-struct AxisPort {
-    RotatorModel model;
-    const char* azimuthPort;  // null: the model has no such axis
-    const char* elevationPort;
-    bool elevationOnItsOwnPort;
-};
-
-constexpr std::array<AxisPort, 5> kAxisPorts = {{
-    {RotatorModel::AzimuthElevation, "azimuth port", "elevation port", true},
-    {RotatorModel::Azimuth, "azimuth port", nullptr, false},
-    {RotatorModel::Elevation, nullptr, "elevation port", true},
-    {RotatorModel::Combo, "combo port", "combo port", false},
-    {RotatorModel::KoltUsb, "KOLT-USB port", "KOLT-USB port", false},
-}};
-
-}  // namespace
 
 // Why a command would reach no rotator, as a tail for its answer; empty when
 // the link is there (or, for a remote site, when this console cannot tell).
 std::string HeadlessConsole::linkWarning(Axis axis) const {
     if (state_.model == RotatorModel::ZebSe)
         return state_.boardRunning ? "" : ", but the board is not running: nothing was sent";
-    for (const AxisPort& p : kAxisPorts) {
-        if (p.model != state_.model) continue;
-        const bool elevation = axis == Axis::Elevation;
-        const char* port = elevation ? p.elevationPort : p.azimuthPort;
-        const bool open =
-            elevation && p.elevationOnItsOwnPort ? state_.elPortOpen == 1 : state_.azPortOpen == 1;
-        if (!port || open) return {};
-        return std::string(", but the ") + port + " is closed: nothing was sent";
-    }
-    return {};
+    const char* port = closedPortOf(state_, axis);
+    return port ? std::string(", but the ") + port + " is closed: nothing was sent" : "";
 }
 
 std::string HeadlessConsole::pointed(Axis axis) {
@@ -92,6 +63,20 @@ std::string HeadlessConsole::preset(Axis axis, const std::string& value) {
     box.text = value;
     box.pressEnter();
     return pointed(axis);
+}
+
+// The port buttons of the settings window: "open" and "close" for the
+// azimuth (or the only) port, with "el" for the elevation port.
+std::string HeadlessConsole::openOrClose(bool open, bool elevation) {
+    Button& button = elevation ? main_.cmdElOpen : main_.cmdAzOpen;
+    const std::int16_t& flag = elevation ? state_.elPortOpen : state_.azPortOpen;
+    const std::string& name = elevation ? main_.cmbElPort.text : main_.cmbAzPort.text;
+    if (!button.reachable()) return "this rotator has no such port\n";
+    const std::string port = std::string(elevation ? "elevation" : "azimuth") + " port " + name;
+    if ((flag == 1) == open) return port + (open ? " is open already\n" : " is closed already\n");
+    button.click();
+    if ((flag == 1) == open) return port + (open ? " open\n" : " closed\n");
+    return port + " did not open\n";
 }
 
 std::string HeadlessConsole::emulation(const std::string& value) {
@@ -148,6 +133,7 @@ std::string HeadlessConsole::run(std::string_view line) {
         return "memory " + second + ": " + pointed(Axis::Azimuth);
     }
     if (first == "emulation" && words.size() == 2) return emulation(second);
+    if (first == "open" || first == "close") return openOrClose(first == "open", second == "el");
     if (first == "park") {
         antenna_.mnuParkAz.click();
         antenna_.mnuParkEl.click();

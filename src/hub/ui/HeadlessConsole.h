@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "hub/core/LinkStatus.h"
 #include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
@@ -32,12 +33,12 @@ class HeadlessConsole {
     static const char* help();
 
   private:
-    enum class Axis { Azimuth, Elevation };
     std::string run(std::string_view line);
     std::string preset(Axis axis, const std::string& value);
     std::string pointed(Axis axis);
     std::string linkWarning(Axis axis) const;
     std::string emulation(const std::string& value);
+    std::string openOrClose(bool open, bool elevation);
 
     MainWindow& main_;
     AntennaWindow& antenna_;

@@ -352,6 +352,85 @@ TEST_F(ControllerLinkTest, AnUnpluggedUnitClosesThePortAndCanBeOpenedAgain) {
     EXPECT_EQ(taken(5), "O\r\n");
 }
 
+TEST_F(ControllerLinkTest, AUnitThatComesBackIsOpenedAgainByItself) {
+    for (const RotatorModel model : {RotatorModel::KoltUsb, RotatorModel::Combo}) {
+        reset();
+        useModel(model);
+        openAzimuth(5);
+        serial.unplug(5);
+        EXPECT_EQ(state().azPortOpen, 0);
+        loop.advance(5000);  // looked for each second, without a word
+        EXPECT_TRUE(dialogs.messages.empty());
+        EXPECT_FALSE(state().startupError);
+        serial.addDevice(5);
+        loop.advance(1000);
+        EXPECT_EQ(state().azPortOpen, 1);
+        EXPECT_NE(main().txtRX.text().find("port is back; the port is open again."),
+                  std::string::npos);
+        EXPECT_NE(taken(5), "");  // asked at once
+        EXPECT_FALSE(timers().TmrReopen->isActive());
+    }
+    // A port the operator closed stays closed.
+    reset();
+    useModel(RotatorModel::KoltUsb);
+    openAzimuth(5);
+    serial.unplug(5);
+    main().cmdAzOpen.click();  // the operator opens it: no device, a message
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+    serial.addDevice(5);
+    main().cmdAzOpen.click();
+    loop.advance(1000);  // open already: nothing to tell
+    EXPECT_EQ(main().txtRX.text().find("is back"), std::string::npos);
+    main().cmdAzOpen.click();  // and closes it
+    EXPECT_EQ(state().azPortOpen, 0);
+    loop.advance(3000);
+    EXPECT_EQ(state().azPortOpen, 0);
+}
+
+TEST_F(ControllerLinkTest, AUnitThatStopsAnsweringIsToldOnceAndAgainWhenItAnswers) {
+    const struct {
+        RotatorModel model;
+        bool elevation;
+        std::string reply;
+        const char* port;
+    } cases[] = {
+        {RotatorModel::KoltUsb, false, "+0010+0000\r\n", "the azimuth port (5)"},
+        {RotatorModel::Elevation, true, stx("A,?,10,."), "the elevation port (6)"},
+        {RotatorModel::Combo, false, stx("A,?,010,."), "the combo port (5)"},
+    };
+    for (const auto& c : cases) {
+        reset();
+        useModel(c.model);
+        state().unitPhase = UnitPhase::Normal;
+        if (c.elevation) {
+            openElevation(6);
+        } else {
+            openAzimuth(5);
+        }
+        const auto told = [&](const std::string& what) {
+            const std::string& monitor = main().txtRX.text();
+            std::size_t n = 0;
+            for (auto at = monitor.find(what); at != std::string::npos;
+                 at = monitor.find(what, at + 1))
+                ++n;
+            return n;
+        };
+        const std::string silent = std::string("No answer from the unit on ") + c.port + ".";
+        const std::string back = std::string("The unit on ") + c.port + " answers again.";
+        const Timer& poll = c.model == RotatorModel::Combo ? *timers().TmrCombo
+                            : c.elevation                  ? *timers().TmrEl
+                                                           : *timers().TmrAz;
+        loop.advance(2 * poll.interval());  // two polls unanswered after the opening's
+        EXPECT_EQ(told(silent), 0u) << c.port;
+        loop.advance(10 * poll.interval());
+        EXPECT_EQ(told(silent), 1u) << c.port;  // once, however long it lasts
+        serial.deviceSends(c.elevation ? 6 : 5, c.reply);
+        EXPECT_EQ(told(back), 1u) << c.port;
+        serial.deviceSends(c.elevation ? 6 : 5, c.reply);
+        EXPECT_EQ(told(back), 1u) << c.port;
+    }
+}
+
 TEST_F(ControllerLinkTest, LineEventsAreTracedWithTheirNames) {
     useModel(RotatorModel::Azimuth);
     openAzimuth(5);

@@ -121,6 +121,7 @@ TEST_F(HubApplicationTest, CreatesEveryTimerOnItsWindowWithItsIntervalAndState) 
         {"TmrRaspBerry", {1000, false, O::MainWindow}},
         {"TmrTcp", {1000, true, O::MainWindow}},
         {"TmrWT", {1000, false, O::MainWindow}},
+        {"TmrReopen", {1000, false, O::MainWindow}},
         {"tmrZEBX", {500, false, O::MainWindow}},
         {"Tmr_Preset", {5000, false, O::AntennaWindow}},
         {"TmrAutoParking", {1000, false, O::AntennaWindow}},

@@ -157,6 +157,22 @@ TEST_F(TcpControlServerTest, AnEmptyPasswordIsTheBuiltInOne) {
     EXPECT_NE(client->take().find("Login successful"), std::string::npos);
 }
 
+TEST_F(TcpControlServerTest, WhileTheUnitsPortIsClosedTheClientsAreToldSo) {
+    startServing(false);
+    auto client = connect();
+    client->take();
+    activeAntennaRecord(state()).rotorAzimuth = 120;
+    serial.unplug(5);
+    loop.advance(1000);
+    EXPECT_EQ(client->take(), "Rotor status: the KOLT-USB port is closed\r\n");
+    serial.addDevice(5);  // back: opened again by itself, and reported again
+    loop.advance(1000);
+    EXPECT_EQ(state().azPortOpen, 1);
+    client->take();
+    loop.advance(1000);
+    EXPECT_EQ(client->take(), "+0120+0000\r\n");
+}
+
 TEST_F(TcpControlServerTest, AUnitThatIdentifiesLaterIsAnnouncedAgain) {
     startServing(false);
     auto client = connect();

@@ -79,6 +79,31 @@ TEST_F(HeadlessConsoleTest, SaysWhenTheRotatorCannotBeReached) {
     }
 }
 
+TEST_F(HeadlessConsoleTest, OpensAndClosesTheRotatorsPorts) {
+    useModel(RotatorModel::AzimuthElevation);
+    serial.addDevice(5);
+    serial.addDevice(6);
+    main().cmbAzPort.text = "5";
+    main().cmbElPort.text = "6";
+    const struct {
+        const char* line;
+        const char* reply;
+    } cases[] = {
+        {"open", "azimuth port 5 open\n"},
+        {"open", "azimuth port 5 is open already\n"},
+        {"open el", "elevation port 6 open\n"},
+        {"close", "azimuth port 5 closed\n"},
+        {"close el", "elevation port 6 closed\n"},
+        {"close el", "elevation port 6 is closed already\n"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(console.handleLine(c.line), c.reply) << c.line;
+    serial.removeDevice(5);
+    EXPECT_EQ(console.handleLine("open"), "azimuth port 5 did not open\n");
+    useModel(RotatorModel::RemoteTcp);
+    EXPECT_EQ(console.handleLine("open"), "this rotator has no such port\n");
+}
+
 TEST_F(HeadlessConsoleTest, PicksEveryEmulationTrackBoxToo) {
     EXPECT_EQ(console.handleLine("emulation 3"), "emulation: TrackBox\n");
     EXPECT_EQ(hub->emulator().activeEmulation(), 3);
