@@ -171,6 +171,12 @@ TEST_F(HubProcessTest, ReachesTheUnitThroughThePortFolderItIsGiven) {
         EXPECT_TRUE(
             hub.waitForOutput("azimuth → 90, but the KOLT-USB port is closed: nothing was sent\n"))
             << hub.output();
+        // It comes back: the hub opens it again by itself.
+        ChildProcess again(KOLTSIM_PATH, {"--unit", "kolt-usb", "--com", "1", "--port-dir",
+                                          ports.path().string(), "--azimuth", "200"});
+        ASSERT_TRUE(again.waitForOutput("linked as")) << again.output();
+        EXPECT_TRUE(hub.waitForOutput("The device of the azimuth port is back")) << hub.output();
+        EXPECT_TRUE(hub.waitForOutput("Antenna: azimuth 200", 15000)) << hub.output();
         hub.signal(SIGTERM);
         EXPECT_EQ(hub.waitForExit(2000), 0);
     }

@@ -262,7 +262,6 @@ void ControllerPorts::closeAzimuthPort() {
         closeComboPort();
         return;
     }
-    lost_[static_cast<std::size_t>(LinkPort::Azimuth)] = false;
     SerialPort& port = *ports_.MSComAz;
     trace_.logToFile(TraceChannel::Azimuth, "Close COM Azimuth.");
     giveSetupListBack();
@@ -278,7 +277,6 @@ void ControllerPorts::closeAzimuthPort() {
 }
 
 void ControllerPorts::closeComboPort() {
-    lost_[static_cast<std::size_t>(LinkPort::Combo)] = false;
     SerialPort& port = *ports_.MSComcombo;
     trace_.logToFile(TraceChannel::Azimuth, "Close COMBO Azimuth.");
     port.setDtr(false);
@@ -291,7 +289,6 @@ void ControllerPorts::closeComboPort() {
 }
 
 void ControllerPorts::closeElevationPort() {
-    lost_[static_cast<std::size_t>(LinkPort::Elevation)] = false;
     ports_.MSComEL->close();
     state_.elPortOpen = 0;
     timers_.TmrEl->stop();
@@ -336,7 +333,11 @@ void ControllerPorts::openAgain() {
         timers_.TmrReopen->stop();
 }
 
+// A port the operator closes is not looked for any more; one closed because
+// a write failed on it still is.
 void ControllerPorts::azimuthButton() {
+    lost_[static_cast<std::size_t>(state_.comboModel ? LinkPort::Combo : LinkPort::Azimuth)] =
+        false;
     if (state_.azPortOpen == 1) {
         closeAzimuthPort();
     } else {
@@ -345,6 +346,7 @@ void ControllerPorts::azimuthButton() {
 }
 
 void ControllerPorts::elevationButton() {
+    lost_[static_cast<std::size_t>(LinkPort::Elevation)] = false;
     if (state_.elPortOpen == 1) {
         closeElevationPort();
     } else {

@@ -359,6 +359,9 @@ TEST_F(ControllerLinkTest, AUnitThatComesBackIsOpenedAgainByItself) {
         openAzimuth(5);
         serial.unplug(5);
         EXPECT_EQ(state().azPortOpen, 0);
+        // A command meanwhile fails on the closed port: still looked for.
+        main().txtPreAz.text = "90";
+        main().txtPreAz.pressEnter();
         loop.advance(5000);  // looked for each second, without a word
         EXPECT_TRUE(dialogs.messages.empty());
         EXPECT_FALSE(state().startupError);
