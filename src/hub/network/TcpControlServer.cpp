@@ -82,7 +82,7 @@ class TcpControlServer::Connection : public SessionOutput,
 };
 
 TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                                   MainWindow& mainWindow, IpSetupDialog& dialog, HubTimers& timers,
+                                   MainWindow& mainWindow, IpSetupDialog& dialog,
                                    PointingControl& pointing, Network& network, EventLoop& loop,
                                    Dialogs& dialogs)
     : state_(state),
@@ -90,7 +90,6 @@ TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, S
       ini_(ini),
       main_(mainWindow),
       dialog_(dialog),
-      timers_(timers),
       pointing_(pointing),
       network_(network),
       loop_(loop),

@@ -8,7 +8,6 @@
 
 #include "hub/controller/PointingControl.h"
 #include "hub/core/HubSettings.h"
-#include "hub/core/HubTimers.h"
 #include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
@@ -33,9 +32,8 @@ class TcpControlServer {
     static constexpr std::size_t kReservedDescriptors = 64;
 
     TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                     MainWindow& mainWindow, IpSetupDialog& dialog, HubTimers& timers,
-                     PointingControl& pointing, Network& network, EventLoop& loop,
-                     Dialogs& dialogs);
+                     MainWindow& mainWindow, IpSetupDialog& dialog, PointingControl& pointing,
+                     Network& network, EventLoop& loop, Dialogs& dialogs);
     ~TcpControlServer();
     TcpControlServer(const TcpControlServer&) = delete;
     TcpControlServer& operator=(const TcpControlServer&) = delete;
@@ -95,7 +93,6 @@ class TcpControlServer {
     SettingsFile& ini_;
     MainWindow& main_;
     IpSetupDialog& dialog_;
-    HubTimers& timers_;
     PointingControl& pointing_;
     Network& network_;
     EventLoop& loop_;
