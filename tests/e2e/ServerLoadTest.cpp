@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -151,7 +152,8 @@ TEST_F(ServerLoadTest, FiveHundredClientsAtOnceThenTenThousandOneAfterTheOther) 
             if (n <= 0) continue;
             pending[i].append(buffer, static_cast<std::size_t>(n));
             for (std::size_t at; (at = pending[i].find("\r\n")) != std::string::npos;) {
-                if (pending[i].rfind("+0", 0) == 0) ++reports[i];
+                // This hub has no unit: its report says the port is closed.
+                if (pending[i].rfind("Rotor status: ", 0) == 0) ++reports[i];
                 pending[i].erase(0, at + 2);
             }
         }
@@ -194,12 +196,68 @@ TEST_F(ServerLoadTest, FiveHundredClientsAtOnceThenTenThousandOneAfterTheOther) 
                 kCycles / cycleSeconds);
     // Every ended connection is freed: ten thousand of them leave nothing behind.
     EXPECT_LE(afterCycles, afterClients + 2048);
+#if !defined(__SANITIZE_ADDRESS__)
+    // And what a wave of clients took goes back to the system when it has gone.
+    EXPECT_LE(afterClients, atStart + 2048);
+#endif
 
     // The hub still serves.
     const int s = connectTo(port);
     ASSERT_GE(s, 0);
     EXPECT_TRUE(logIn(s));
     ::close(s);
+}
+
+// A burst: a thousand clients connect at once, and every one gets its banner
+// soon, none is left waiting in a full queue.
+TEST_F(ServerLoadTest, AThousandAtOnceEachGetTheirBanner) {
+    constexpr int kClients = 1000;
+    rlimit files{};
+    ::getrlimit(RLIMIT_NOFILE, &files);
+    if (files.rlim_max < kClients + 100) GTEST_SKIP() << "too few descriptors here";
+    files.rlim_cur = files.rlim_max;
+    ::setrlimit(RLIMIT_NOFILE, &files);
+    std::vector<int> clients;
+    for (int i = 0; i < kClients; ++i) {
+        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(port);
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        clients.push_back(s);
+    }
+    std::vector<std::string> got(kClients);
+    // Every client hears from the server: its banner, or that there are too many.
+    const auto answered = [](const std::string& g) {
+        return g.find("KOLTVCOM Version") != std::string::npos ||
+               g.find("Too many clients") != std::string::npos;
+    };
+    std::size_t heard = 0;
+    const auto limit = Clock::now() + std::chrono::seconds(15);
+    while (heard < clients.size() && Clock::now() < limit) {
+        std::vector<pollfd> fds;
+        for (const int s : clients)
+            fds.push_back({s, POLLIN, 0});
+        if (::poll(fds.data(), fds.size(), 100) <= 0) continue;
+        for (std::size_t i = 0; i < fds.size(); ++i) {
+            if (!(fds[i].revents & POLLIN)) continue;
+            char buffer[256];
+            const auto n = ::read(fds[i].fd, buffer, sizeof buffer);
+            if (n <= 0) continue;
+            const bool before = answered(got[i]);
+            got[i].append(buffer, static_cast<std::size_t>(n));
+            if (!before && answered(got[i])) ++heard;
+        }
+    }
+    for (const int s : clients)
+        ::close(s);
+    // The default limit of 500 clients: the others are told so at once.
+    std::size_t greeted = 0;
+    for (const std::string& g : got)
+        greeted += g.find("KOLTVCOM Version") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(heard, clients.size());
+    EXPECT_EQ(greeted, 500u);
 }
 
 }  // namespace

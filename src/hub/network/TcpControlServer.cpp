@@ -190,6 +190,14 @@ std::size_t TcpControlServer::clientLimit() const {
 }
 
 void TcpControlServer::reportToAll() {
+    // The last client of a wave has gone: what the connections took goes
+    // back (a tick after, when the sockets' own deferred deletions are done
+    // too), and the tick rests until the next client.
+    if (connections_.empty()) {
+        returnFreedMemory();
+        reportTick_->stop();
+        return;
+    }
     // A report may end a connection (a client that takes nothing): the list
     // changes under the loop, so the loop walks a copy.
     const std::vector<std::shared_ptr<Connection>> all(connections_.begin(), connections_.end());
@@ -204,13 +212,9 @@ void TcpControlServer::release(Connection& connection) {
     if (it == connections_.end()) return;
     ended_.push_back(std::move(*it));
     connections_.erase(it);
-    if (connections_.empty()) reportTick_->stop();
     if (ended_.size() > 1) return;  // a sweep is on its way
     loop_.post([this, alive = alive_] {
-        if (!*alive) return;
-        ended_.clear();
-        // The last of a wave of clients has gone: what they took goes back.
-        if (connections_.empty()) returnFreedMemory();
+        if (*alive) ended_.clear();
     });
 }
 

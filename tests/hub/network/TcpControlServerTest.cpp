@@ -126,6 +126,7 @@ TEST_F(TcpControlServerTest, OneTickReportsToEveryClientAndNoneRunsWithoutThem) 
     for (auto& c : clients)
         say(*c, "QUIT\r");
     EXPECT_EQ(server().connectionCount(), 0u);
+    loop.advance(1000);  // one tick more gives the memory back and rests
     EXPECT_EQ(loop.activeTimers(), idle);
 }
 
