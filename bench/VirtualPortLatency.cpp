@@ -1,7 +1,7 @@
 // The virtual port's latency through real pseudo-terminals: a headless hub
 // on a unit pty of this program's own, a client on the hub's virtual port.
 //
-//   kolt_vport_bench [iterations] [path to koltvcom]
+//   kolt_vport_bench [iterations] [TCP clients]
 //
 // It prints the medians and 90th percentiles of: a bare pty round trip to
 // another process that answers at once (the floor); a GS-232 "C2" query
@@ -9,13 +9,14 @@
 // its "M" line arrives on the unit's pty. A wake-up on the other core costs
 // far more than all the rest on a virtual machine, so each figure is taken
 // twice, with the answering process on the client's core and on another one,
-// and the hub is compared with the floor of the same placement.
+// and the hub is compared with the floor of the same placement. With TCP
+// clients, the same is measured again while that many clients of the control
+// server take their reports.
 
 #include <fcntl.h>
 #include <poll.h>
 #include <sched.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -30,31 +31,18 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "BenchSupport.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-[[noreturn]] void fail(const std::string& what) {
-    std::fprintf(stderr, "kolt_vport_bench: %s\n", what.c_str());
-    std::exit(1);
-}
+using kolt::bench::fail;
 
 void makeRaw(int fd) {
     termios t{};
     ::tcgetattr(fd, &t);
     ::cfmakeraw(&t);
     ::tcsetattr(fd, TCSANOW, &t);
-}
-
-// A pty master, raw, with its slave's path.
-int openMaster(std::string& slave) {
-    const int m = ::posix_openpt(O_RDWR | O_NOCTTY);
-    if (m < 0 || ::grantpt(m) != 0 || ::unlockpt(m) != 0) fail("no pseudo-terminal");
-    slave = ::ptsname(m);
-    makeRaw(m);
-    return m;
 }
 
 void writeAll(int fd, const std::string& s) {
@@ -99,7 +87,7 @@ Figures figuresOf(std::vector<double> v) {
 // The floor: another process answers a query on a pty as soon as its CR comes.
 Figures bareEcho(int iterations, int core) {
     std::string slave;
-    const int master = openMaster(slave);
+    const int master = kolt::bench::openSilentUnit(slave);
     const pid_t child = ::fork();
     if (child == 0) {
         pin(0, core);
@@ -151,8 +139,11 @@ Figures commandsToUnit(int client, int unit, int iterations) {
         std::snprintf(expected, sizeof expected, "M%03d\r\n", angle);
         const auto t0 = Clock::now();
         writeAll(client, command);
-        // The unit's pty also carries the hub's polls: read to the M line.
+        // The unit's pty also carries the hub's polls: read on to the M line,
+        // dropping the whole lines before it.
         while (fromUnit.find(expected) == std::string::npos) {
+            const std::size_t lastLine = fromUnit.rfind("\r\n");
+            if (lastLine != std::string::npos) fromUnit.erase(0, lastLine + 2);
             if (!readUntil(unit, fromUnit, "\r\n")) fail("the M command did not reach the unit");
         }
         if (i >= 100) times.push_back(microseconds(Clock::now() - t0));
@@ -168,68 +159,7 @@ struct Placement {
     Figures command;
 };
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    const int iterations = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
-    const std::string hubPath =
-        argc > 2
-            ? argv[2]
-            : (std::filesystem::read_symlink("/proc/self/exe").parent_path() / "koltvcom").string();
-    ::signal(SIGPIPE, SIG_IGN);
-    pin(0, 0);
-
-    char pattern[] = "/tmp/kolt-vport-bench-XXXXXX";
-    if (!::mkdtemp(pattern)) fail("no temporary folder");
-    const std::filesystem::path home = pattern;
-    std::filesystem::create_directories(home / "ports");
-
-    // The unit: a pty of ours, linked as com1; the hub's polls are left unanswered.
-    std::string unitSlave;
-    const int unit = openMaster(unitSlave);
-    std::filesystem::create_symlink(unitSlave, home / "ports" / "com1");
-    std::ofstream(home / "koltvcom.ini") << "[Prosistel]\nModel=6\n[KOLTWIN]\nAuto Run=1\n"
-                                            "[AZIMUTH]\nCOM=1\nREFRESH=10\n[VCOM]\nAuto Run=1\n"
-                                            "COM=COM7\n[Tracking]\nEmulation=0\n"
-                                            "[Graphic]\nActive=0\n";
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = {hubPath, "--headless", "--home", home.string()};
-    std::vector<char*> argv2;
-    for (auto& a : args)
-        argv2.push_back(a.data());
-    argv2.push_back(nullptr);
-    pid_t hub = -1;
-    if (::posix_spawn(&hub, hubPath.c_str(), &actions, nullptr, argv2.data(), environ) != 0)
-        fail("cannot start " + hubPath);
-
-    const auto link = home / "ports" / "com7";
-    for (int i = 0; i < 500 && !std::filesystem::is_symlink(link); ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    const int client = ::open(link.c_str(), O_RDWR | O_NOCTTY);
-    if (client < 0) fail("the hub made no virtual port");
-    makeRaw(client);
-    // The hub notices the open within its watch.
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-
-    const int cores = std::min<int>(2, static_cast<int>(std::thread::hardware_concurrency()));
-    std::vector<Placement> placements;
-    for (int core = 0; core < std::max(1, cores); ++core) {
-        pin(hub, core);
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        placements.push_back({core == 0 ? "same core" : "other core", bareEcho(iterations, core),
-                              queryRoundTrips(client, iterations),
-                              commandsToUnit(client, unit, iterations)});
-    }
-    ::kill(hub, SIGTERM);
-    ::waitpid(hub, nullptr, 0);
-    std::filesystem::remove_all(home);
-
-    std::printf("iterations: %d each (after 100 to warm up); client on core 0\n", iterations);
+void printPlacements(const std::vector<Placement>& placements) {
     for (const Placement& p : placements) {
         std::printf("answering process on the %s:\n", p.name);
         std::printf("  bare pty round trip (floor):       median %6.1f us   p90 %6.1f us\n",
@@ -240,6 +170,75 @@ int main(int argc, char** argv) {
             p.query.median, p.query.p90, p.query.median / p.floor.median);
         std::printf("  GS-232 M command to the unit pty:  median %6.1f us   p90 %6.1f us\n",
                     p.command.median, p.command.p90);
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int iterations = argc > 1 ? std::max(10, std::atoi(argv[1])) : 2000;
+    const int tcpClients = argc > 2 ? std::max(0, std::atoi(argv[2])) : 0;
+    ::signal(SIGPIPE, SIG_IGN);
+    kolt::bench::takeAllDescriptors();
+    pin(0, 0);
+
+    const auto home = kolt::bench::scratchFolder("kolt-vport-bench");
+    std::filesystem::create_directories(home / "ports");
+
+    // The unit: a pty of ours, linked as com1; the hub's polls are left unanswered.
+    std::string unitSlave;
+    const int unit = kolt::bench::openSilentUnit(unitSlave);
+    std::filesystem::create_symlink(unitSlave, home / "ports" / "com1");
+    const std::uint16_t tcpPort = kolt::bench::freePort();
+    std::ofstream(home / "koltvcom.ini")
+        << "[Prosistel]\nModel=6\n[KOLTWIN]\nAuto Run=1\n[AZIMUTH]\nCOM=1\nREFRESH=10\n"
+           "[VCOM]\nAuto Run=1\nCOM=COM7\n[Tracking]\nEmulation=0\n[Graphic]\nActive=0\n"
+           "[IP Server]\nTCP="
+        << (tcpClients > 0 ? 1 : 0) << "\nTCP Port=" << tcpPort
+        << "\nMax Clients=" << tcpClients + 100 << "\n";
+    const pid_t hub = kolt::bench::spawnQuietly(
+        {kolt::bench::hubBesideMe(), "--headless", "--home", home.string()});
+
+    const auto link = home / "ports" / "com7";
+    for (int i = 0; i < 500 && !std::filesystem::is_symlink(link); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    const int client = ::open(link.c_str(), O_RDWR | O_NOCTTY);
+    if (client < 0) fail("the hub made no virtual port");
+    makeRaw(client);
+    // The hub notices the open.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const int cores = std::min<int>(2, static_cast<int>(std::thread::hardware_concurrency()));
+    const auto measure = [&] {
+        std::vector<Placement> placements;
+        for (int core = 0; core < std::max(1, cores); ++core) {
+            pin(hub, core);
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+            placements.push_back({core == 0 ? "same core" : "other core",
+                                  bareEcho(iterations, core), queryRoundTrips(client, iterations),
+                                  commandsToUnit(client, unit, iterations)});
+        }
+        return placements;
+    };
+    const std::vector<Placement> alone = measure();
+    std::vector<int> tcp;
+    std::vector<Placement> withClients;
+    if (tcpClients > 0) {
+        tcp = kolt::bench::connectClients(tcpPort, tcpClients);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        withClients = measure();
+    }
+    for (const int s : tcp)
+        ::close(s);
+    kolt::bench::stop(hub);
+    std::filesystem::remove_all(home);
+
+    std::printf("iterations: %d each (after 100 to warm up); client on core 0\n", iterations);
+    printPlacements(alone);
+    if (tcpClients > 0) {
+        std::printf("the same with %d clients of the control server taking their reports:\n",
+                    tcpClients);
+        printPlacements(withClients);
     }
     return 0;
 }

@@ -3,12 +3,10 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkDatagram>
-#include <QTcpServer>
 #include <QTcpSocket>
-#include <QTimer>
 #include <QUdpSocket>
-#include <map>
 
+#include "platform/qt/EpollTcpServer.h"
 #include "platform/qt/QtSupport.h"
 
 #include <sys/resource.h>
@@ -118,99 +116,6 @@ class QtTcpSocket : public TcpSocket {
     bool failed_ = false;
 };
 
-class QtTcpServer : public TcpServer {
-  public:
-    static constexpr int kBacklog = 1024;
-    static constexpr int kAcceptPauseMs = 1000;
-
-    QtTcpServer() {
-        QObject::connect(server_.get(), &QTcpServer::newConnection, [this] { takeConnections(); });
-        QObject::connect(server_.get(), &QTcpServer::acceptError,
-                         [this](QAbstractSocket::SocketError) { acceptFailed(); });
-        resume_->setSingleShot(true);
-        resume_->setInterval(kAcceptPauseMs);
-        QObject::connect(resume_.get(), &QTimer::timeout, [this] { server_->resumeAccepting(); });
-    }
-    ~QtTcpServer() override {
-        QObject::disconnect(server_.get(), nullptr, nullptr, nullptr);
-        server_->close();
-        for (auto& [id, socket] : pending_)
-            socket->abort();
-    }
-
-    void setEvents(Events events) override { events_ = std::move(events); }
-    SocketState state() const override {
-        if (server_->isListening()) return SocketState::Listening;
-        return failed_ ? SocketState::Error : SocketState::Closed;
-    }
-    using TcpServer::listen;
-    std::optional<SocketError> listen(std::uint16_t port, const std::string& address) override {
-        if (server_->isListening()) return SocketError{-1, "Already listening"};
-        const QHostAddress on = address.empty() ? QHostAddress(QHostAddress::Any)
-                                                : QHostAddress(QString::fromStdString(address));
-        if (on.isNull()) {
-            failed_ = true;
-            return SocketError{-1, "Not an address of this machine: " + address};
-        }
-        // A burst of clients waits in the kernel's queue, not refused.
-        server_->setListenBacklogSize(kBacklog);
-        if (!server_->listen(on, port)) {
-            failed_ = true;
-            return SocketError{static_cast<int>(server_->serverError()),
-                               server_->errorString().toStdString()};
-        }
-        failed_ = false;
-        return std::nullopt;
-    }
-    void close() override {
-        failed_ = false;
-        server_->close();
-    }
-    std::unique_ptr<TcpSocket> accept(int requestId) override {
-        const auto it = pending_.find(requestId);
-        if (it == pending_.end()) return nullptr;
-        QTcpSocket* s = it->second.release();
-        pending_.erase(it);
-        return std::make_unique<QtTcpSocket>(s);
-    }
-    std::uint16_t localPort() const override { return server_->serverPort(); }
-
-  private:
-    // Out of descriptors, most likely. Qt stops accepting after such an error
-    // and never starts again, and a listener that went on would be woken by
-    // the waiting client again at once: wait a second, then try again.
-    void acceptFailed() {
-        server_->pauseAccepting();
-        resume_->start();
-        fireEvent(events_.error, SocketError{static_cast<int>(server_->serverError()),
-                                             server_->errorString().toStdString()});
-    }
-
-    void takeConnections() {
-        const auto alive = token_.watch();
-        while (QTcpSocket* s = server_->nextPendingConnection()) {
-            const int id = nextRequest_++;
-            s->setParent(nullptr);
-            pending_[id].reset(s);
-            fireEvent(events_.connectionRequest, id);
-            if (!*alive) return;
-            // Not accepted during the event: refused.
-            if (const auto it = pending_.find(id); it != pending_.end()) {
-                it->second->abort();
-                pending_.erase(it);
-            }
-        }
-    }
-
-    QtOwned<QTcpServer> server_{new QTcpServer};
-    QtOwned<QTimer> resume_{new QTimer};
-    Events events_;
-    bool failed_ = false;
-    int nextRequest_ = 1;
-    std::map<int, QtOwned<QTcpSocket>> pending_;
-    AliveToken token_;
-};
-
 class QtUdpSocket : public UdpSocket {
   public:
     QtUdpSocket() {
@@ -277,7 +182,7 @@ class QtUdpSocket : public UdpSocket {
 }  // namespace
 
 std::unique_ptr<TcpServer> QtNetwork::createTcpServer() {
-    return std::make_unique<QtTcpServer>();
+    return std::make_unique<EpollTcpServer>();
 }
 
 std::unique_ptr<TcpSocket> QtNetwork::createTcpSocket() {
