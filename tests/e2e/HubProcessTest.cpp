@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 #include "platform/ProfileFile.h"
 #include "support/ChildProcess.h"
@@ -85,6 +87,25 @@ TEST_F(HubProcessTest, WithADisplayItShowsItsWindowsAndKeepsTheirPlaceOnExit) {
     EXPECT_EQ(setting("Graphic", "Width"), "3675");
     EXPECT_EQ(setting("Graphic", "Height"), std::to_string(3675 / 2 + 725));
     EXPECT_EQ(setting("General", "Button"), "1");
+}
+
+// Every client of the control server is a descriptor: the hub takes all the
+// system allows, whatever its shell left it.
+TEST_F(HubProcessTest, TakesEveryDescriptorTheSystemAllows) {
+    ChildProcess hub("/bin/sh", {"-c", "ulimit -Sn 256 && exec " + kHub + " --headless --home " +
+                                           home.path().string()});
+    ASSERT_TRUE(hub.waitForOutput(kReady)) << hub.output();
+    std::ifstream limits("/proc/" + std::to_string(hub.pid()) + "/limits");
+    std::string line;
+    while (std::getline(limits, line) && line.rfind("Max open files", 0) != 0) {
+    }
+    std::istringstream fields(line.substr(std::string("Max open files").size()));
+    std::string soft;
+    std::string hard;
+    fields >> soft >> hard;
+    EXPECT_EQ(soft, hard) << line;
+    hub.signal(SIGTERM);
+    EXPECT_EQ(hub.waitForExit(2000), 0);
 }
 
 TEST_F(HubProcessTest, SigintEndsItToo) {
