@@ -1,7 +1,7 @@
 #pragma once
 
-// What the end-to-end benchmarks share: starting the hub as a process,
-// reading its CPU time and memory, and the connections of many clients.
+// What the end-to-end benchmarks share beyond the test support's process
+// figures and clients: starting the hub as a process, and silent units.
 
 #include <arpa/inet.h>
 #include <fcntl.h>
@@ -17,15 +17,23 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "support/FreePort.h"
+#include "support/ManyClients.h"
 
 extern char** environ;
 
 namespace kolt::bench {
+
+using test::cpuSeconds;
+using test::residentKiB;
+
+// A TCP port on loopback that nobody listens on just now.
+inline std::uint16_t freePort() {
+    return test::freeLoopbackPort();
+}
 
 [[noreturn]] inline void fail(const std::string& what) {
     std::fprintf(stderr, "bench: %s\n", what.c_str());
@@ -67,28 +75,6 @@ inline std::filesystem::path scratchFolder(const char* name) {
     return pattern;
 }
 
-// Resident memory of a process, in KiB.
-inline long residentKiB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return -1;
-}
-
-// CPU time of a process, in seconds.
-inline double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    const std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(all.substr(all.rfind(')') + 2));
-    std::string f;
-    long ticks = 0;
-    for (int i = 3; fields >> f && i <= 15; ++i) {
-        if (i == 14 || i == 15) ticks += std::atol(f.c_str());
-    }
-    return static_cast<double>(ticks) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
 // Every descriptor the system allows, for a thousand sockets.
 inline void takeAllDescriptors() {
     rlimit files{};
@@ -97,38 +83,11 @@ inline void takeAllDescriptors() {
     ::setrlimit(RLIMIT_NOFILE, &files);
 }
 
-// A TCP port on loopback that nobody listens on just now.
-inline std::uint16_t freePort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
-}
-
-// A client connected to a port on loopback; -1 when nobody answers.
-inline int connectTo(std::uint16_t port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(s);
-        return -1;
-    }
-    return s;
-}
-
 // Connects clients until all are in, retrying while the server starts.
 inline std::vector<int> connectClients(std::uint16_t port, int count) {
     std::vector<int> clients;
     for (int tries = 0; static_cast<int>(clients.size()) < count && tries < count + 500; ++tries) {
-        const int s = connectTo(port);
+        const int s = test::connectTo(port);
         if (s >= 0) {
             clients.push_back(s);
         } else {

@@ -6,7 +6,6 @@
 //
 //   kolt_server_bench [clients] [seconds]
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -68,33 +67,19 @@ Figures watch(pid_t server, const std::vector<int>& clients, int seconds) {
     const double cpuBefore = cpuSeconds(server);
     const auto start = Clock::now();
     const auto end = start + std::chrono::seconds(seconds);
-    std::vector<pollfd> fds;
-    for (const int s : clients)
-        fds.push_back({s, POLLIN, 0});
     while (Clock::now() < end) {
-        if (::poll(fds.data(), fds.size(), 50) <= 0) continue;
-        const auto now = Clock::now();
-        for (std::size_t i = 0; i < fds.size(); ++i) {
-            if (!(fds[i].revents & POLLIN)) continue;
-            char buffer[512];
-            const auto n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n <= 0) continue;
-            pending[i].append(buffer, static_cast<std::size_t>(n));
-            for (std::size_t at; (at = pending[i].find("\r\n")) != std::string::npos;) {
-                if (pending[i].rfind("+0", 0) == 0) {
-                    ++reports[i];
-                    if (inTick == 0) tickFirst = now;
-                    tickLast = now;
-                    if (++inTick == clients.size()) {
-                        spreads.push_back(
-                            std::chrono::duration<double, std::milli>(tickLast - tickFirst)
-                                .count());
-                        inTick = 0;
-                    }
-                }
-                pending[i].erase(0, at + 2);
+        kolt::test::readLines(clients, pending, 50, [&](std::size_t i, const std::string& line) {
+            if (line.rfind("+0", 0) != 0) return;
+            const auto now = Clock::now();
+            ++reports[i];
+            if (inTick == 0) tickFirst = now;
+            tickLast = now;
+            if (++inTick == clients.size()) {
+                spreads.push_back(
+                    std::chrono::duration<double, std::milli>(tickLast - tickFirst).count());
+                inTick = 0;
             }
-        }
+        });
     }
     Figures f;
     const double elapsed = std::chrono::duration<double>(Clock::now() - start).count();

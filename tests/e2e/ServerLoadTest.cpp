@@ -24,6 +24,7 @@
 #include "platform/ProfileFile.h"
 #include "support/ChildProcess.h"
 #include "support/FreePort.h"
+#include "support/ManyClients.h"
 #include "support/TempDir.h"
 
 namespace kolt {
@@ -31,45 +32,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Resident memory of a process, in KiB.
-long residentKiB(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(in, line);) {
-        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
-    }
-    return -1;
-}
-
-// CPU time of a process, in seconds.
-double cpuSeconds(pid_t pid) {
-    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
-    std::string all((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    std::istringstream fields(all.substr(all.rfind(')') + 2));
-    std::string f;
-    long utime = 0;
-    long stime = 0;
-    for (int i = 3; fields >> f; ++i) {
-        if (i == 14) utime = std::atol(f.c_str());
-        if (i == 15) {
-            stime = std::atol(f.c_str());
-            break;
-        }
-    }
-    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
-
-int connectTo(std::uint16_t port) {
-    const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_port = htons(port);
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
-        ::close(s);
-        return -1;
-    }
-    return s;
-}
+using test::connectTo;
+using test::cpuSeconds;
+using test::residentKiB;
 
 // Reads from one socket until the text has come; false after two seconds.
 bool readUntil(int s, std::string& got, const std::string& text) {
@@ -141,22 +106,10 @@ TEST_F(ServerLoadTest, FiveHundredClientsAtOnceThenTenThousandOneAfterTheOther) 
     std::vector<std::string> pending(kClients);
     const auto windowEnd = windowStart + std::chrono::seconds(5);
     while (Clock::now() < windowEnd) {
-        std::vector<pollfd> fds;
-        for (const int s : clients)
-            fds.push_back({s, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), 100) <= 0) continue;
-        for (std::size_t i = 0; i < fds.size(); ++i) {
-            if (!(fds[i].revents & POLLIN)) continue;
-            char buffer[512];
-            const auto n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n <= 0) continue;
-            pending[i].append(buffer, static_cast<std::size_t>(n));
-            for (std::size_t at; (at = pending[i].find("\r\n")) != std::string::npos;) {
-                // This hub has no unit: its report says the port is closed.
-                if (pending[i].rfind("Rotor status: ", 0) == 0) ++reports[i];
-                pending[i].erase(0, at + 2);
-            }
-        }
+        test::readLines(clients, pending, 100, [&](std::size_t i, const std::string& line) {
+            // This hub has no unit: its report says the port is closed.
+            if (line.rfind("Rotor status: ", 0) == 0) ++reports[i];
+        });
     }
     const double window = std::chrono::duration<double>(Clock::now() - windowStart).count();
     const double cpuShare = (cpuSeconds(pid) - cpuBefore) / window;
@@ -218,44 +171,26 @@ TEST_F(ServerLoadTest, AThousandAtOnceEachGetTheirBanner) {
     files.rlim_cur = files.rlim_max;
     ::setrlimit(RLIMIT_NOFILE, &files);
     std::vector<int> clients;
-    for (int i = 0; i < kClients; ++i) {
-        const int s = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(port);
-        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::connect(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-        clients.push_back(s);
-    }
-    std::vector<std::string> got(kClients);
+    for (int i = 0; i < kClients; ++i)
+        clients.push_back(connectTo(port, false));
     // Every client hears from the server: its banner, or that there are too many.
-    const auto answered = [](const std::string& g) {
-        return g.find("KOLTVCOM Version") != std::string::npos ||
-               g.find("Too many clients") != std::string::npos;
-    };
+    std::vector<std::string> pending(kClients);
+    std::vector<std::string> first(kClients);
     std::size_t heard = 0;
     const auto limit = Clock::now() + std::chrono::seconds(15);
     while (heard < clients.size() && Clock::now() < limit) {
-        std::vector<pollfd> fds;
-        for (const int s : clients)
-            fds.push_back({s, POLLIN, 0});
-        if (::poll(fds.data(), fds.size(), 100) <= 0) continue;
-        for (std::size_t i = 0; i < fds.size(); ++i) {
-            if (!(fds[i].revents & POLLIN)) continue;
-            char buffer[256];
-            const auto n = ::read(fds[i].fd, buffer, sizeof buffer);
-            if (n <= 0) continue;
-            const bool before = answered(got[i]);
-            got[i].append(buffer, static_cast<std::size_t>(n));
-            if (!before && answered(got[i])) ++heard;
-        }
+        test::readLines(clients, pending, 100, [&](std::size_t i, const std::string& line) {
+            if (!first[i].empty()) return;
+            first[i] = line;
+            ++heard;
+        });
     }
     for (const int s : clients)
         ::close(s);
     // The default limit of 500 clients: the others are told so at once.
     std::size_t greeted = 0;
-    for (const std::string& g : got)
-        greeted += g.find("KOLTVCOM Version") != std::string::npos ? 1 : 0;
+    for (const std::string& f : first)
+        greeted += f.rfind("KOLTVCOM Version", 0) == 0 ? 1 : 0;
     EXPECT_EQ(heard, clients.size());
     EXPECT_EQ(greeted, 500u);
 }
