@@ -17,9 +17,12 @@ const AntennaRecord& activeAntennaRecord(const RotatorState& state) {
 }
 
 int antennaBearing(const RotatorState& state) {
-    const AntennaRecord& a = activeAntennaRecord(state);
-    if (state.model == RotatorModel::RemoteTcp) return wrapOnce(a.rotorAzimuth);
-    return wrapOnce(a.rotorAzimuth + a.offset);
+    return bearingAt(state, activeAntennaRecord(state).rotorAzimuth);
+}
+
+int bearingAt(const RotatorState& state, int rotorAngle) {
+    if (state.model == RotatorModel::RemoteTcp) return wrapOnce(rotorAngle);
+    return wrapOnce(rotorAngle + activeAntennaRecord(state).offset);
 }
 
 int elevationAsShown(const RotatorState& state) {

@@ -125,6 +125,10 @@ std::optional<SerialError> QtSerialPort::open() {
     return std::nullopt;
 }
 
+std::string QtSerialPort::deviceName() const {
+    return deviceText(directory_->devicePath(number_));
+}
+
 void QtSerialPort::close() {
     if (port_->isOpen()) port_->close();
 }
