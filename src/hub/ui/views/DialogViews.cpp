@@ -94,8 +94,9 @@ QHBoxLayout* okCancelRow(FormBinder& binder, Button& ok, Button& cancel, QWidget
 
 RotorSetupView::RotorSetupView(RotorSetup& m) : FormDialog(m.form) {
     auto* grid = new QGridLayout(this);
-    addModelAndPortRows(binder_, *grid, m.cmbModel, {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen},
-                        {m.lblElPort, m.cmbElPort, m.cmdElOpen});
+    addModelAndPortRows(binder_, *grid, m.cmbModel,
+                        {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen, &m.lblAzDevice},
+                        {m.lblElPort, m.cmbElPort, m.cmdElOpen, &m.lblElDevice});
     auto* remote = new QGroupBox("Remote Rotator");
     binder_.control(remote, m.fraRemote);
     auto* remoteBox = new QVBoxLayout(remote);
@@ -281,10 +282,23 @@ DigitalAzimuthView::DigitalAzimuthView(DigitalAzimuthWindow& m)
 }
 
 void DigitalAzimuthView::sync() {
+    syncing_ = true;
     binder_.sync();
     if (progress_->value() != model_.progressValue) progress_->setValue(model_.progressValue);
-    if (windowTitle() != qs(model_.form.caption)) setWindowTitle(qs(model_.form.caption));
-    if (isVisible() != model_.form.visible) setVisible(model_.form.visible);
+    const FormState& f = model_.form;
+    if (windowTitle() != qs(f.caption)) setWindowTitle(qs(f.caption));
+    if (!isVisible() && f.visible && model_.placed) move(toPixels(f.left), toPixels(f.top));
+    if (isVisible() != f.visible) setVisible(f.visible);
+    syncing_ = false;
+}
+
+void DigitalAzimuthView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Where the operator puts it, it opens again.
+    if (syncing_ || !isVisible()) return;
+    model_.form.left = toTwips(x());
+    model_.form.top = toTwips(y());
+    model_.placed = true;
 }
 
 void DigitalAzimuthView::closeEvent(QCloseEvent* event) {

@@ -32,6 +32,9 @@ class FormBinder {
     void label(QLabel* widget, Label& model);
     void control(QWidget* widget, const Control& model, bool placed = false);
     void action(QAction* action, MenuItem& model);
+    // A menu separator follows only the visibility of its item: the item's
+    // caption "-" is what makes it a separator, no text to show.
+    void separator(QAction* action, const MenuItem& model);
 
     // New widgets bound to their models, for forms laid out by Qt's layouts.
     QPushButton* newButton(Button& model);

@@ -36,6 +36,7 @@ void addModelAndPortRows(FormBinder& binder, QGridLayout& grid, ListControl& mod
         grid.addWidget(binder.newLabel(port->caption), row, 0);
         grid.addWidget(binder.newList(port->list, true), row, 1);
         grid.addWidget(binder.newButton(port->open), row, 2);
+        if (port->device) grid.addWidget(binder.newLabel(*port->device), row, 3);
         ++row;
     }
 }
@@ -187,8 +188,10 @@ void MainWindowView::sync() {
         const QSignalBlocker block(tabs_);
         for (int i = 0; i < MainWindow::kTabCount; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            tabs_->setTabText(i, qs(model_.tabCaptions[k]));
-            tabs_->setTabEnabled(i, model_.tabEnabled[k]);
+            const QString caption = qs(model_.tabCaptions[k]);
+            if (tabs_->tabText(i) != caption) tabs_->setTabText(i, caption);
+            if (tabs_->isTabEnabled(i) != model_.tabEnabled[k])
+                tabs_->setTabEnabled(i, model_.tabEnabled[k]);
         }
         if (tabs_->currentIndex() != model_.tabIndex) tabs_->setCurrentIndex(model_.tabIndex);
     }

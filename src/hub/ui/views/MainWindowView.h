@@ -48,6 +48,7 @@ struct PortRow {
     Label& caption;
     ListControl& list;
     Button& open;
+    Label* device = nullptr;  // beside the button: the device the port names
 };
 void addModelAndPortRows(FormBinder& binder, QGridLayout& grid, ListControl& model,
                          const PortRow& azimuth, const PortRow& elevation);

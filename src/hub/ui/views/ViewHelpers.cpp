@@ -9,9 +9,10 @@ namespace kolt {
 void syncAction(QAction& action, const MenuItem& item) {
     const QSignalBlocker block(&action);
     if (action.text() != qs(item.caption)) action.setText(qs(item.caption));
-    action.setShortcut(QKeySequence(qs(item.shortcut)));
-    action.setEnabled(item.enabled);
-    action.setVisible(item.visible);
+    const QKeySequence shortcut(qs(item.shortcut));
+    if (action.shortcut() != shortcut) action.setShortcut(shortcut);
+    if (action.isEnabled() != item.enabled) action.setEnabled(item.enabled);
+    if (action.isVisible() != item.visible) action.setVisible(item.visible);
     if (action.isCheckable() && action.isChecked() != item.checked) action.setChecked(item.checked);
 }
 
