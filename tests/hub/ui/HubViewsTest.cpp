@@ -10,7 +10,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
@@ -440,6 +442,46 @@ TEST_F(HubViewsTest, TheSettingsWindowPointsFromItsPresetBox) {
     views->sync();
     EXPECT_FALSE(view.isVisible());
     EXPECT_TRUE(hub->trayIcon().inTray);
+}
+
+TEST_F(HubViewsTest, TheMonitorShowsALoggedTextOnOneLine) {
+    startWith(RotatorModel::Azimuth);
+    main().form.visible = true;
+    views->sync();
+    auto* monitor = views->main().findChild<QPlainTextEdit*>();
+    ASSERT_NE(monitor, nullptr);
+    monitor->clear();
+    // Texts that end their own line, as the virtual port's notices do.
+    hub->trace().logToMonitor("Open Port\r\n");
+    hub->trace().logToMonitor("Close Port\r\n");
+    hub->trace().logToMonitor("Line control changed\r\n");
+    views->sync();
+    const QStringList lines = monitor->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 3) << monitor->toPlainText().toStdString();
+    EXPECT_TRUE(lines[2].endsWith("Line control changed"));
+}
+
+TEST_F(HubViewsTest, TheEmulationsAreChosenOneOfSixWithRadioButtons) {
+    startWith(RotatorModel::Azimuth);
+    main().form.visible = true;
+    views->sync();
+    const QList<QRadioButton*> radios = views->main().findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 6);
+    QRadioButton* easyComm = nullptr;
+    for (QRadioButton* r : radios) {
+        if (r->text() == QString::fromUtf8(main().chkEmul[2].caption.c_str())) easyComm = r;
+    }
+    ASSERT_NE(easyComm, nullptr);
+    easyComm->click();
+    easyComm->click();  // a second click keeps the choice, as the model's boxes do
+    views->sync();
+    EXPECT_TRUE(main().chkEmul[2].value);
+    EXPECT_TRUE(easyComm->isChecked());
+    int checked = 0;
+    for (const QRadioButton* r : radios)
+        checked += r->isChecked() ? 1 : 0;
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(setting("Tracking", "Emulation"), "2");
 }
 
 TEST_F(HubViewsTest, TheVirtualPortDialogCreatesThePortAndShowsItsLine) {

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -93,30 +94,29 @@ QHBoxLayout* okCancelRow(FormBinder& binder, Button& ok, Button& cancel, QWidget
 }  // namespace
 
 RotorSetupView::RotorSetupView(RotorSetup& m) : FormDialog(m.form) {
-    auto* grid = new QGridLayout(this);
-    addModelAndPortRows(binder_, *grid, m.cmbModel,
+    auto* outer = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    addModelAndPortRows(binder_, *form, m.cmbModel,
                         {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen, &m.lblAzDevice},
                         {m.lblElPort, m.cmbElPort, m.cmdElOpen, &m.lblElDevice});
+    form->addRow(QString(), row({fitted(binder_.newList(m.cmbBoardAxes, false), 8),
+                                 binder_.newButton(m.cmdConfig)}));
+    form->addRow(QString(), binder_.newCheck(m.chkOpenPorts));
+    outer->addLayout(form);
     auto* remote = new QGroupBox("Remote Rotator");
     binder_.control(remote, m.fraRemote);
-    auto* remoteBox = new QVBoxLayout(remote);
+    auto* remoteBox = new QHBoxLayout(remote);
     auto* sites = new QListWidget;
     binder_.list(sites, m.lstRemoteSites);
-    remoteBox->addWidget(sites);
-    auto* remoteButtons = new QHBoxLayout;
+    remoteBox->addWidget(sites, 1);
+    auto* remoteButtons = new QVBoxLayout;
     remoteButtons->addWidget(binder_.newButton(m.cmdConnect));
     remoteButtons->addWidget(binder_.newButton(m.cmdRemoteConfig));
+    remoteButtons->addStretch();
     remoteBox->addLayout(remoteButtons);
-    grid->addWidget(remote, 3, 0, 1, 3);
-    grid->addWidget(binder_.newList(m.cmbBoardAxes, false), 4, 1);
-    grid->addWidget(binder_.newButton(m.cmdConfig), 4, 2);
-    grid->addWidget(binder_.newCheck(m.chkOpenPorts), 5, 0, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(binder_.newButton(m.cmdSave));
-    buttons->addWidget(binder_.newButton(m.cmdCancel));
-    grid->addLayout(buttons, 6, 0, 1, 3);
-    grid->setRowStretch(7, 1);
+    outer->addWidget(remote, 1);
+    outer->addStretch();
+    outer->addLayout(okCancelRow(binder_, m.cmdSave, m.cmdCancel, nullptr));
     sync();
 }
 

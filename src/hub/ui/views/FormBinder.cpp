@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QPalette>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 
 #include "hub/ui/views/ViewHelpers.h"
@@ -205,6 +206,22 @@ QComboBox* FormBinder::newList(ListControl& model, bool editable) {
 QCheckBox* FormBinder::newCheck(CheckBox& model) {
     auto* w = new QCheckBox;
     check(w, model);
+    return w;
+}
+
+QRadioButton* FormBinder::newRadio(CheckBox& m) {
+    auto* w = new QRadioButton;
+    // The model keeps the choice one of several, not the widget.
+    w->setAutoExclusive(false);
+    QObject::connect(w, &QRadioButton::clicked, w, [&m] { m.click(); });
+    syncs_.push_back([w, &m] {
+        syncControl(*w, m, false);
+        if (w->text() != qs(m.caption)) w->setText(qs(m.caption));
+        if (w->isChecked() != m.value) {
+            const QSignalBlocker block(w);
+            w->setChecked(m.value);
+        }
+    });
     return w;
 }
 

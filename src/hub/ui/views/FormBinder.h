@@ -15,6 +15,7 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
+class QRadioButton;
 class QWidget;
 
 namespace kolt {
@@ -41,6 +42,9 @@ class FormBinder {
     QLineEdit* newText(TextBox& model);
     QComboBox* newList(ListControl& model, bool editable);
     QCheckBox* newCheck(CheckBox& model);
+    // A check box of a one-of-several choice, drawn as a radio button: the
+    // model's clicks and values decide, as for its check box.
+    QRadioButton* newRadio(CheckBox& model);
     QLabel* newLabel(Label& model);
     // A frame whose caption and enabled state follow a label model.
     QGroupBox* newFrame(Label& model);

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
 namespace kolt {
@@ -34,7 +35,12 @@ void LogBoxMirror::sync(const LogBox& box, QPlainTextEdit& edit) {
         added = qs(text);
     }
     added.remove(QLatin1Char('\r'));
-    if (added.endsWith(QLatin1Char('\n'))) added.chop(1);
+    // A logged text often ends its line itself before the box ends it again:
+    // one line on screen, not a line and a blank one.
+    static const QRegularExpression blankLines(QStringLiteral("\n{2,}"));
+    added.replace(blankLines, QStringLiteral("\n"));
+    while (added.endsWith(QLatin1Char('\n')))
+        added.chop(1);
     if (!added.isEmpty()) edit.appendPlainText(added);
     shown_ = text.size();
     rewrites_ = box.rewrites();
