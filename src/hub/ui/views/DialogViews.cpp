@@ -12,6 +12,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -96,12 +97,12 @@ QHBoxLayout* okCancelRow(FormBinder& binder, Button& ok, Button& cancel, QWidget
 RotorSetupView::RotorSetupView(RotorSetup& m) : FormDialog(m.form) {
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
+    QComboBox* axes = fitted(binder_.newList(m.cmbBoardAxes, false), 8);
     addModelAndPortRows(binder_, *form, m.cmbModel,
-                        {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen, &m.lblAzDevice},
+                        {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen, &m.lblAzDevice, axes},
                         {m.lblElPort, m.cmbElPort, m.cmdElOpen, &m.lblElDevice});
-    form->addRow(QString(), row({fitted(binder_.newList(m.cmbBoardAxes, false), 8),
-                                 binder_.newButton(m.cmdConfig)}));
-    form->addRow(QString(), binder_.newCheck(m.chkOpenPorts));
+    form->addRow(QString(),
+                 row({binder_.newCheck(m.chkOpenPorts), binder_.newButton(m.cmdConfig)}));
     outer->addLayout(form);
     auto* remote = new QGroupBox("Remote Rotator");
     binder_.control(remote, m.fraRemote);
@@ -242,7 +243,7 @@ RemoteSiteSetupView::RemoteSiteSetupView(RemoteSiteDialog& m) : FormDialog(m.for
     ++row;
     int column = 1;
     for (CheckBox* option : {&m.optAzim, &m.optAzEl, &m.optAuto})
-        grid->addWidget(binder_.newCheck(*option), row, column++);
+        grid->addWidget(binder_.newRadio(*option), row, column++);
     outer->addWidget(frame);
     auto* steps = new QHBoxLayout;
     for (Button* b : {&m.cmdPrev, &m.cmdNext, &m.cmdConnect, &m.cmdDisconnect})

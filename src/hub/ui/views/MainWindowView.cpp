@@ -56,6 +56,7 @@ void addModelAndPortRows(FormBinder& binder, QFormLayout& form, ListControl& mod
     for (const PortRow* port : {&azimuth, &elevation}) {
         QHBoxLayout* r =
             row({fitted(binder.newList(port->list, true), 6), binder.newButton(port->open)});
+        if (port->alternative) r->insertWidget(2, port->alternative);
         if (port->device) r->insertWidget(2, binder.newLabel(*port->device));
         form.addRow(binder.newLabel(port->caption), r);
     }
@@ -117,9 +118,10 @@ QGroupBox* frame(const char* title, QLayout* content) {
 QWidget* MainWindowView::rotorTab() {
     MainWindow& m = model_;
     auto* form = new QFormLayout;
-    addModelAndPortRows(binder_, *form, m.cmbModel, {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen},
+    QComboBox* axes = fitted(binder_.newList(m.cmbBoardAxes, false), 8);
+    addModelAndPortRows(binder_, *form, m.cmbModel,
+                        {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen, nullptr, axes},
                         {m.lblElPort, m.cmbElPort, m.cmdElOpen});
-    form->addRow(QString(), row({fitted(binder_.newList(m.cmbBoardAxes, false), 8)}));
     form->addRow(QString(),
                  row({binder_.newCheck(m.chkOpenPorts), binder_.newButton(m.cmdConfig)}));
     auto* sites = new QHBoxLayout;
@@ -196,8 +198,11 @@ QLayout* MainWindowView::presetRows() {
         binder_.control(name, box);  // shown with its box
         presets->addWidget(name, r, 0);
         presets->addWidget(text, r, 1);
-        presets->addWidget(binder_.newButton(go), r, 2);
-        presets->addWidget(binder_.newButton(stop), r, 3);
+        for (Button* b : {&go, &stop}) {
+            QPushButton* button = binder_.newButton(*b);
+            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            presets->addWidget(button, r, b == &go ? 2 : 3);
+        }
         presets->addWidget(binder_.newLabel(position), r, 4);
         return text;
     };

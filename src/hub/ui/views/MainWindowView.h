@@ -66,6 +66,8 @@ struct PortRow {
     ListControl& list;
     Button& open;
     Label* device = nullptr;  // beside the button: the device the port names
+    // In the azimuth row: the board-axes list, shown instead of the ports.
+    QWidget* alternative = nullptr;
 };
 void addModelAndPortRows(FormBinder& binder, QFormLayout& form, ListControl& model,
                          const PortRow& azimuth, const PortRow& elevation);
