@@ -227,15 +227,17 @@ RemoteSiteSetupView::RemoteSiteSetupView(RemoteSiteDialog& m) : FormDialog(m.for
     auto* outer = new QVBoxLayout(this);
     QGroupBox* frame = binder_.newFrame(m.fraSite);
     auto* grid = new QGridLayout(frame);
+    struct Field {
+        const char* caption;
+        TextBox* box;
+        int width;  // in characters, about the box's limit
+    };
     int row = 0;
-    for (const auto& [caption, box] :
-         std::initializer_list<std::pair<const char*, TextBox*>>{{"Name:", &m.txtName},
-                                                                 {"IP:", &m.txtIP},
-                                                                 {"Port:", &m.txtPort},
-                                                                 {"Ant. Offset:", &m.txtOffset},
-                                                                 {"Password:", &m.txtPassword}}) {
-        grid->addWidget(new QLabel(caption), row, 0);
-        grid->addWidget(binder_.newText(*box), row, 1, 1, 3);
+    for (const Field& f :
+         {Field{"Name:", &m.txtName, 16}, Field{"IP:", &m.txtIP, 24}, Field{"Port:", &m.txtPort, 7},
+          Field{"Ant. Offset:", &m.txtOffset, 7}, Field{"Password:", &m.txtPassword, 9}}) {
+        grid->addWidget(new QLabel(f.caption), row, 0);
+        grid->addWidget(fitted(binder_.newText(*f.box), f.width), row, 1, 1, 3, Qt::AlignLeft);
         ++row;
     }
     grid->addWidget(new QLabel("Rotor Model"), row, 0);
