@@ -51,6 +51,9 @@ class FormBinder {
     // A small round-cornered patch in the lamp's colour.
     QLabel* newLamp(Lamp& model);
 
+    // Anything else a view keeps in step with its models at each sync.
+    void onSync(std::function<void()> sync) { syncs_.push_back(std::move(sync)); }
+
     void sync();
 
   private:

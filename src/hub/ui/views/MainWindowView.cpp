@@ -54,6 +54,13 @@ void addModelAndPortRows(FormBinder& binder, QFormLayout& form, ListControl& mod
                          const PortRow& azimuth, const PortRow& elevation) {
     form.addRow("Model:", fitted(binder.newList(model, false), 20));
     for (const PortRow* port : {&azimuth, &elevation}) {
+        // A port the model does not use leaves no gap in the form. The row
+        // follows first, then its widgets, each as its model says.
+        if (!port->alternative) {
+            binder.onSync([&form, r = form.rowCount(), &list = port->list] {
+                if (form.isRowVisible(r) != list.visible) form.setRowVisible(r, list.visible);
+            });
+        }
         QHBoxLayout* r =
             row({fitted(binder.newList(port->list, true), 6), binder.newButton(port->open)});
         if (port->alternative) r->insertWidget(2, port->alternative);
