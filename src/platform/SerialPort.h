@@ -67,6 +67,9 @@ class SerialPort {
 
     virtual void setPortNumber(int number) = 0;
     virtual int portNumber() const = 0;
+    // The device the port number names, as the operator knows it: the link
+    // and what it points to ("…/com5 -> /dev/ttyUSB0").
+    virtual std::string deviceName() const = 0;
     // Fails with code 380 when the text is not a valid settings string.
     virtual std::optional<SerialError> setSettings(std::string_view settings) = 0;
     virtual std::string settings() const = 0;

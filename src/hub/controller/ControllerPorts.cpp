@@ -134,6 +134,7 @@ void ControllerPorts::scanPorts(PortListOwner owner) {
 void ControllerPorts::giveSetupListBack() {
     setup_.cmbAzPort.enabled = true;
     setup_.cmbAzPort.backColour = kLightGreen;
+    setup_.lblAzDevice.caption.clear();
 }
 
 void ControllerPorts::captionAzimuthButtons(const std::string& caption) {
@@ -183,6 +184,7 @@ void ControllerPorts::openAzimuthPort() {
     port.setRts(true);
     setup_.cmbAzPort.enabled = false;
     setup_.cmbAzPort.backColour = kLightRed;
+    setup_.lblAzDevice.caption = port.deviceName();
     if (state_.model == RotatorModel::KoltUsb) {
         state_.unitPhase = UnitPhase::Identify;
         enableConfigButtons();
@@ -225,6 +227,7 @@ void ControllerPorts::openElevationPort() {
     }
     state_.elPortOpen = 1;
     timers_.TmrEl->start();
+    setup_.lblElDevice.caption = port.deviceName();
     captionElevationButtons(closeCaption("close"));
     fireEvent(hooks.elevationOpened);
 }
@@ -253,6 +256,7 @@ void ControllerPorts::openComboPort() {
     state_.azPortOpen = 1;
     state_.elPortOpen = 1;
     timers_.TmrCombo->start();
+    setup_.lblAzDevice.caption = port.deviceName();
     captionAzimuthButtons(closeCaption("close"));
     fireEvent(hooks.comboOpened);
 }
@@ -285,12 +289,14 @@ void ControllerPorts::closeComboPort() {
     state_.azPortOpen = 0;
     state_.elPortOpen = 0;
     timers_.TmrCombo->stop();
+    setup_.lblAzDevice.caption.clear();
     captionAzimuthButtons(openCaption("open"));
 }
 
 void ControllerPorts::closeElevationPort() {
     ports_.MSComEL->close();
     state_.elPortOpen = 0;
+    setup_.lblElDevice.caption.clear();
     timers_.TmrEl->stop();
     captionElevationButtons(openCaption("open"));
 }

@@ -105,10 +105,10 @@ void PointingControl::goAzimuth() {
     const RotatorModel model = state_.model;
 
     if (model == RotatorModel::KoltUsb) {
-        antenna_.AG_Az.needle[1] = angle;
+        showAzimuthTarget(angle);
         sendOn("M" + threeDigits(angle) + "\r\n", LinkChannel::Azimuth);
     } else if (model == RotatorModel::RemoteTcp) {
-        antenna_.AG_Az.needle[1] = angle;
+        showAzimuthTarget(angle);
         int remote = angle - remoteOffset;
         if (remote > 360) remote -= 360;
         if (remote < 0) remote += 360;
@@ -116,12 +116,13 @@ void PointingControl::goAzimuth() {
     } else {
         if (model == RotatorModel::ZebSe) {
             if (state_.boardRunning) {
-                antenna_.AG_Az.needle[1] = angle;
+                showAzimuthTarget(angle);
                 if (hooks.boardAzimuthTarget) hooks.boardAzimuthTarget(angle);
             }
         } else if (requested == state_.lastPresetAz) {
             // Sent again only while the rotor is elsewhere.
             if (requested != state_.azimuth) {
+                showAzimuthTarget(angle);
                 if (model == RotatorModel::Combo) angleText = comboAngle(angle);
                 sendOn("G" + angleText, LinkChannel::Azimuth);
             }
@@ -129,7 +130,7 @@ void PointingControl::goAzimuth() {
             state_.lastPresetAz = toInt16(requested);
             if (state_.azBusy && state_.fastStop[0])
                 sendOn(model == RotatorModel::Combo ? "G9999" : "G999", LinkChannel::Azimuth);
-            antenna_.AG_Az.needle[1] = angle;
+            showAzimuthTarget(angle);
             if (model == RotatorModel::Combo) angleText = comboAngle(angle);
             sendOn("G" + angleText, LinkChannel::Azimuth);
         }
@@ -150,20 +151,21 @@ void PointingControl::goElevation() {
     const int value = toWholeInt16(number).value_or(0);
     const RotatorModel model = state_.model;
     if (model == RotatorModel::RemoteTcp || model == RotatorModel::KoltUsb) {
-        antenna_.AG_EL.needle[1] = number;
+        antenna_.AG_EL.setTarget(number);
         sendOn("N" + threeDigits(value) + "\r\n", LinkChannel::Azimuth);
     } else if (model == RotatorModel::ZebSe) {
         if (state_.boardRunning) {
-            antenna_.AG_EL.needle[1] = number;
+            antenna_.AG_EL.setTarget(number);
             if (hooks.boardElevationTarget) hooks.boardElevationTarget(value);
         }
     } else if (state_.elevationInverted) {
+        // The unit counts from the other end; both needles show the antenna's elevation.
         const int v = 90 - value;
-        antenna_.AG_EL.needle[1] = v;
+        antenna_.AG_EL.setTarget(number);
         sendOn("G" + (model == RotatorModel::Combo ? comboAngle(v) : std::to_string(v)),
                LinkChannel::Elevation);
     } else {
-        antenna_.AG_EL.needle[1] = number;
+        antenna_.AG_EL.setTarget(number);
         sendOn("G" + (model == RotatorModel::Combo ? comboAngle(value) : text),
                LinkChannel::Elevation);
     }
@@ -219,7 +221,7 @@ void PointingControl::stepAzimuth(int step) {
     if (bearing >= 360) bearing -= 360;
     if (bearing < 0) bearing += 360;
     const int target = static_cast<int>(roundHalfEven(bearing));
-    antenna_.AG_Az.needle[1] = target;
+    antenna_.AG_Az.setTarget(target);
     main_.txtPreAz.text = threeDigits(target);
     goAzimuth();
     timers_.Tmr_Preset->setInterval(5000);
@@ -227,16 +229,23 @@ void PointingControl::stepAzimuth(int step) {
 }
 
 void PointingControl::presetFromAntennaWindow() {
-    antenna_.AG_Az.needle[1] = readNumber(antenna_.txtPreset.text);
+    antenna_.AG_Az.setTarget(readNumber(antenna_.txtPreset.text));
     main_.txtPreAz.text = threeDigits(wholeOf(antenna_.AG_Az.needle[1]));
     goAzimuth();
+}
+
+// The target needle shows bearings of the active antenna, as the position
+// needle does, whatever rotor angle the bearing asked for.
+void PointingControl::showAzimuthTarget(int rotorAngle) {
+    state_.azimuthTarget = toInt16(rotorAngle);
+    antenna_.AG_Az.setTarget(bearingAt(state_, rotorAngle));
 }
 
 void PointingControl::presetFromDial(Dial& dial, TextBox& box, bool azimuth, const char* title) {
     // Cancel leaves the antenna and the target as they were.
     const std::optional<std::string> answer = dialogs_.input({"", title, box.text});
     if (!answer) return;
-    dial.needle[1] = readNumber(*answer);
+    dial.setTarget(readNumber(*answer));
     box.text = threeDigits(wholeOf(dial.needle[1]));
     if (azimuth) {
         goAzimuth();

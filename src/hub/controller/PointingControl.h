@@ -48,6 +48,7 @@ class PointingControl {
     void checkPersist();
     void presetFromAntennaWindow();
     void presetFromDial(Dial& dial, TextBox& box, bool azimuth, const char* title);
+    void showAzimuthTarget(int rotorAngle);
     void sendOn(const std::string& text, LinkChannel channel) { link_.send(text, channel); }
 
     RotatorState& state_;

@@ -23,6 +23,9 @@ struct RotorSetup {
     Label lblElPort;
     ListControl cmbElPort;
     Button cmdElOpen;
+    // The devices the open ports' numbers name; empty while a port is closed.
+    Label lblAzDevice;
+    Label lblElDevice;
     Control fraRemote;  // "Remote Rotator": sites, "Connect", "Config"
     ListControl lstRemoteSites;
     Button cmdConnect;

@@ -424,6 +424,7 @@ bool HubApplication::closeAntennaWindow() {
 void HubApplication::exitHub() {
     state_.quitting = true;
     if (antennaWindow_.form.windowState == WindowState::Normal) windowControl_.savePosition();
+    windowControl_.saveDigitalPosition();
     platform_.loop.exitNow(0);
 }
 

@@ -17,9 +17,12 @@ const AntennaRecord& activeAntennaRecord(const RotatorState& state) {
 }
 
 int antennaBearing(const RotatorState& state) {
-    const AntennaRecord& a = activeAntennaRecord(state);
-    if (state.model == RotatorModel::RemoteTcp) return wrapBearing(a.rotorAzimuth);
-    return wrapBearing(a.rotorAzimuth + a.offset);
+    return bearingAt(state, activeAntennaRecord(state).rotorAzimuth);
+}
+
+int bearingAt(const RotatorState& state, int rotorAngle) {
+    if (state.model == RotatorModel::RemoteTcp) return wrapBearing(rotorAngle);
+    return wrapBearing(rotorAngle + activeAntennaRecord(state).offset);
 }
 
 int elevationAsShown(const RotatorState& state) {

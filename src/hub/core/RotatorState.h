@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace kolt {
@@ -63,6 +64,9 @@ struct RotatorState {
     // 999: no azimuth preset sent yet, so the first one always goes out.
     std::int16_t lastPresetAz = 999;
     std::int16_t persistTarget = 0;
+    // The rotor angle the azimuth was last sent to; none before the first.
+    // The target needle shows it as a bearing of whichever antenna is active.
+    std::optional<std::int16_t> azimuthTarget;
     // Seconds since a tracking program last pointed the antenna; the antenna
     // parks when this reaches the auto-parking delay.
     std::int32_t autoParkingIdle = 0;
@@ -140,6 +144,8 @@ const AntennaRecord& activeAntennaRecord(const RotatorState& state);
 // wrapped into 0..359; for the remote model the received value alone, since
 // the remote side has applied the offset.
 int antennaBearing(const RotatorState& state);
+// The same for any rotor angle, such as a target's.
+int bearingAt(const RotatorState& state, int rotorAngle);
 
 // The elevation as shown: clamped to 0..180.
 int elevationAsShown(const RotatorState& state);

@@ -26,6 +26,8 @@ VirtualPortDialog::VirtualPortDialog() {
     cmdHelp.caption = "Help";
     cmdHelp.visible = false;
     lblHelp.caption = "F1 Help";
+    // Hidden until the help ships: F1 leads nowhere yet.
+    lblHelp.visible = false;
     // No port yet: nothing to delete, and the emulation's controls wait.
     cmdDelete.enabled = false;
     for (Control* c :

@@ -25,6 +25,8 @@ IpSetupDialog::IpSetupDialog() {
     cmdHelp.caption = "Help";
     cmdHelp.visible = false;
     lblHelp.caption = "F1 Help";
+    // Hidden until the help ships: F1 leads nowhere yet.
+    lblHelp.visible = false;
 }
 
 }  // namespace kolt

@@ -30,6 +30,9 @@ void AntennaDisplay::updateAzimuth() {
     setTitle(b);
 
     window_.AG_Az.needle[0] = b;
+    // After an antenna change the target is where the rotor goes, told in
+    // the new antenna's bearings.
+    if (state_.azimuthTarget) window_.AG_Az.setTarget(bearingAt(state_, *state_.azimuthTarget));
     main_.ddeAzimuth = "RA:" + std::to_string(b);
     window_.AG_Az.setSectorStart(0, b - 20);
     if (antenna.bidirectional) {

@@ -115,6 +115,9 @@ struct DigitalAzimuthWindow {
     Label lblSmall;  // "45"
     Control progress;
     int progressValue = 0;  // 0..360
+    // Whether form.left and form.top hold a place: the one it first took
+    // beside the antenna window, or where the operator put it since.
+    bool placed = false;
     // Ctrl+O pressed in the window
     Handler onToggleKey;
 };

@@ -9,6 +9,8 @@ namespace kolt {
 namespace {
 constexpr Rgb kRemoteRed{255, 0, 0};
 constexpr Rgb kLocalBlue{0, 0, 255};
+// Between the antenna window and the digital azimuth beside it.
+constexpr int kDigitalGapTwips = 150;
 }  // namespace
 
 float dialCaptionSize(int w) {
@@ -86,7 +88,18 @@ void AntennaWindowControl::ensureLoaded(bool firstStart) {
         f.width = AntennaWindow::kDefaultWidth;
         f.height = AntennaWindow::kDefaultHeight;
     }
+    loadDigitalPosition();
     layOut();
+}
+
+// Where the operator last put the digital azimuth, if anywhere.
+void AntennaWindowControl::loadDigitalPosition() {
+    const auto left = toWholeInt32(readNumber(ini_.readString("Graphic", "Digital Left")));
+    const auto top = toWholeInt32(readNumber(ini_.readString("Graphic", "Digital Top")));
+    if (!left || !top || (*left <= 0 && *top <= 0)) return;
+    digital_.form.left = *left;
+    digital_.form.top = *top;
+    digital_.placed = true;
 }
 
 void AntennaWindowControl::resized(int width, int height) {
@@ -157,8 +170,8 @@ void AntennaWindowControl::setDialCaption() {
     } else if (state_.model == RotatorModel::RemoteTcp) {
         text = "Remote";
     } else {
-        // A plain controller: the rotor's own name.
-        text = state_.rotorName;
+        // A plain controller: the name of its model, as the model list shows it.
+        text = kModelCaptions[static_cast<std::size_t>(state_.model)];
     }
     window_.AG_Az.setCaption(text, dialCaptionSize(window_.AG_Az.rect.width), false);
 }
@@ -200,7 +213,15 @@ void AntennaWindowControl::toggleAzimuthOnly() {
 void AntennaWindowControl::toggleDigitalAzimuth() {
     window_.mnuShowAz.checked = !window_.mnuShowAz.checked;
     digital_.form.visible = window_.mnuShowAz.checked;
-    if (digital_.form.visible) refreshDigitalAzimuth();
+    if (!digital_.form.visible) return;
+    // The first time beside the antenna window, not in a corner of the screen.
+    if (!digital_.placed) {
+        const FormState& a = window_.form;
+        digital_.form.left = a.left + a.width + kDigitalGapTwips;
+        digital_.form.top = a.top;
+        digital_.placed = true;
+    }
+    refreshDigitalAzimuth();
 }
 
 void AntennaWindowControl::hideDigitalAzimuth() {
@@ -224,6 +245,12 @@ void AntennaWindowControl::savePosition() {
     ini_.writeString("Graphic", "Top", std::to_string(f.top));
     ini_.writeString("Graphic", "Width", std::to_string(f.width));
     ini_.writeString("Graphic", "Height", std::to_string(f.height));
+}
+
+void AntennaWindowControl::saveDigitalPosition() {
+    if (!digital_.placed) return;
+    ini_.writeString("Graphic", "Digital Left", std::to_string(digital_.form.left));
+    ini_.writeString("Graphic", "Digital Top", std::to_string(digital_.form.top));
 }
 
 }  // namespace kolt

@@ -51,6 +51,7 @@ class AntennaWindowControl {
     void hideDigitalAzimuth();
     void refreshDigitalAzimuth();
     void savePosition();
+    void saveDigitalPosition();
 
     // The WinTest link names the rotor on the dial while it is on.
     bool winTestLinkOn = false;
@@ -58,6 +59,7 @@ class AntennaWindowControl {
   private:
     void wireHandlers();
     void apply(const AntennaLayout& layout);
+    void loadDigitalPosition();
 
     RotatorState& state_;
     SettingsFile& ini_;

@@ -19,6 +19,13 @@ struct Dial : Control {
     DialAppearance appearance;
     std::array<double, 3> needle{};
     int needleCount = 2;
+    // Needle 1 is drawn only once there is a target: at rest on 0 it would
+    // only cover the scale's "0".
+    bool targetShown = false;
+    void setTarget(double value) {
+        needle[1] = value;
+        targetShown = true;
+    }
     // The colour of the connection ring ("element 2"): blue for a local
     // rotator, red, white, green or yellow with the state of a remote link.
     Rgb connectionColour{0, 0, 255};
@@ -45,7 +52,7 @@ struct Dial : Control {
 
     void clickAt(double angle) {
         if (!reachable()) return;
-        needle[1] = angle;
+        setTarget(angle);
         fireEvent(onClick);
     }
     void pressButton(int button) const {

@@ -33,6 +33,8 @@ MemoryDialog::MemoryDialog() {
     cmdOK.caption = "OK";
     cmdCancel.caption = "Cancel";
     lblHelp.caption = "F1 Help";
+    // Hidden until the help ships: F1 leads nowhere yet.
+    lblHelp.visible = false;
 }
 
 MemoriesAndParking::MemoriesAndParking(RotatorState& state, HubSettings& settings,
@@ -84,7 +86,7 @@ void MemoriesAndParking::wireHandlers() {
 void MemoriesAndParking::recallMemory(int index) {
     if (index < 0 || index >= kMemoryCount) return;
     Dial& dial = window_.AG_Az;
-    dial.needle[1] = settings_.memoryAngles[static_cast<std::size_t>(index)];
+    dial.setTarget(settings_.memoryAngles[static_cast<std::size_t>(index)]);
     main_.txtPreAz.text = std::to_string(wholeNumber(dial.needle[1]));
     pointing_.goAzimuth();
 }
@@ -152,14 +154,14 @@ void MemoriesAndParking::loadMemoryButtons() {
 
 void MemoriesAndParking::parkAzimuth() {
     Dial& dial = window_.AG_Az;
-    dial.needle[1] = settings_.azimuthParking;
+    dial.setTarget(settings_.azimuthParking);
     main_.txtPreAz.text = std::to_string(wholeNumber(dial.needle[1]));
     pointing_.goAzimuth();
 }
 
 void MemoriesAndParking::parkElevation() {
     Dial& dial = window_.AG_EL;
-    dial.needle[1] = settings_.elevationParking;
+    dial.setTarget(settings_.elevationParking);
     main_.txtPreEl.text = std::to_string(wholeNumber(dial.needle[1]));
     pointing_.goElevation();
 }

@@ -56,6 +56,7 @@ class FakeSerialPort : public SerialPort {
 
     void setPortNumber(int number) override { number_ = number; }
     int portNumber() const override { return number_; }
+    std::string deviceName() const override { return "fake device " + std::to_string(number_); }
     std::optional<SerialError> setSettings(std::string_view settings) override;
     std::string settings() const override { return settings_; }
     std::optional<SerialError> open() override;

@@ -125,6 +125,15 @@ std::optional<SerialError> QtSerialPort::open() {
     return std::nullopt;
 }
 
+std::string QtSerialPort::deviceName() const {
+    // The port folder's own name is long and known: its entry and target tell.
+    const auto path = directory_->devicePath(number_);
+    std::error_code ec;
+    const auto target = std::filesystem::read_symlink(path, ec);
+    if (ec) return path.string();
+    return path.filename().string() + " -> " + target.string();
+}
+
 void QtSerialPort::close() {
     if (port_->isOpen()) port_->close();
 }

@@ -21,6 +21,7 @@ class QtSerialPort : public SerialPort {
     ~QtSerialPort() override;
 
     void setPortNumber(int number) override { number_ = number; }
+    std::string deviceName() const override;
     int portNumber() const override { return number_; }
     std::optional<SerialError> setSettings(std::string_view settings) override;
     std::string settings() const override { return settingsText_; }

@@ -191,14 +191,16 @@ TEST_F(PointingControlTest, ElevationPresetPerModel) {
     } cases[] = {
         {RotatorModel::AzimuthElevation, false, "045", stx("AG045"), 45},
         {RotatorModel::AzimuthElevation, false, "45", stx("AG45"), 45},
-        {RotatorModel::AzimuthElevation, true, "30", stx("AG60"), 60},
+        // An inverted unit: its value counts from the zenith, the target
+        // needle shows the antenna's elevation as the position needle does.
+        {RotatorModel::AzimuthElevation, true, "30", stx("AG60"), 30},
         {RotatorModel::Combo, false, "45", stx("BG0450"), 45},
-        {RotatorModel::Combo, true, "30", stx("BG0600"), 60},
+        {RotatorModel::Combo, true, "30", stx("BG0600"), 30},
         {RotatorModel::KoltUsb, false, "7", "N007\r\n", 7},
         // Below the horizon: the horizon, never a minus sign for the unit.
         {RotatorModel::KoltUsb, false, "-3", "N000\r\n", 0},
         {RotatorModel::AzimuthElevation, false, "-3", stx("AG0"), 0},
-        {RotatorModel::AzimuthElevation, true, "-3", stx("AG90"), 90},
+        {RotatorModel::AzimuthElevation, true, "-3", stx("AG90"), 0},
         {RotatorModel::Combo, false, "-0.5", stx("BG0000"), 0},
     };
     for (const auto& c : cases) {
@@ -214,6 +216,54 @@ TEST_F(PointingControlTest, ElevationPresetPerModel) {
         EXPECT_EQ(taken(device), c.written) << c.text;
         EXPECT_EQ(antenna().AG_EL.needle[1], c.needle) << c.text;
     }
+}
+
+// The target needle tells where the antenna goes in its bearings, as the
+// position needle tells where it is, whatever the rotor angle sent.
+TEST_F(PointingControlTest, TheTargetNeedleShowsTheBearingAskedFor) {
+    const struct {
+        RotatorModel model;
+        int offset;
+        bool bidirectional;
+        const char* preset;
+        std::string written;
+        int target;
+    } cases[] = {
+        {RotatorModel::KoltUsb, 30, false, "100", "M070\r\n", 100},
+        {RotatorModel::KoltUsb, 30, false, "10", "M340\r\n", 10},
+        {RotatorModel::Azimuth, -20, false, "350", stx("AG10"), 350},
+        {RotatorModel::Combo, 90, false, "45", stx("AG3150"), 45},
+        // The back direction is nearer: the rotor turns the other end there.
+        {RotatorModel::KoltUsb, 0, true, "200", "M020\r\n", 20},
+    };
+    for (const auto& c : cases) {
+        reset();
+        useModel(c.model);
+        openAzimuth(5);
+        timers().TmrAz->stop();
+        timers().TmrCombo->stop();
+        AntennaRecord& a = activeAntennaRecord(state());
+        a.offset = static_cast<std::int16_t>(c.offset);
+        a.bidirectional = c.bidirectional;
+        taken(5);
+        presetAzimuth(c.preset);
+        EXPECT_EQ(taken(5), c.written) << c.preset;
+        EXPECT_EQ(antenna().AG_Az.needle[1], c.target) << c.preset;
+        EXPECT_TRUE(antenna().AG_Az.targetShown);
+    }
+}
+
+TEST_F(PointingControlTest, StepsWithAnOffsetChainInBearings) {
+    useModel(RotatorModel::KoltUsb);
+    openAzimuth(5);
+    timers().TmrAz->stop();
+    activeAntennaRecord(state()).offset = 30;
+    state().shownAzimuth = 30;  // the rotor at 0
+    taken(5);
+    antenna().mnuStepRight5.click();
+    antenna().mnuStepRight5.click();
+    EXPECT_EQ(taken(5), "M005\r\nM010\r\n");
+    EXPECT_EQ(antenna().AG_Az.needle[1], 40);
 }
 
 TEST_F(PointingControlTest, StepsWrapAndChainWithinFiveSeconds) {

@@ -89,6 +89,24 @@ TEST_F(AntennaSelectionTest, SelectingAnotherAntennaRetitlesAndOffsetsThePresets
     EXPECT_EQ(pointing().rotorAngleFor(100), 10);
 }
 
+TEST_F(AntennaSelectionTest, TheTargetNeedleFollowsTheActiveAntenna) {
+    setting("Ant-2 Act", "1");
+    setting("Ant-2 Offset", "90");
+    ProfileFile(home / "koltvcom.ini").writeString("Prosistel", "Model", "1");
+    hub->start();
+    EXPECT_FALSE(antenna().AG_Az.targetShown);  // no target yet: nothing to show
+    activeAntennaRecord(state()).rotorAzimuth = 10;
+    hub->display().updateAzimuth();
+    main().txtPreAz.text = "50";
+    main().txtPreAz.pressEnter();
+    EXPECT_EQ(antenna().AG_Az.needle[1], 50);
+    // The rotor still goes to 50; for the second antenna that is bearing 140.
+    antenna().mnuAnt[1].click();
+    EXPECT_EQ(antenna().AG_Az.needle[0], 100);
+    EXPECT_EQ(antenna().AG_Az.needle[1], 140);
+    EXPECT_TRUE(antenna().AG_Az.targetShown);
+}
+
 TEST_F(AntennaSelectionTest, TheSetupDialogStoresRowsAndCancelKeepsTheTable) {
     hub->start();
     antenna().form.stayOnTop = true;

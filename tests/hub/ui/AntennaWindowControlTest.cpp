@@ -22,8 +22,14 @@ TEST_F(AntennaWindowControlTest, TheDialCaptionFollowsTheModelAndGrowsWithTheDia
         bool winTest;
         const char* caption;
     } cases[] = {
-        {RotatorModel::KoltUsb, false, "Unit-7"},   {RotatorModel::ZebSe, false, "ZEBX"},
-        {RotatorModel::RemoteTcp, false, "Remote"}, {RotatorModel::Azimuth, false, "Tower"},
+        {RotatorModel::KoltUsb, false, "Unit-7"},
+        {RotatorModel::ZebSe, false, "ZEBX"},
+        {RotatorModel::RemoteTcp, false, "Remote"},
+        // A plain controller is named by its model, never by another's.
+        {RotatorModel::AzimuthElevation, false, "Azimuth & Elevation"},
+        {RotatorModel::Azimuth, false, "Azimuth"},
+        {RotatorModel::Elevation, false, "Elevation"},
+        {RotatorModel::Combo, false, "Combo (Az & El)"},
         {RotatorModel::KoltUsb, true, "Tower"},
     };
     for (const auto& c : cases) {
@@ -217,6 +223,32 @@ TEST_F(AntennaWindowControlTest, TheDigitalAzimuthWindow) {
     d.form.requestClose();
     EXPECT_FALSE(d.form.visible);
     EXPECT_FALSE(antenna().mnuShowAz.checked);
+}
+
+TEST_F(AntennaWindowControlTest, TheDigitalAzimuthOpensBesideTheWindowThenWhereItWasPut) {
+    setting("Prosistel", "Model", "1");
+    setting("Graphic", "Left", "3000");
+    setting("Graphic", "Top", "1500");
+    hub->start();
+    DigitalAzimuthWindow& d = hub->digitalAzimuth();
+    antenna().mnuShowAz.click();
+    EXPECT_EQ(d.form.left, 3000 + antenna().form.width + 150);
+    EXPECT_EQ(d.form.top, 1500);
+    // The operator moves it (as its view reports), closes and opens it again.
+    d.form.left = 9000;
+    d.form.top = 600;
+    antenna().mnuShowAz.click();
+    antenna().form.left = 4500;
+    antenna().mnuShowAz.click();
+    EXPECT_EQ(d.form.left, 9000);
+    EXPECT_EQ(d.form.top, 600);
+    // And so after the next start.
+    antenna().mnuExit.click();
+    reset();
+    hub->start();
+    antenna().mnuShowAz.click();
+    EXPECT_EQ(hub->digitalAzimuth().form.left, 9000);
+    EXPECT_EQ(hub->digitalAzimuth().form.top, 600);
 }
 
 TEST_F(AntennaWindowControlTest, HideClearsTheGraphicBoxAndGeneralSetupShowsTheMainWindow) {

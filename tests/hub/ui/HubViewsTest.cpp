@@ -10,18 +10,64 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenuBar>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QResizeEvent>
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <vector>
 
+#include "sim/SimUnit.h"
 #include "support/HubOnFakes.h"
+#include "support/LinkSettings.h"
 
 namespace kolt {
 namespace {
 
 using test::stx;
+
+// Whether a widget as painted shows the busy green anywhere.
+bool showsGreen(QWidget& w) {
+    const QImage image = w.grab().toImage();
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.green() > c.red() + 80 && c.green() > c.blue() + 80) return true;
+        }
+    }
+    return false;
+}
+
+// How well the darkest pixel reads against the commonest one inside a
+// widget's frame (left of a drop-down's arrow): the contrast ratio of the
+// text on its background, 1 (none) to 21.
+double textContrast(QWidget& w) {
+    const QImage image = w.grab().toImage();
+    const auto luminance = [](const QColor& c) {
+        const auto channel = [](double v) {
+            return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) +
+               0.0722 * channel(c.blueF());
+    };
+    std::map<QRgb, int> counts;
+    double darkest = 1;
+    for (int y = 4; y < image.height() - 4; ++y) {
+        for (int x = 4; x < image.width() - 24; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            ++counts[c.rgb()];
+            darkest = std::min(darkest, luminance(c));
+        }
+    }
+    const auto commonest = std::max_element(counts.begin(), counts.end(),
+                                            [](auto& a, auto& b) { return a.second < b.second; });
+    return (luminance(QColor(commonest->first)) + 0.05) / (darkest + 0.05);
+}
 
 // The hub on the test doubles with its windows on the offscreen screen.
 class HubViewsTest : public ::testing::Test, public test::HubOnFakes {
@@ -35,7 +81,94 @@ class HubViewsTest : public ::testing::Test, public test::HubOnFakes {
     }
     void TearDown() override { views.reset(); }
 
+    // The hub on a simulated unit that answers every poll, its link opened at
+    // start, polled once a second.
+    void startOnUnits(RotatorModel model, std::initializer_list<sim::UnitKind> kinds) {
+        int port = 1;
+        for (const sim::UnitKind kind : kinds) {
+            sim::UnitOptions o;
+            o.kind = kind;
+            units.push_back(std::make_unique<sim::SimUnit>(o));
+            sim::SimUnit& unit = *units.back();
+            serial.addDevice(port).onWrite = [this, port, &unit](const std::string& bytes) {
+                unit.advanceTo(loop.elapsedMs());
+                const std::string reply = unit.receive(bytes);
+                if (!reply.empty())
+                    loop.post([this, port, reply] { serial.deviceSends(port, reply); });
+            };
+            ++port;
+        }
+        test::writeLinkSettings(home.path(), model, "1", kinds.size() > 1 ? "2" : "NONE");
+        reset();
+        hub->start();
+        views = std::make_unique<HubViews>(*hub);
+        // No blinking caret: its paints are no writes of the hub's.
+        QApplication::setCursorFlashTime(0);
+        settle();
+    }
+    // As the event loop runs between its waits: the virtual clock's due
+    // work, the views' sync, and what Qt then has to do.
+    void tick(std::int64_t milliseconds) {
+        loop.advance(milliseconds);
+        settle();
+    }
+    void settle() {
+        for (int i = 0; i < 3; ++i) {
+            views->sync();
+            QApplication::sendPostedEvents();
+            QApplication::processEvents();
+        }
+    }
+
+    std::vector<std::unique_ptr<sim::SimUnit>> units;
     std::unique_ptr<HubViews> views;
+};
+
+// Counts, per widget or action, the events by which Qt shows that the hub
+// wrote to it: paints and changes of state, style, text and geometry.
+class WidgetWrites : public QObject {
+  public:
+    WidgetWrites() { qApp->installEventFilter(this); }
+    ~WidgetWrites() override { qApp->removeEventFilter(this); }
+    WidgetWrites(const WidgetWrites&) = delete;
+    WidgetWrites& operator=(const WidgetWrites&) = delete;
+
+    int paintsOf(const QObject* o) const {
+        const auto it = paints_.find(o);
+        return it == paints_.end() ? 0 : it->second;
+    }
+    // What was written to, by class and event, for a failure's message.
+    const QStringList& written() const { return written_; }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        switch (event->type()) {
+            case QEvent::Paint:
+                ++paints_[watched];
+                [[fallthrough]];
+            case QEvent::StyleChange:
+            case QEvent::EnabledChange:
+            case QEvent::ActionChanged:
+            case QEvent::LayoutRequest:
+            case QEvent::Show:
+            case QEvent::Hide:
+            case QEvent::Move:
+            case QEvent::Resize:
+            case QEvent::WindowTitleChange:
+            case QEvent::FontChange:
+            case QEvent::PaletteChange:
+                written_ << QStringLiteral("%1 %2")
+                                .arg(watched->metaObject()->className())
+                                .arg(static_cast<int>(event->type()));
+                break;
+            default:
+                break;
+        }
+        return false;
+    }
+
+  private:
+    std::map<const QObject*, int> paints_;
+    QStringList written_;
 };
 
 TEST_F(HubViewsTest, AModelChangeReachesTheWidgets) {
@@ -58,7 +191,8 @@ TEST_F(HubViewsTest, AModelChangeReachesTheWidgets) {
     views->sync();
     EXPECT_EQ(memory->text(), "Europe");
     EXPECT_FALSE(memory->isVisible());
-    EXPECT_TRUE(view.button(antenna().CmdStopAz)->styleSheet().contains("rgb(0, 192, 0)"));
+    EXPECT_TRUE(showsGreen(*view.button(antenna().CmdStopAz)));
+    EXPECT_FALSE(showsGreen(*view.button(antenna().cmdPresetAz)));
     EXPECT_EQ(view.azimuthDial()->geometry().width(), antenna().AG_Az.rect.width / 15);
 
     useModel(RotatorModel::AzimuthElevation);
@@ -84,6 +218,65 @@ TEST_F(HubViewsTest, AClickOnTheDialPointsTheRotatorAndTheRightButtonStops) {
     EXPECT_NEAR(std::stoi(sent.substr(3)), 90, 2);
     QTest::mouseClick(dial, Qt::RightButton, {}, east);
     EXPECT_EQ(taken(5), stx("AG977"));
+}
+
+TEST_F(HubViewsTest, TheTargetNeedleIsDrawnOnlyOnceThereIsATarget) {
+    startWith(RotatorModel::Azimuth);
+    DialView* dial = views->antenna().azimuthDial();
+    const QImage before = dial->grab().toImage();
+    antenna().AG_Az.setTarget(0);  // where the needle rested, unseen
+    views->sync();
+    EXPECT_NE(dial->grab().toImage(), before);
+}
+
+TEST_F(HubViewsTest, TheOpenPortsNumberReadsWellOnItsColourAndNamesItsDevice) {
+    startWith(RotatorModel::Azimuth);
+    openAzimuth(5);
+    hub->rotorSetup().cmbAzPort.text = "5";
+    antenna().mnuRotorSetup.click();
+    views->sync();
+    RotorSetupView& dialog = views->rotorSetup();
+    ASSERT_TRUE(dialog.isVisible());
+    QComboBox* port = nullptr;
+    for (QComboBox* c : dialog.findChildren<QComboBox*>()) {
+        if (c->currentText() == "5") port = c;
+    }
+    ASSERT_NE(port, nullptr);
+    EXPECT_FALSE(port->isEnabled());
+    EXPECT_GT(textContrast(*port), 4.5);
+    QStringList labels;
+    for (const QLabel* l : dialog.findChildren<QLabel*>()) {
+        if (l->isVisible()) labels << l->text();
+    }
+    EXPECT_TRUE(labels.contains("fake device 5")) << labels.join(", ").toStdString();
+}
+
+TEST_F(HubViewsTest, NoDialogOffersTheHelpThatIsNotThereYet) {
+    startWith(RotatorModel::Azimuth);
+    for (MenuItem* item : {&antenna().mnuEdit, &antenna().mnuVirtualPort, &antenna().mnuTcpIp})
+        item->click();
+    views->sync();
+    ASSERT_TRUE(views->memoryDialog().isVisible());
+    ASSERT_TRUE(views->virtualPortDialog().isVisible());
+    ASSERT_TRUE(views->ipSetup().isVisible());
+    for (QWidget* dialog : std::initializer_list<QWidget*>{
+             &views->memoryDialog(), &views->virtualPortDialog(), &views->ipSetup()}) {
+        for (const QLabel* l : dialog->findChildren<QLabel*>())
+            EXPECT_FALSE(l->isVisible() && l->text().contains("Help")) << l->text().toStdString();
+    }
+}
+
+TEST_F(HubViewsTest, TheDigitalAzimuthOpensWhereItsModelSaysAndTellsWhereItIsPut) {
+    startWith(RotatorModel::Azimuth);
+    antenna().mnuShowAz.click();
+    views->sync();
+    DigitalAzimuthView& view = views->digitalAzimuth();
+    const FormState& form = hub->digitalAzimuth().form;
+    ASSERT_TRUE(view.isVisible());
+    EXPECT_EQ(view.pos(), QPoint(toPixels(form.left), toPixels(form.top)));
+    view.move(view.pos() + QPoint(40, 30));  // as the operator drags it
+    EXPECT_EQ(form.left, toTwips(view.x()));
+    EXPECT_EQ(form.top, toTwips(view.y()));
 }
 
 TEST_F(HubViewsTest, TheMenusCarryTheirCaptionsAndShortcuts) {
@@ -135,6 +328,14 @@ TEST_F(HubViewsTest, TheMenusCarryTheirCaptionsAndShortcuts) {
               !QSystemTrayIcon::isSystemTrayAvailable());
     EXPECT_TRUE(view.action(antenna().mnuTcpIp)->isEnabled());
     EXPECT_FALSE(view.action(antenna().mnuDdeNova)->isEnabled());  // its feature is still to come
+    // A separator is a line, with no caption of its own.
+    int separators = 0;
+    for (const QAction* a : view.findChildren<QAction*>()) {
+        if (!a->isSeparator()) continue;
+        ++separators;
+        EXPECT_EQ(a->text(), "");
+    }
+    EXPECT_EQ(separators, 5);
 }
 
 TEST_F(HubViewsTest, MenuActionsReachTheModel) {
@@ -243,6 +444,46 @@ TEST_F(HubViewsTest, TheSettingsWindowPointsFromItsPresetBox) {
     EXPECT_TRUE(hub->trayIcon().inTray);
 }
 
+TEST_F(HubViewsTest, TheMonitorShowsALoggedTextOnOneLine) {
+    startWith(RotatorModel::Azimuth);
+    main().form.visible = true;
+    views->sync();
+    auto* monitor = views->main().findChild<QPlainTextEdit*>();
+    ASSERT_NE(monitor, nullptr);
+    monitor->clear();
+    // Texts that end their own line, as the virtual port's notices do.
+    hub->trace().logToMonitor("Open Port\r\n");
+    hub->trace().logToMonitor("Close Port\r\n");
+    hub->trace().logToMonitor("Line control changed\r\n");
+    views->sync();
+    const QStringList lines = monitor->toPlainText().split('\n');
+    ASSERT_EQ(lines.size(), 3) << monitor->toPlainText().toStdString();
+    EXPECT_TRUE(lines[2].endsWith("Line control changed"));
+}
+
+TEST_F(HubViewsTest, TheEmulationsAreChosenOneOfSixWithRadioButtons) {
+    startWith(RotatorModel::Azimuth);
+    main().form.visible = true;
+    views->sync();
+    const QList<QRadioButton*> radios = views->main().findChildren<QRadioButton*>();
+    ASSERT_EQ(radios.size(), 6);
+    QRadioButton* easyComm = nullptr;
+    for (QRadioButton* r : radios) {
+        if (r->text() == QString::fromUtf8(main().chkEmul[2].caption.c_str())) easyComm = r;
+    }
+    ASSERT_NE(easyComm, nullptr);
+    easyComm->click();
+    easyComm->click();  // a second click keeps the choice, as the model's boxes do
+    views->sync();
+    EXPECT_TRUE(main().chkEmul[2].value);
+    EXPECT_TRUE(easyComm->isChecked());
+    int checked = 0;
+    for (const QRadioButton* r : radios)
+        checked += r->isChecked() ? 1 : 0;
+    EXPECT_EQ(checked, 1);
+    EXPECT_EQ(setting("Tracking", "Emulation"), "2");
+}
+
 TEST_F(HubViewsTest, TheVirtualPortDialogCreatesThePortAndShowsItsLine) {
     startWith(RotatorModel::Azimuth);
     QAction* item = nullptr;
@@ -320,6 +561,60 @@ TEST_F(HubViewsTest, TheIpSetupDialogSwitchesTheServer) {
         if (box->echoMode() == QLineEdit::Password) ++passwordBoxes;
     }
     EXPECT_EQ(passwordBoxes, 1);
+}
+
+TEST_F(HubViewsTest, TheDialsPaintNothingMoreOverAnIdleMinute) {
+    using sim::UnitKind;
+    const struct {
+        const char* family;
+        RotatorModel model;
+        std::initializer_list<UnitKind> units;
+    } cases[] = {
+        {"KOLT-USB", RotatorModel::KoltUsb, {UnitKind::KoltUsb}},
+        {"combo", RotatorModel::Combo, {UnitKind::Combo}},
+        {"single controllers",
+         RotatorModel::AzimuthElevation,
+         {UnitKind::Azimuth, UnitKind::Elevation}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.family);
+        startOnUnits(c.model, c.units);
+        tick(3000);  // the unit is known and its position drawn
+        ASSERT_TRUE(views->antenna().elevationDial()->isVisible());
+        WidgetWrites writes;
+        for (int second = 0; second < 60; ++second)
+            tick(1000);
+        const DialView* dials[] = {views->antenna().azimuthDial(),
+                                   views->antenna().elevationDial()};
+        for (const DialView* dial : dials)
+            EXPECT_EQ(writes.paintsOf(dial), 0);
+
+        // The same count sees a dial that has something new to show.
+        main().txtPreAz.text = "90";
+        main().txtPreAz.pressEnter();
+        tick(3000);
+        EXPECT_GT(writes.paintsOf(dials[0]), 0);
+        views.reset();
+        units.clear();
+    }
+}
+
+TEST_F(HubViewsTest, AnIdleSyncWritesToNoWidget) {
+    startOnUnits(RotatorModel::AzimuthElevation,
+                 {sim::UnitKind::Azimuth, sim::UnitKind::Elevation});
+    // Every window and dialog on screen, the open port's list coloured.
+    main().form.visible = true;
+    antenna().mnuRotorSetup.click();
+    antenna().mnuShowAz.click();
+    antenna().mnuVirtualPort.click();
+    tick(3000);
+    ASSERT_TRUE(views->rotorSetup().isVisible());
+    ASSERT_TRUE(hub->rotorSetup().cmbAzPort.backColour.has_value());
+    WidgetWrites writes;
+    views->sync();
+    QApplication::sendPostedEvents();
+    QApplication::processEvents();
+    EXPECT_TRUE(writes.written().isEmpty()) << writes.written().join(", ").toStdString();
 }
 
 }  // namespace

@@ -74,8 +74,7 @@ QMenu* AntennaWindowView::submenu(QMenu* parent, MenuItem& item) {
 QAction* AntennaWindowView::separator(QMenu* menu, MenuItem& item) {
     QAction* a = menu->addSeparator();
     actions_.emplace_back(&item, a);
-    // Separators follow only the visibility of their model.
-    binder_.action(a, item);
+    binder_.separator(a, item);
     return a;
 }
 

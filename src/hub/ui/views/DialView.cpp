@@ -40,12 +40,16 @@ DialView::DialView(Dial& model, QWidget* parent) : QWidget(parent), model_(model
 }
 
 void DialView::sync() {
-    if (isVisible() != model_.visible) setVisible(model_.visible);
-    setEnabled(model_.enabled);
+    // A child of a hidden window reports itself hidden; compare what was asked.
+    if (isHidden() == model_.visible) setVisible(model_.visible);
+    if (isEnabled() != model_.enabled) setEnabled(model_.enabled);
     if (model_.appearance.picture != picturePath_) {
         picturePath_ = model_.appearance.picture;
         picture_ = picturePath_.empty() ? QPixmap() : QPixmap(qs(picturePath_));
     }
+    if (shown_ && shown_->matches(model_)) return;
+    shown_ = Shown{model_.appearance, model_.needle, model_.needleCount, model_.targetShown,
+                   model_.connectionColour};
     update();
 }
 
@@ -332,7 +336,7 @@ void DialView::paintNeedles(QPainter& p, const Face& f) const {
     const int count = std::min<int>(model_.needleCount, static_cast<int>(needles.size()));
     // The target under the back direction under the position.
     for (const int i : {1, 2, 0}) {
-        if (i >= count) continue;
+        if (i >= count || (i == 1 && !model_.targetShown)) continue;
         const DialNeedle& n = needles[static_cast<std::size_t>(i)];
         const double a =
             radians(model_.appearance.scale.angleOf(model_.needle[static_cast<std::size_t>(i)]));

@@ -3,6 +3,8 @@
 #include <QPainterPath>
 #include <QPixmap>
 #include <QWidget>
+#include <array>
+#include <optional>
 #include <string>
 
 #include "hub/ui/Dial.h"
@@ -57,7 +59,23 @@ class DialView : public QWidget {
     };
     void prepareLayers(const Face& f);
 
+    // What the last repaint asked for showed; a sync repaints only when the
+    // model differs from it, so an idle hub does not paint at all.
+    struct Shown {
+        DialAppearance look;
+        std::array<double, 3> needle{};
+        int needleCount = 0;
+        bool targetShown = false;
+        Rgb connection;
+        bool matches(const Dial& d) const {
+            return needle == d.needle && needleCount == d.needleCount &&
+                   targetShown == d.targetShown && connection == d.connectionColour &&
+                   look == d.appearance;
+        }
+    };
+
     Dial& model_;
+    std::optional<Shown> shown_;
     std::string picturePath_;
     QPixmap picture_;
     Layers layers_;

@@ -3,6 +3,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -11,6 +12,7 @@
 #include <QListWidget>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QShortcut>
 #include <QVBoxLayout>
 
@@ -93,29 +95,29 @@ QHBoxLayout* okCancelRow(FormBinder& binder, Button& ok, Button& cancel, QWidget
 }  // namespace
 
 RotorSetupView::RotorSetupView(RotorSetup& m) : FormDialog(m.form) {
-    auto* grid = new QGridLayout(this);
-    addModelAndPortRows(binder_, *grid, m.cmbModel, {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen},
-                        {m.lblElPort, m.cmbElPort, m.cmdElOpen});
+    auto* outer = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    QComboBox* axes = fitted(binder_.newList(m.cmbBoardAxes, false), 8);
+    addModelAndPortRows(binder_, *form, m.cmbModel,
+                        {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen, &m.lblAzDevice, axes},
+                        {m.lblElPort, m.cmbElPort, m.cmdElOpen, &m.lblElDevice});
+    form->addRow(QString(),
+                 row({binder_.newCheck(m.chkOpenPorts), binder_.newButton(m.cmdConfig)}));
+    outer->addLayout(form);
     auto* remote = new QGroupBox("Remote Rotator");
     binder_.control(remote, m.fraRemote);
-    auto* remoteBox = new QVBoxLayout(remote);
+    auto* remoteBox = new QHBoxLayout(remote);
     auto* sites = new QListWidget;
     binder_.list(sites, m.lstRemoteSites);
-    remoteBox->addWidget(sites);
-    auto* remoteButtons = new QHBoxLayout;
+    remoteBox->addWidget(sites, 1);
+    auto* remoteButtons = new QVBoxLayout;
     remoteButtons->addWidget(binder_.newButton(m.cmdConnect));
     remoteButtons->addWidget(binder_.newButton(m.cmdRemoteConfig));
+    remoteButtons->addStretch();
     remoteBox->addLayout(remoteButtons);
-    grid->addWidget(remote, 3, 0, 1, 3);
-    grid->addWidget(binder_.newList(m.cmbBoardAxes, false), 4, 1);
-    grid->addWidget(binder_.newButton(m.cmdConfig), 4, 2);
-    grid->addWidget(binder_.newCheck(m.chkOpenPorts), 5, 0, 1, 3);
-    auto* buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(binder_.newButton(m.cmdSave));
-    buttons->addWidget(binder_.newButton(m.cmdCancel));
-    grid->addLayout(buttons, 6, 0, 1, 3);
-    grid->setRowStretch(7, 1);
+    outer->addWidget(remote, 1);
+    outer->addStretch();
+    outer->addLayout(okCancelRow(binder_, m.cmdSave, m.cmdCancel, nullptr));
     sync();
 }
 
@@ -227,15 +229,17 @@ RemoteSiteSetupView::RemoteSiteSetupView(RemoteSiteDialog& m) : FormDialog(m.for
     auto* outer = new QVBoxLayout(this);
     QGroupBox* frame = binder_.newFrame(m.fraSite);
     auto* grid = new QGridLayout(frame);
+    struct Field {
+        const char* caption;
+        TextBox* box;
+        int width;  // in characters, about the box's limit
+    };
     int row = 0;
-    for (const auto& [caption, box] :
-         std::initializer_list<std::pair<const char*, TextBox*>>{{"Name:", &m.txtName},
-                                                                 {"IP:", &m.txtIP},
-                                                                 {"Port:", &m.txtPort},
-                                                                 {"Ant. Offset:", &m.txtOffset},
-                                                                 {"Password:", &m.txtPassword}}) {
-        grid->addWidget(new QLabel(caption), row, 0);
-        grid->addWidget(binder_.newText(*box), row, 1, 1, 3);
+    for (const Field& f :
+         {Field{"Name:", &m.txtName, 16}, Field{"IP:", &m.txtIP, 24}, Field{"Port:", &m.txtPort, 7},
+          Field{"Ant. Offset:", &m.txtOffset, 7}, Field{"Password:", &m.txtPassword, 9}}) {
+        grid->addWidget(new QLabel(f.caption), row, 0);
+        grid->addWidget(fitted(binder_.newText(*f.box), f.width), row, 1, 1, 3, Qt::AlignLeft);
         ++row;
     }
     grid->addWidget(new QLabel("Rotor Model"), row, 0);
@@ -243,7 +247,7 @@ RemoteSiteSetupView::RemoteSiteSetupView(RemoteSiteDialog& m) : FormDialog(m.for
     ++row;
     int column = 1;
     for (CheckBox* option : {&m.optAzim, &m.optAzEl, &m.optAuto})
-        grid->addWidget(binder_.newCheck(*option), row, column++);
+        grid->addWidget(binder_.newRadio(*option), row, column++);
     outer->addWidget(frame);
     auto* steps = new QHBoxLayout;
     for (Button* b : {&m.cmdPrev, &m.cmdNext, &m.cmdConnect, &m.cmdDisconnect})
@@ -283,10 +287,23 @@ DigitalAzimuthView::DigitalAzimuthView(DigitalAzimuthWindow& m)
 }
 
 void DigitalAzimuthView::sync() {
+    syncing_ = true;
     binder_.sync();
     if (progress_->value() != model_.progressValue) progress_->setValue(model_.progressValue);
-    if (windowTitle() != qs(model_.form.caption)) setWindowTitle(qs(model_.form.caption));
-    if (isVisible() != model_.form.visible) setVisible(model_.form.visible);
+    const FormState& f = model_.form;
+    if (windowTitle() != qs(f.caption)) setWindowTitle(qs(f.caption));
+    if (!isVisible() && f.visible && model_.placed) move(toPixels(f.left), toPixels(f.top));
+    if (isVisible() != f.visible) setVisible(f.visible);
+    syncing_ = false;
+}
+
+void DigitalAzimuthView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Where the operator puts it, it opens again.
+    if (syncing_ || !isVisible()) return;
+    model_.form.left = toTwips(x());
+    model_.form.top = toTwips(y());
+    model_.placed = true;
 }
 
 void DigitalAzimuthView::closeEvent(QCloseEvent* event) {

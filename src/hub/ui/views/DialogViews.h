@@ -75,11 +75,13 @@ class DigitalAzimuthView : public QWidget {
 
   protected:
     void closeEvent(QCloseEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
 
   private:
     DigitalAzimuthWindow& model_;
     FormBinder binder_;
     QProgressBar* progress_;
+    bool syncing_ = false;
 };
 
 }  // namespace kolt

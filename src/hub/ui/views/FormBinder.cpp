@@ -8,7 +8,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPalette>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalBlocker>
 
 #include "hub/ui/views/ViewHelpers.h"
@@ -20,6 +22,23 @@ namespace {
 QString colourStyle(const std::optional<Rgb>& c) {
     if (!c) return {};
     return QStringLiteral("background-color: rgb(%1, %2, %3);").arg(c->r).arg(c->g).arg(c->b);
+}
+
+// Colours a button or a list through its palette. A style sheet would have
+// the style paint the widget, and cache that painting, anew at every
+// repaint: memory grew with each paint of a busy-coloured button. The text
+// stays dark, also while the widget is disabled, so it is readable on the
+// colour.
+void setColour(QWidget& w, const std::optional<Rgb>& c) {
+    QPalette p;
+    if (c) {
+        const QColor back(c->r, c->g, c->b);
+        p.setColor(QPalette::Button, back);
+        p.setColor(QPalette::Base, back);
+        p.setColor(QPalette::ButtonText, Qt::black);
+        p.setColor(QPalette::Text, Qt::black);
+    }
+    w.setPalette(p);
 }
 
 QStringList itemsOf(const ListControl& m) {
@@ -58,11 +77,10 @@ void syncControl(QWidget& w, const Control& m, bool placed) {
 
 void FormBinder::button(QPushButton* w, Button& m, bool placed) {
     QObject::connect(w, &QPushButton::clicked, w, [&m] { m.click(); });
-    syncs_.push_back([w, &m, placed] {
+    syncs_.push_back([w, &m, placed, shown = std::optional<Rgb>()]() mutable {
         syncControl(*w, m, placed);
         if (w->text() != qs(m.caption)) w->setText(qs(m.caption));
-        const QString style = colourStyle(m.backColour);
-        if (w->styleSheet() != style) w->setStyleSheet(style);
+        if (m.backColour != shown) setColour(*w, shown = m.backColour);
     });
 }
 
@@ -91,7 +109,7 @@ void FormBinder::list(QComboBox* w, ListControl& m) {
                          [&m](const QString& t) { m.text = t.toStdString(); });
     }
     w->installEventFilter(new FocusWatch(w, [&m] { m.focus(); }));
-    syncs_.push_back([w, &m] {
+    syncs_.push_back([w, &m, colour = std::optional<Rgb>()]() mutable {
         syncControl(*w, m, false);
         const QSignalBlocker block(w);
         const QStringList items = itemsOf(m);
@@ -104,11 +122,7 @@ void FormBinder::list(QComboBox* w, ListControl& m) {
         }
         if (w->currentIndex() != m.listIndex) w->setCurrentIndex(m.listIndex);
         if (w->isEditable() && w->currentText() != qs(m.text)) w->setEditText(qs(m.text));
-        if (m.backColour) {
-            w->setStyleSheet(colourStyle(m.backColour));
-        } else if (!w->styleSheet().isEmpty()) {
-            w->setStyleSheet({});
-        }
+        if (m.backColour != colour) setColour(*w, colour = m.backColour);
     });
 }
 
@@ -164,6 +178,12 @@ void FormBinder::action(QAction* a, MenuItem& m) {
     syncs_.push_back([a, &m] { syncAction(*a, m); });
 }
 
+void FormBinder::separator(QAction* a, const MenuItem& m) {
+    syncs_.push_back([a, &m] {
+        if (a->isVisible() != m.visible) a->setVisible(m.visible);
+    });
+}
+
 QPushButton* FormBinder::newButton(Button& model) {
     auto* w = new QPushButton;
     button(w, model);
@@ -186,6 +206,22 @@ QComboBox* FormBinder::newList(ListControl& model, bool editable) {
 QCheckBox* FormBinder::newCheck(CheckBox& model) {
     auto* w = new QCheckBox;
     check(w, model);
+    return w;
+}
+
+QRadioButton* FormBinder::newRadio(CheckBox& m) {
+    auto* w = new QRadioButton;
+    // The model keeps the choice one of several, not the widget.
+    w->setAutoExclusive(false);
+    QObject::connect(w, &QRadioButton::clicked, w, [&m] { m.click(); });
+    syncs_.push_back([w, &m] {
+        syncControl(*w, m, false);
+        if (w->text() != qs(m.caption)) w->setText(qs(m.caption));
+        if (w->isChecked() != m.value) {
+            const QSignalBlocker block(w);
+            w->setChecked(m.value);
+        }
+    });
     return w;
 }
 

@@ -4,6 +4,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFontDatabase>
+#include <QFontMetrics>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -12,6 +13,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QScreen>
 #include <QSignalBlocker>
 #include <QTabWidget>
@@ -27,150 +29,213 @@ void centreOnScreen(QWidget& window) {
     window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
 }
 
-void addModelAndPortRows(FormBinder& binder, QGridLayout& grid, ListControl& model,
+QComboBox* fitted(QComboBox* list, int characters) {
+    list->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    list->setMinimumContentsLength(characters);
+    list->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    return list;
+}
+
+QLineEdit* fitted(QLineEdit* box, int characters) {
+    const QFontMetrics m(box->font());
+    box->setFixedWidth(m.horizontalAdvance(QLatin1Char('0')) * characters + 16);
+    return box;
+}
+
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets) {
+    auto* r = new QHBoxLayout;
+    for (QWidget* w : widgets)
+        r->addWidget(w);
+    r->addStretch();
+    return r;
+}
+
+void addModelAndPortRows(FormBinder& binder, QFormLayout& form, ListControl& model,
                          const PortRow& azimuth, const PortRow& elevation) {
-    grid.addWidget(new QLabel("Model:"), 0, 0);
-    grid.addWidget(binder.newList(model, false), 0, 1, 1, 2);
-    int row = 1;
+    form.addRow("Model:", fitted(binder.newList(model, false), 20));
     for (const PortRow* port : {&azimuth, &elevation}) {
-        grid.addWidget(binder.newLabel(port->caption), row, 0);
-        grid.addWidget(binder.newList(port->list, true), row, 1);
-        grid.addWidget(binder.newButton(port->open), row, 2);
-        ++row;
+        // A port the model does not use leaves no gap in the form. The row
+        // follows first, then its widgets, each as its model says.
+        if (!port->alternative) {
+            binder.onSync([&form, r = form.rowCount(), &list = port->list] {
+                if (form.isRowVisible(r) != list.visible) form.setRowVisible(r, list.visible);
+            });
+        }
+        QHBoxLayout* r =
+            row({fitted(binder.newList(port->list, true), 6), binder.newButton(port->open)});
+        if (port->alternative) r->insertWidget(2, port->alternative);
+        if (port->device) r->insertWidget(2, binder.newLabel(*port->device));
+        form.addRow(binder.newLabel(port->caption), r);
     }
 }
 
 QWidget* newLinePanel(FormBinder& binder, VirtualLinePanel& panel) {
     auto* widget = new QWidget;
-    auto* grid = new QGridLayout(widget);
-    int row = 0;
+    auto* columns = new QHBoxLayout(widget);
+    columns->setContentsMargins(0, 0, 0, 0);
+    auto* values = new QFormLayout;
     for (const auto& [caption, value] :
          std::initializer_list<std::pair<const char*, Label*>>{{"Port Status:", &panel.lblStatus},
                                                                {"Baud Rate:", &panel.lblBaud},
                                                                {"Data Bits:", &panel.lblData},
                                                                {"Parity:", &panel.lblParity},
                                                                {"Stop Bits:", &panel.lblStop}}) {
-        grid->addWidget(new QLabel(caption), row, 0);
-        grid->addWidget(binder.newLabel(*value), row, 1);
-        ++row;
+        values->addRow(caption, binder.newLabel(*value));
     }
+    columns->addLayout(values);
+    columns->addSpacing(24);
     auto* lamps = new QGridLayout;
+    lamps->setVerticalSpacing(2);
     for (int i = 0; i < VirtualLinePanel::kSignalCount; ++i) {
         const auto k = static_cast<std::size_t>(i);
         lamps->addWidget(binder.newLamp(panel.Shape1[k]), 0, i, Qt::AlignHCenter);
         lamps->addWidget(binder.newLabel(panel.lblSignals[k]), 1, i, Qt::AlignHCenter);
     }
-    grid->addLayout(lamps, 0, 2, row, 1);
-    grid->setColumnStretch(1, 1);
+    lamps->setRowStretch(2, 1);
+    columns->addLayout(lamps);
+    columns->addStretch();
     return widget;
 }
 
 QHBoxLayout* newPortRow(FormBinder& binder, ListControl& name, Button& create, Button& remove,
                         Button& reset) {
-    auto* row = new QHBoxLayout;
-    row->addWidget(binder.newList(name, true), 1);
-    for (Button* b : {&create, &remove, &reset})
-        row->addWidget(binder.newButton(*b));
-    return row;
+    return row({fitted(binder.newList(name, true), 12), binder.newButton(create),
+                binder.newButton(remove), binder.newButton(reset)});
 }
 
-MainWindowView::MainWindowView(MainWindow& model)
-    : model_(model), tabs_(new QTabWidget(this)), monitor_(new QPlainTextEdit(this)) {
+namespace {
+
+// A tab's page: its layout on top, the free space below it.
+QWidget* page(QLayout* content) {
+    auto* widget = new QWidget;
+    auto* box = new QVBoxLayout(widget);
+    box->addLayout(content);
+    box->addStretch();
+    return widget;
+}
+
+QGroupBox* frame(const char* title, QLayout* content) {
+    auto* group = new QGroupBox(title);
+    group->setLayout(content);
+    return group;
+}
+
+}  // namespace
+
+QWidget* MainWindowView::rotorTab() {
     MainWindow& m = model_;
-    auto* outer = new QVBoxLayout(this);
-
-    // Rotor
-    auto* rotor = new QWidget;
-    auto* rotorGrid = new QGridLayout(rotor);
-    addModelAndPortRows(binder_, *rotorGrid, m.cmbModel, {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen},
+    auto* form = new QFormLayout;
+    QComboBox* axes = fitted(binder_.newList(m.cmbBoardAxes, false), 8);
+    addModelAndPortRows(binder_, *form, m.cmbModel,
+                        {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen, nullptr, axes},
                         {m.lblElPort, m.cmbElPort, m.cmdElOpen});
-    rotorGrid->addWidget(binder_.newList(m.cmbBoardAxes, false), 3, 1);
-    rotorGrid->addWidget(binder_.newCheck(m.chkOpenPorts), 4, 0, 1, 2);
-    rotorGrid->addWidget(binder_.newButton(m.cmdConfig), 4, 2);
-    auto* remote = new QGroupBox("Remote Rotator");
+    form->addRow(QString(),
+                 row({binder_.newCheck(m.chkOpenPorts), binder_.newButton(m.cmdConfig)}));
+    auto* sites = new QHBoxLayout;
+    sites->addWidget(fitted(binder_.newList(m.cmbIP, false), 16));
+    sites->addWidget(binder_.newButton(m.cmdConnect));
+    sites->addWidget(binder_.newButton(m.cmdRemoteConfig));
+    sites->addStretch();
+    QGroupBox* remote = frame("Remote Rotator", sites);
     binder_.control(remote, m.fraRemote);
-    auto* remoteRow = new QHBoxLayout(remote);
-    remoteRow->addWidget(binder_.newList(m.cmbIP, false), 1);
-    remoteRow->addWidget(binder_.newButton(m.cmdConnect));
-    remoteRow->addWidget(binder_.newButton(m.cmdRemoteConfig));
-    rotorGrid->addWidget(remote, 5, 0, 1, 3);
-    rotorGrid->setRowStretch(6, 1);
-    tabs_->addTab(rotor, {});
+    auto* box = new QVBoxLayout;
+    box->addLayout(form);
+    box->addWidget(remote);
+    return page(box);
+}
 
-    // Virtual COM
-    auto* vcom = new QWidget;
-    auto* vcomGrid = new QGridLayout(vcom);
-    vcomGrid->addWidget(new QLabel("Virtual port:"), 0, 0);
-    vcomGrid->addLayout(newPortRow(binder_, m.cmbCOM, m.cmdAdd, m.cmdDelete, m.cmdReset), 0, 1);
-    vcomGrid->addWidget(binder_.newCheck(m.chkRunVCOM), 1, 0, 1, 2);
-    vcomGrid->addWidget(newLinePanel(binder_, m.vcomPanel), 2, 0, 1, 2);
-    vcomGrid->setRowStretch(3, 1);
-    tabs_->addTab(vcom, {});
+QWidget* MainWindowView::virtualPortTab() {
+    MainWindow& m = model_;
+    auto* form = new QFormLayout;
+    form->addRow("Virtual port:", newPortRow(binder_, m.cmbCOM, m.cmdAdd, m.cmdDelete, m.cmdReset));
+    form->addRow(QString(), binder_.newCheck(m.chkRunVCOM));
+    auto* box = new QVBoxLayout;
+    box->addLayout(form);
+    auto* line = new QVBoxLayout;
+    line->addWidget(newLinePanel(binder_, m.vcomPanel));
+    box->addWidget(frame("", line));
+    return page(box);
+}
 
-    // Emulation
-    auto* emulation = new QWidget;
-    auto* emulationOuter = new QVBoxLayout(emulation);
-    QGroupBox* emulationFrame = binder_.newFrame(m.fraEmulation);
-    auto* emulationBox = new QVBoxLayout(emulationFrame);
-    for (CheckBox& c : m.chkEmul)
-        emulationBox->addWidget(binder_.newCheck(c));
-    auto* answerRow = new QHBoxLayout;
-    answerRow->addWidget(binder_.newLabel(m.lblGs232Answer));
-    answerRow->addWidget(binder_.newList(m.cmbGs232Answer, false), 1);
-    emulationBox->addLayout(answerRow);
-    emulationOuter->addWidget(emulationFrame);
-    emulationOuter->addStretch();
-    tabs_->addTab(emulation, {});
+QWidget* MainWindowView::emulationTab() {
+    MainWindow& m = model_;
+    QGroupBox* group = binder_.newFrame(m.fraEmulation);
+    auto* grid = new QGridLayout(group);
+    // One of the six is chosen: they look like radio buttons, though the
+    // model keeps them as check boxes.
+    for (std::size_t i = 0; i < m.chkEmul.size(); ++i) {
+        const int k = static_cast<int>(i);
+        grid->addWidget(binder_.newRadio(m.chkEmul[i]), k % 3, k / 3);
+    }
+    grid->setColumnStretch(2, 1);
+    auto* form = new QFormLayout;
+    form->addRow(binder_.newLabel(m.lblGs232Answer),
+                 row({fitted(binder_.newList(m.cmbGs232Answer, false), 16)}));
+    auto* box = new QVBoxLayout;
+    box->addWidget(group);
+    box->addLayout(form);
+    return page(box);
+}
 
-    // IP Setup
-    auto* ip = new QWidget;
-    auto* ipForm = new QFormLayout(ip);
-    ipForm->addRow(binder_.newCheck(m.chkTCPServer));
-    ipForm->addRow("TCP Port:", binder_.newText(m.txtTCP));
+QWidget* MainWindowView::ipTab() {
+    MainWindow& m = model_;
+    auto* form = new QFormLayout;
+    form->addRow(binder_.newCheck(m.chkTCPServer));
+    form->addRow("TCP Port:", fitted(binder_.newText(m.txtTCP), 6));
     for (CheckBox* c : {&m.chkN1MM, &m.chkWT})
-        ipForm->addRow(binder_.newCheck(*c));
-    tabs_->addTab(ip, {});
+        form->addRow(binder_.newCheck(*c));
+    return page(form);
+}
 
-    // Loggers
-    auto* loggers = new QWidget;
-    auto* loggersBox = new QVBoxLayout(loggers);
-    loggersBox->addWidget(new QLabel("DXLog, WinTest and DDE links"));
-    loggersBox->addStretch();
-    tabs_->addTab(loggers, {});
+QWidget* MainWindowView::saveTab() {
+    MainWindow& m = model_;
+    auto* box = new QVBoxLayout;
+    box->addWidget(binder_.newCheck(m.chkGraphic));
+    box->addLayout(row({binder_.newButton(m.cmdSave)}));
+    return page(box);
+}
 
-    // Save
-    auto* save = new QWidget;
-    auto* saveBox = new QVBoxLayout(save);
-    saveBox->addWidget(binder_.newCheck(m.chkGraphic));
-    saveBox->addWidget(binder_.newButton(m.cmdSave));
-    saveBox->addStretch();
-    tabs_->addTab(save, {});
-    outer->addWidget(tabs_);
-
-    // The preset boxes, their buttons and the position
+QLayout* MainWindowView::presetRows() {
+    MainWindow& m = model_;
     auto* presets = new QGridLayout;
-    const auto presetRow = [&](int row, const char* caption, TextBox& box, Button& go, Button& stop,
+    const auto presetRow = [&](int r, const char* caption, TextBox& box, Button& go, Button& stop,
                                Label& position) {
-        QLineEdit* text = binder_.newText(box);
-        text->setMaximumWidth(60);
+        QLineEdit* text = fitted(binder_.newText(box), 4);
         auto* name = new QLabel(caption);
         binder_.control(name, box);  // shown with its box
-        presets->addWidget(name, row, 0);
-        presets->addWidget(text, row, 1);
-        presets->addWidget(binder_.newButton(go), row, 2);
-        presets->addWidget(binder_.newButton(stop), row, 3);
-        presets->addWidget(binder_.newLabel(position), row, 4);
+        presets->addWidget(name, r, 0);
+        presets->addWidget(text, r, 1);
+        for (Button* b : {&go, &stop}) {
+            QPushButton* button = binder_.newButton(*b);
+            button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+            presets->addWidget(button, r, b == &go ? 2 : 3);
+        }
+        presets->addWidget(binder_.newLabel(position), r, 4);
         return text;
     };
     presetAz_ = presetRow(0, "Azimuth:", m.txtPreAz, m.cmdGoPreAz, m.cmdStopPreAz, m.lblAZ);
     presetRow(1, "Elevation:", m.txtPreEl, m.cmdGoPreEl, m.cmdStopPreEl, m.lblEL);
     presets->addWidget(binder_.newLabel(m.lblAzBusy), 0, 5);
-    presets->setColumnStretch(4, 1);
-    outer->addLayout(presets);
+    presets->setColumnMinimumWidth(4, 40);
+    presets->setColumnStretch(6, 1);
+    return presets;
+}
 
+MainWindowView::MainWindowView(MainWindow& model)
+    : model_(model), tabs_(new QTabWidget(this)), monitor_(new QPlainTextEdit(this)) {
+    auto* outer = new QVBoxLayout(this);
+    for (QWidget* tab :
+         {rotorTab(), virtualPortTab(), emulationTab(), ipTab(), loggersTab(), saveTab()}) {
+        tabs_->addTab(tab, {});
+    }
+    // The tabs take what their pages need; the monitor takes the rest.
+    tabs_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
+    outer->addWidget(tabs_);
+    outer->addLayout(presetRows());
     monitor_->setReadOnly(true);
     monitor_->setMaximumBlockCount(0);
     monitor_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    monitor_->setLineWrapMode(QPlainTextEdit::NoWrap);
     outer->addWidget(monitor_, 1);
 
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) {
@@ -181,14 +246,22 @@ MainWindowView::MainWindowView(MainWindow& model)
     sync();
 }
 
+QWidget* MainWindowView::loggersTab() {
+    auto* box = new QVBoxLayout;
+    box->addWidget(new QLabel("DXLog, WinTest and DDE links"));
+    return page(box);
+}
+
 void MainWindowView::sync() {
     binder_.sync();
     {
         const QSignalBlocker block(tabs_);
         for (int i = 0; i < MainWindow::kTabCount; ++i) {
             const auto k = static_cast<std::size_t>(i);
-            tabs_->setTabText(i, qs(model_.tabCaptions[k]));
-            tabs_->setTabEnabled(i, model_.tabEnabled[k]);
+            const QString caption = qs(model_.tabCaptions[k]);
+            if (tabs_->tabText(i) != caption) tabs_->setTabText(i, caption);
+            if (tabs_->isTabEnabled(i) != model_.tabEnabled[k])
+                tabs_->setTabEnabled(i, model_.tabEnabled[k]);
         }
         if (tabs_->currentIndex() != model_.tabIndex) tabs_->setCurrentIndex(model_.tabIndex);
     }

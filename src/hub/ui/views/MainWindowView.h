@@ -1,13 +1,16 @@
 #pragma once
 
 #include <QWidget>
+#include <initializer_list>
 
 #include "hub/core/MainWindow.h"
 #include "hub/ui/views/FormBinder.h"
 #include "hub/ui/views/ViewHelpers.h"
 
-class QGridLayout;
+class QComboBox;
+class QFormLayout;
 class QHBoxLayout;
+class QLayout;
 class QLineEdit;
 class QPlainTextEdit;
 class QTabWidget;
@@ -30,6 +33,14 @@ class MainWindowView : public QWidget {
     void showEvent(QShowEvent* event) override;
 
   private:
+    QWidget* rotorTab();
+    QWidget* virtualPortTab();
+    QWidget* emulationTab();
+    QWidget* ipTab();
+    QWidget* loggersTab();
+    QWidget* saveTab();
+    QLayout* presetRows();
+
     MainWindow& model_;
     FormBinder binder_;
     QTabWidget* tabs_;
@@ -42,14 +53,23 @@ class MainWindowView : public QWidget {
 // Puts a window in the middle of its screen once, when its form asks for it.
 void centreOnScreen(QWidget& window);
 
+// A list or a box as wide as a number of characters, not as the window.
+QComboBox* fitted(QComboBox* list, int characters);
+QLineEdit* fitted(QLineEdit* box, int characters);
+// Widgets side by side from the left.
+QHBoxLayout* row(std::initializer_list<QWidget*> widgets);
+
 // The model list and the two port rows (caption, list, "open" button) that the
-// rotor tab and the rotor setup dialog both have, in rows 0 to 2 of a grid.
+// rotor tab and the rotor setup dialog both have.
 struct PortRow {
     Label& caption;
     ListControl& list;
     Button& open;
+    Label* device = nullptr;  // beside the button: the device the port names
+    // In the azimuth row: the board-axes list, shown instead of the ports.
+    QWidget* alternative = nullptr;
 };
-void addModelAndPortRows(FormBinder& binder, QGridLayout& grid, ListControl& model,
+void addModelAndPortRows(FormBinder& binder, QFormLayout& form, ListControl& model,
                          const PortRow& azimuth, const PortRow& elevation);
 
 // The virtual port's line as the "Virtual COM" tab and the Virtual Port

@@ -2,6 +2,7 @@
 
 #include <QKeySequence>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QSignalBlocker>
 
 namespace kolt {
@@ -9,9 +10,10 @@ namespace kolt {
 void syncAction(QAction& action, const MenuItem& item) {
     const QSignalBlocker block(&action);
     if (action.text() != qs(item.caption)) action.setText(qs(item.caption));
-    action.setShortcut(QKeySequence(qs(item.shortcut)));
-    action.setEnabled(item.enabled);
-    action.setVisible(item.visible);
+    const QKeySequence shortcut(qs(item.shortcut));
+    if (action.shortcut() != shortcut) action.setShortcut(shortcut);
+    if (action.isEnabled() != item.enabled) action.setEnabled(item.enabled);
+    if (action.isVisible() != item.visible) action.setVisible(item.visible);
     if (action.isCheckable() && action.isChecked() != item.checked) action.setChecked(item.checked);
 }
 
@@ -33,7 +35,12 @@ void LogBoxMirror::sync(const LogBox& box, QPlainTextEdit& edit) {
         added = qs(text);
     }
     added.remove(QLatin1Char('\r'));
-    if (added.endsWith(QLatin1Char('\n'))) added.chop(1);
+    // A logged text often ends its line itself before the box ends it again:
+    // one line on screen, not a line and a blank one.
+    static const QRegularExpression blankLines(QStringLiteral("\n{2,}"));
+    added.replace(blankLines, QStringLiteral("\n"));
+    while (added.endsWith(QLatin1Char('\n')))
+        added.chop(1);
     if (!added.isEmpty()) edit.appendPlainText(added);
     shown_ = text.size();
     rewrites_ = box.rewrites();
