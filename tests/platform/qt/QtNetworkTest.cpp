@@ -76,6 +76,11 @@ TEST(QtNetworkTest, ListensOnOneAddressOrRefusesAnyThatIsNone) {
 // With no descriptor left for a waiting client, the listener neither spins
 // on it nor gives up: it tries again a second later.
 TEST(QtNetworkTest, OutOfDescriptorsTheListenerWaitsInsteadOfSpinning) {
+#ifdef KOLT_SANITIZED
+    // The dynamic type check reads each new vtable through a pipe of its
+    // own, so with no descriptor left it reports sound objects as invalid.
+    GTEST_SKIP() << "the sanitizers need descriptors of their own";
+#endif
     QtNetwork net;
     auto server = net.createTcpServer();
     int errors = 0;
