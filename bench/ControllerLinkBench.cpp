@@ -31,7 +31,7 @@ void replies(benchmark::State& s, RotatorModel model, bool trace) {
         b.serial.deviceSends(1, reply);
         benchmark::DoNotOptimize(b.state().azimuth);
     }
-    if (b.state().rxAz.size() > 64) s.SkipWithError("replies were left unread");
+    if (b.link().azimuthReceived().size() > 64) s.SkipWithError("replies were left unread");
 }
 
 void BM_KoltUsbPosition(benchmark::State& s) {

@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (std::size_t at = 0; at < reply.size(); at += chunk) {
         h.serial.deviceSends((data[1] & 2) ? 6 : 5, reply.substr(at, chunk));
         const kolt::RotatorState& s = h.state();
-        if (s.rxAz.size() > kolt::kReceiveBufferLimit || s.rxEl.size() > kolt::kReceiveBufferLimit)
+        if (h.link().azimuthReceived().size() > kolt::kReceiveBufferLimit ||
+            h.link().elevationReceived().size() > kolt::kReceiveBufferLimit)
             std::abort();
         if (s.shownAzimuth < 0 || s.shownAzimuth > 359) std::abort();
     }

@@ -7,6 +7,7 @@
 
 #include "hub/controller/ControllerPorts.h"
 #include "hub/controller/ControllerReplies.h"
+#include "hub/controller/units/UnitCodec.h"
 #include "hub/ui/AntennaDisplay.h"
 #include "platform/EventLoop.h"
 
@@ -34,6 +35,12 @@ class ControllerLink {
         send(text, c);
     }
     void comboSend(std::string_view text, int channel);
+    // A tracking program's stop of one axis, as the unit words it.
+    void halt(UnitAxis axis);
+
+    // The codec of the selected model's unit; the single controllers' for a
+    // model that has none of its own.
+    const UnitCodec& codec() const;
 
     void pollAzimuth();
     void pollElevation();
@@ -47,6 +54,10 @@ class ControllerLink {
     // What the unit reported of its stored parameters, for the calibration form.
     const StoredParameters& storedParameters() const { return parameters_; }
     bool parametersComplete() const { return parametersComplete_; }
+    // What the azimuth (or combo) port and the elevation port received and
+    // is not read yet.
+    const std::string& azimuthReceived() const { return rxAz_; }
+    const std::string& elevationReceived() const { return rxEl_; }
 
     struct Hooks {
         // A command for the remote site (model 4): the text as it goes out.
@@ -55,10 +66,8 @@ class ControllerLink {
     } hooks;
 
   private:
-    void readSingleFrames();
-    void readKoltUsb();
-    void readKoltUsbPosition();
-    void readKoltUsbSensor();
+    void readUnit(const UnitCodec& codec, UnitAxis axis, std::string& received);
+    void apply(const UnitCodec& codec, const UnitEvent& event);
     void takeAzimuth(std::int16_t rotorAngle);
     void askedWithoutAnswer(LinkPort port);
     void heardFrom(LinkPort port);
@@ -79,6 +88,8 @@ class ControllerLink {
     // Polls each port has had since the unit last said anything.
     static constexpr int kUnansweredPolls = 3;
     std::array<int, 3> unanswered_{};
+    std::string rxAz_;
+    std::string rxEl_;
     StoredParameters parameters_;
     bool parametersComplete_ = false;
 };

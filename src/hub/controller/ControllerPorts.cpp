@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/Events.h"
+#include "hub/controller/units/UnitModels.h"
 #include "hub/core/NumericText.h"
 
 namespace kolt {
@@ -16,23 +17,6 @@ constexpr const char* kLineSettings = "9600,n,8,1";
 
 int portNumberOf(const std::string& name) {
     return toWholeInt16(readNumber(name)).value_or(0);
-}
-
-// The fixed size of the setup dialog per model, in twips: the remote frame
-// and the board controls need more room than the port lists.
-struct DialogSize {
-    int width;
-    int height;
-};
-DialogSize setupDialogSize(RotatorModel model) {
-    switch (model) {
-        case RotatorModel::RemoteTcp:
-            return {5400, 4200};
-        case RotatorModel::ZebSe:
-            return {4800, 3300};
-        default:
-            return {4800, 3000};
-    }
 }
 
 }  // namespace
@@ -382,27 +366,10 @@ void ControllerPorts::selectModel(int position) {
 
 void ControllerPorts::applyModel() {
     const RotatorModel m = state_.model;
+    const ModelRow& row = modelRow(m);
     state_.comboModel = m == RotatorModel::Combo;
     state_.remoteMode = m == RotatorModel::RemoteTcp;
-    switch (m) {
-        case RotatorModel::AzimuthElevation:
-        case RotatorModel::Elevation:
-        case RotatorModel::Combo:
-            state_.elevationShown = true;
-            break;
-        case RotatorModel::RemoteTcp:
-            state_.elevationShown = state_.remoteHasElevation;
-            break;
-        case RotatorModel::ZebSe:
-            state_.elevationShown = state_.boardAxes == 2 && !state_.forceAzimuthOnly;
-            break;
-        case RotatorModel::KoltUsb:
-            state_.elevationShown = state_.firmwareFlags[1] == 1 && !state_.forceAzimuthOnly;
-            break;
-        default:
-            state_.elevationShown = false;
-            break;
-    }
+    state_.elevationShown = elevationShownFor(state_);
 
     const int index = static_cast<int>(m);
     for (ListControl* list : {&main_.cmbModel, &setup_.cmbModel}) {
@@ -412,14 +379,11 @@ void ControllerPorts::applyModel() {
         }
     }
 
-    const bool azimuthPort = m == RotatorModel::AzimuthElevation || m == RotatorModel::Azimuth ||
-                             m == RotatorModel::Combo || m == RotatorModel::KoltUsb;
-    const bool elevationPort = m == RotatorModel::AzimuthElevation || m == RotatorModel::Elevation;
+    const bool azimuthPort = row.azimuthPort;
+    const bool elevationPort = row.elevationPort;
     const std::string azLabel =
-        m == RotatorModel::Combo ? "Combo serial port:"
-        : m == RotatorModel::KoltUsb
-            ? (captions.unitPort.empty() ? "KOLT-USB Port:" : captions.unitPort)
-            : "Azim. serial port:";
+        row.azimuthPortLabel ? row.azimuthPortLabel
+                             : (captions.unitPort.empty() ? "KOLT-USB Port:" : captions.unitPort);
     for (Label* label : {&main_.lblAzPort, &setup_.lblAzPort}) {
         label->caption = azLabel;
         label->visible = azimuthPort;
@@ -429,27 +393,25 @@ void ControllerPorts::applyModel() {
     main_.lblElPort.visible = setup_.lblElPort.visible = elevationPort;
     main_.cmbElPort.visible = setup_.cmbElPort.visible = elevationPort;
     main_.cmdElOpen.visible = setup_.cmdElOpen.visible = elevationPort;
-    setup_.fraRemote.visible = main_.fraRemote.visible = m == RotatorModel::RemoteTcp;
-    const bool board = m == RotatorModel::ZebSe;
+    setup_.fraRemote.visible = main_.fraRemote.visible = row.remoteFrame;
+    const bool board = row.boardControls;
     main_.cmbBoardAxes.visible = setup_.cmbBoardAxes.visible = board;
-    const bool config = board || m == RotatorModel::KoltUsb;
-    main_.cmdConfig.visible = setup_.cmdConfig.visible = config;
+    main_.cmdConfig.visible = setup_.cmdConfig.visible = row.configButton;
     if (board) enableConfigButtons();
-    const DialogSize size = setupDialogSize(m);
-    setup_.form.width = size.width;
-    setup_.form.height = size.height;
+    setup_.form.width = row.setupWidth;
+    setup_.form.height = row.setupHeight;
 
     // The elevation controls of both windows; the antenna window shows its
     // own preset box below the azimuth dial when there is no elevation.
     const bool el = state_.elevationShown;
-    const bool az = m != RotatorModel::Elevation;
+    const bool az = row.azimuthControls;
     main_.txtPreEl.visible = main_.cmdGoPreEl.visible = main_.cmdStopPreEl.visible =
         main_.lblEL.visible = el;
     main_.txtPreAz.visible = main_.cmdGoPreAz.visible = main_.cmdStopPreAz.visible =
         main_.lblAZ.visible = az;
     antenna_.AG_EL.visible = antenna_.cmdPresetEl.visible = antenna_.CmdStopEl.visible = el;
     antenna_.txtPreset.visible = antenna_.cmdGo.visible = antenna_.CmdStop.visible = !el;
-    antenna_.mnuRemote.visible = m == RotatorModel::RemoteTcp;
+    antenna_.mnuRemote.visible = row.remoteFrame;
     fireEvent(hooks.refreshAntennaLayout);
 }
 

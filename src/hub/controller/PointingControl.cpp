@@ -21,11 +21,6 @@ int wholeOf(double value) {
     return toWholeInt16(value).value_or(0);
 }
 
-// The combo unit takes four digits: the three-digit form and a tenth.
-std::string comboAngle(int value) {
-    return threeDigits(value) + "0";
-}
-
 }  // namespace
 
 PointingControl::PointingControl(RotatorState& state, MainWindow& mainWindow,
@@ -101,12 +96,12 @@ std::int16_t PointingControl::rotorAngleFor(std::int16_t bearing) const {
 void PointingControl::goAzimuth() {
     const int requested = presetValue(main_.txtPreAz.text);
     const int angle = rotorAngleFor(toInt16(requested));
-    std::string angleText = std::to_string(angle);
     const RotatorModel model = state_.model;
 
+    const UnitCodec& unit = link_.codec();
     if (model == RotatorModel::KoltUsb) {
         showAzimuthTarget(angle);
-        sendOn("M" + threeDigits(angle) + "\r\n", LinkChannel::Azimuth);
+        sendOn(unit.point(UnitAxis::Azimuth, angle, {}), LinkChannel::Azimuth);
     } else if (model == RotatorModel::RemoteTcp) {
         showAzimuthTarget(angle);
         int remote = angle - remoteOffset;
@@ -123,16 +118,13 @@ void PointingControl::goAzimuth() {
             // Sent again only while the rotor is elsewhere.
             if (requested != state_.azimuth) {
                 showAzimuthTarget(angle);
-                if (model == RotatorModel::Combo) angleText = comboAngle(angle);
-                sendOn("G" + angleText, LinkChannel::Azimuth);
+                sendOn(unit.point(UnitAxis::Azimuth, angle, {}), LinkChannel::Azimuth);
             }
         } else {
             state_.lastPresetAz = toInt16(requested);
-            if (state_.azBusy && state_.fastStop[0])
-                sendOn(model == RotatorModel::Combo ? "G9999" : "G999", LinkChannel::Azimuth);
+            if (state_.azBusy && state_.fastStop[0]) sendOn(unit.brake(), LinkChannel::Azimuth);
             showAzimuthTarget(angle);
-            if (model == RotatorModel::Combo) angleText = comboAngle(angle);
-            sendOn("G" + angleText, LinkChannel::Azimuth);
+            sendOn(unit.point(UnitAxis::Azimuth, angle, {}), LinkChannel::Azimuth);
         }
         if (state_.presetPersist) {
             state_.persistTarget = toInt16(angle);
@@ -150,7 +142,11 @@ void PointingControl::goElevation() {
     const std::string text = belowHorizon ? "0" : main_.txtPreEl.text;
     const int value = toWholeInt16(number).value_or(0);
     const RotatorModel model = state_.model;
-    if (model == RotatorModel::RemoteTcp || model == RotatorModel::KoltUsb) {
+    const UnitCodec& unit = link_.codec();
+    if (model == RotatorModel::KoltUsb) {
+        antenna_.AG_EL.setTarget(number);
+        sendOn(unit.point(UnitAxis::Elevation, value, text), LinkChannel::Azimuth);
+    } else if (model == RotatorModel::RemoteTcp) {
         antenna_.AG_EL.setTarget(number);
         sendOn("N" + threeDigits(value) + "\r\n", LinkChannel::Azimuth);
     } else if (model == RotatorModel::ZebSe) {
@@ -162,12 +158,10 @@ void PointingControl::goElevation() {
         // The unit counts from the other end; both needles show the antenna's elevation.
         const int v = 90 - value;
         antenna_.AG_EL.setTarget(number);
-        sendOn("G" + (model == RotatorModel::Combo ? comboAngle(v) : std::to_string(v)),
-               LinkChannel::Elevation);
+        sendOn(unit.point(UnitAxis::Elevation, v, std::to_string(v)), LinkChannel::Elevation);
     } else {
         antenna_.AG_EL.setTarget(number);
-        sendOn("G" + (model == RotatorModel::Combo ? comboAngle(value) : text),
-               LinkChannel::Elevation);
+        sendOn(unit.point(UnitAxis::Elevation, value, text), LinkChannel::Elevation);
     }
 }
 
@@ -176,14 +170,11 @@ void PointingControl::stopAzimuth() {
         case RotatorModel::RemoteTcp:
             sendOn("A\r\n", LinkChannel::Azimuth);
             return;
-        case RotatorModel::KoltUsb:
-            sendOn("A\r\n", LinkChannel::Azimuth);
-            break;
         case RotatorModel::ZebSe:
             if (state_.boardRunning) fireEvent(hooks.boardStopAzimuth);
             break;
         default:
-            sendOn(state_.fastStop[0] ? "G999" : "G977", LinkChannel::Azimuth);
+            sendOn(link_.codec().stop(UnitAxis::Azimuth, state_.fastStop[0]), LinkChannel::Azimuth);
             break;
     }
     timers_.tmrPersist->stop();
@@ -198,7 +189,8 @@ void PointingControl::stopElevation() {
             if (state_.boardRunning) fireEvent(hooks.boardStopElevation);
             break;
         default:
-            sendOn(state_.fastStop[1] ? "G999" : "G977", LinkChannel::Elevation);
+            sendOn(link_.codec().stop(UnitAxis::Elevation, state_.fastStop[1]),
+                   LinkChannel::Elevation);
             break;
     }
 }

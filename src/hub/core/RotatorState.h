@@ -95,11 +95,7 @@ struct RotatorState {
     bool boardRunning = false;
     std::uint8_t boardAxes = 0;
 
-    // Receive buffers
-    std::string rxAz;
-    std::string rxEl;
-    std::string rxChunk;
-    std::string comboFrame;
+    // The second of the azimuth unit's last reply.
     std::int16_t lastReplySecond = 0;
 
     // Controller identity (KOLT-USB)

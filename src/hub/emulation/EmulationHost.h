@@ -33,7 +33,6 @@ class EmulationHost {
     // The elevation the controller reports, whole degrees.
     virtual int elevation() const = 0;
     virtual RotatorModel model() const = 0;
-    virtual bool fastStop(int axis) const = 0;
     virtual bool remoteHasElevation() const = 0;
     // The GS-232 position report gives the preset text instead.
     virtual bool simulateAz() const = 0;
@@ -51,6 +50,9 @@ class EmulationHost {
     virtual void goElevation() = 0;
     virtual void stopAzimuth() = 0;
     virtual void stopElevation() = 0;
+    // A tracking program's stop of one axis (0 azimuth, 1 elevation), in
+    // whatever words the unit has for it.
+    virtual void haltAxis(int axis) = 0;
     // A command straight to the controller unit: channel 0 or 1.
     virtual void sendToUnit(const std::string& text, int channel) = 0;
 

@@ -60,7 +60,7 @@ void stopBoth(EmulationHost& host) {
         return;
     }
     for (int axis = 0; axis < 2; ++axis)
-        host.sendToUnit(host.fastStop(axis) ? "G999" : "G977", axis);
+        host.haltAxis(axis);
 }
 
 }  // namespace

@@ -80,8 +80,8 @@ int RotorEmulator::antennaAzimuth() const {
     return antennaBearing(state_);
 }
 
-bool RotorEmulator::fastStop(int axis) const {
-    return state_.fastStop[axis == 0 ? 0 : 1];
+void RotorEmulator::haltAxis(int axis) {
+    link_.halt(axis == 0 ? UnitAxis::Azimuth : UnitAxis::Elevation);
 }
 
 void RotorEmulator::sendToUnit(const std::string& text, int channel) {

@@ -71,7 +71,6 @@ class RotorEmulator : private EmulationHost, private LineSink {
     int elevation() const override { return state_.elevation; }
     int antennaAzimuth() const override;
     RotatorModel model() const override { return state_.model; }
-    bool fastStop(int axis) const override;
     bool remoteHasElevation() const override { return state_.remoteHasElevation; }
     bool simulateAz() const override { return state_.simulateAz; }
     bool simulateEl() const override { return state_.simulateEl; }
@@ -88,6 +87,7 @@ class RotorEmulator : private EmulationHost, private LineSink {
     void goElevation() override { pointing_.goElevation(); }
     void stopAzimuth() override { pointing_.stopAzimuth(); }
     void stopElevation() override { pointing_.stopElevation(); }
+    void haltAxis(int axis) override;
     void sendToUnit(const std::string& text, int channel) override;
     void answer(const std::string& text) override { Envia_VCOM(text); }
     void restartIdleCount() override { state_.autoParkingIdle = 0; }

@@ -267,7 +267,7 @@ void RemoteClient::poll() {
 
 void RemoteClient::dataArrived() {
     if (WinsockClient_->state() != SocketState::Connected) return;
-    std::string& rx = state_.rxAz;
+    std::string& rx = rx_;
     rx += WinsockClient_->receiveAll();
     for (std::size_t cr; (cr = rx.find('\r')) != std::string::npos;) {
         if (cr > 0) {
@@ -300,11 +300,11 @@ void RemoteClient::handleLine(const std::string& line) {
             return;
         case RemoteLine::Kind::PasswordPrompt:
             link_.send(remotePassword_ + "\r\n", LinkChannel::Azimuth);
-            state_.rxAz.clear();
+            rx_.clear();
             return;
         case RemoteLine::Kind::ElevationFirmware:
             showRemoteElevation(true);
-            state_.rxAz.clear();
+            rx_.clear();
             return;
         case RemoteLine::Kind::Model:
             // The latest model line is the answer: a station that was still

@@ -115,6 +115,8 @@ class RemoteClient {
     RemoteTarget target_;
     std::string remotePassword_;
     int lastRemoteIndex_ = 0;
+    // What the station sent that makes no whole line yet.
+    std::string rx_;
 };
 
 }  // namespace kolt

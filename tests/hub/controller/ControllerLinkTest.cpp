@@ -38,8 +38,7 @@ TEST_F(ControllerLinkTest, FramingPerModel) {
          "\x02"
          "BG0300\r"},
         {RotatorModel::KoltUsb, 0, "M045\r\n", 5, "M045\r\n"},
-        {RotatorModel::KoltUsb, 1, "G977", 5, "S\r\n"},
-        {RotatorModel::KoltUsb, 0, "xG999x", 5, "S\r\n"},
+        {RotatorModel::KoltUsb, 1, "S\r\n", 5, "S\r\n"},
     };
     for (const auto& c : cases) {
         reset();
@@ -53,6 +52,46 @@ TEST_F(ControllerLinkTest, FramingPerModel) {
         if (c.model == RotatorModel::KoltUsb) {
             EXPECT_EQ(channel, 6);
         }
+    }
+}
+
+// A tracking program's stop: each axis's own fast or normal stop, in the
+// words of the selected unit.
+TEST_F(ControllerLinkTest, HaltsPerModel) {
+    const struct {
+        RotatorModel model;
+        UnitAxis axis;
+        bool fast;
+        int device;
+        const char* written;
+    } cases[] = {
+        {RotatorModel::AzimuthElevation, UnitAxis::Azimuth, false, 5,
+         "\x02"
+         "AG977\r"},
+        {RotatorModel::AzimuthElevation, UnitAxis::Azimuth, true, 5,
+         "\x02"
+         "AG999\r"},
+        {RotatorModel::AzimuthElevation, UnitAxis::Elevation, true, 6,
+         "\x02"
+         "AG999\r"},
+        {RotatorModel::Combo, UnitAxis::Elevation, false, 5,
+         "\x02"
+         "BG977\r"},
+        {RotatorModel::Combo, UnitAxis::Azimuth, true, 5,
+         "\x02"
+         "AG999\r"},
+        {RotatorModel::KoltUsb, UnitAxis::Azimuth, false, 5, "S\r\n"},
+        {RotatorModel::KoltUsb, UnitAxis::Elevation, true, 5, "S\r\n"},
+    };
+    for (const auto& c : cases) {
+        reset();
+        useModel(c.model);
+        openAzimuth(5);
+        if (c.model == RotatorModel::AzimuthElevation) openElevation(6);
+        taken(5);
+        state().fastStop = {c.fast, c.fast};
+        link().halt(c.axis);
+        EXPECT_EQ(taken(c.device), c.written) << static_cast<int>(c.model);
     }
 }
 
@@ -209,7 +248,7 @@ TEST_F(ControllerLinkTest, ElevationReplies) {
         state().elevationInverted = c.inverted;
         serial.deviceSends(6, c.reply);
         EXPECT_EQ(state().elevation, c.elevation) << c.reply;
-        EXPECT_EQ(state().rxEl, "") << c.reply;
+        EXPECT_EQ(link().elevationReceived(), "") << c.reply;
     }
 }
 
@@ -255,9 +294,9 @@ TEST_F(ControllerLinkTest, ComboShortFramesAreDroppedOnceTextPilesUp) {
     useModel(RotatorModel::Combo);
     openAzimuth(5);
     serial.deviceSends(5, stx("A,?,1"));
-    EXPECT_EQ(state().rxAz, stx("A,?,1"));
+    EXPECT_EQ(link().azimuthReceived(), stx("A,?,1"));
     serial.deviceSends(5, std::string(20, 'x') + "\r");
-    EXPECT_EQ(state().rxAz, "");
+    EXPECT_EQ(link().azimuthReceived(), "");
 }
 
 TEST_F(ControllerLinkTest, KoltUsbBannerIdentifiesTheUnit) {
@@ -316,8 +355,8 @@ TEST_F(ControllerLinkTest, UnconsumedTextNeverGrowsTheBuffersWithoutBound) {
         serial.deviceSends(5, std::string(1000, 'z'));
         serial.deviceSends(6, std::string(1000, 'z'));
     }
-    EXPECT_LE(state().rxAz.size(), kReceiveBufferLimit);
-    EXPECT_LE(state().rxEl.size(), kReceiveBufferLimit);
+    EXPECT_LE(link().azimuthReceived().size(), kReceiveBufferLimit);
+    EXPECT_LE(link().elevationReceived().size(), kReceiveBufferLimit);
 }
 
 TEST_F(ControllerLinkTest, AWriteErrorIsTracedAndClosesThatPort) {

@@ -142,7 +142,7 @@ TEST_F(HubWithSimulatedUnitTest, StrayBytesBetweenTheAnswersDoNotLoseTheLink) {
         loop.advance(8000);
         EXPECT_EQ(state().azimuth, 80) << static_cast<int>(kind);
         EXPECT_EQ(state().azPortOpen, 1);
-        EXPECT_LE(state().rxAz.size(), 64u);
+        EXPECT_LE(link().azimuthReceived().size(), 64u);
     }
 }
 

@@ -16,7 +16,6 @@ class RecordingHost : public EmulationHost {
     int bearing = 0;  // the antenna azimuth the dial shows
     Gs232Answer answerForm = Gs232Answer::A;
     RotatorModel mdl = RotatorModel::KoltUsb;
-    std::array<bool, 2> fast{};
     bool remoteEl = false;
     bool simAz = false;
     bool simEl = false;
@@ -42,7 +41,6 @@ class RecordingHost : public EmulationHost {
     int elevation() const override { return el; }
     int antennaAzimuth() const override { return bearing; }
     RotatorModel model() const override { return mdl; }
-    bool fastStop(int axis) const override { return fast[axis == 0 ? 0 : 1]; }
     bool remoteHasElevation() const override { return remoteEl; }
     bool simulateAz() const override { return simAz; }
     bool simulateEl() const override { return simEl; }
@@ -63,6 +61,7 @@ class RecordingHost : public EmulationHost {
     void goElevation() override { actions.emplace_back("go el"); }
     void stopAzimuth() override { actions.emplace_back("stop az"); }
     void stopElevation() override { actions.emplace_back("stop el"); }
+    void haltAxis(int axis) override { actions.push_back(axis == 0 ? "halt az" : "halt el"); }
     void sendToUnit(const std::string& text, int channel) override {
         actions.push_back("unit" + std::to_string(channel) + " " + visible(text));
     }

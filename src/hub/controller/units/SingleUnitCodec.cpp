@@ -1,0 +1,92 @@
+// The single azimuth and elevation controllers: one port each, commands and
+// replies framed as STX, address "A", text, CR.
+
+#include <string>
+
+#include "hub/controller/units/UnitCodec.h"
+#include "hub/controller/units/UnitEvents.h"
+#include "hub/core/NumericText.h"
+
+namespace kolt {
+
+namespace {
+
+using namespace unit_events;
+
+// "<STX>A,?,123,B<CR>": the azimuth in the three characters after "A,?,",
+// "B" while the rotor turns. Every complete frame waiting is read.
+void readAzimuthFrames(std::string& rx, std::vector<UnitEvent>& events) {
+    while (rx.size() >= 11) {
+        const std::size_t stx = rx.find(kStx);
+        const std::size_t from = stx == std::string::npos ? 0 : stx + 1;
+        // The rest of the frame comes later.
+        if (rx.find(kCr, from) == std::string::npos) return;
+        rx.erase(0, from);
+        const std::size_t cr = rx.find(kCr);
+        // Counting the address letter as position 1, the frame's CR lies beyond 9.
+        if (cr + 1 <= 9) return;
+        events.push_back(trace(UnitAxis::Azimuth, "RXD: >" + rx + "<"));
+        events.push_back(only(UnitEvent::Kind::Reply));
+        const std::optional<std::int16_t> azimuth = unitNumber(std::string_view(rx).substr(4, 3));
+        if (!azimuth) return;
+        events.push_back(busy(UnitAxis::Azimuth, rx[8] == 'B'));
+        events.push_back(position(UnitAxis::Azimuth, *azimuth));
+        rx.erase(0, cr + 1);
+    }
+}
+
+// "<STX>A,?,45,.<CR>": the elevation from the sixth character to the next
+// comma, one to three digits. One frame is read per call.
+void readElevationFrame(std::string& rx, std::vector<UnitEvent>& events) {
+    std::size_t stx = rx.find(kStx);
+    std::size_t cr = rx.find(kCr);
+    if (cr != std::string::npos && stx != std::string::npos && cr < stx) {
+        rx.erase(0, stx);
+        stx = 0;
+        cr = rx.find(kCr);
+    }
+    if (stx == std::string::npos || cr == std::string::npos || cr <= stx) return;
+    // Positions counted from the STX as 1; the value starts at 6 and ends at
+    // the first comma after it.
+    const std::size_t comma = rx.find(',', stx + 5);
+    const std::size_t c = comma == std::string::npos ? 0 : comma - stx + 1;
+    if (c >= 7 && c <= 9) {
+        events.push_back(trace(UnitAxis::Elevation, "RXD: >" + rx + "<"));
+        const double value = readNumber(std::string_view(rx).substr(stx + 5, c - 6));
+        events.push_back(position(UnitAxis::Elevation, toWholeInt16(value).value_or(0)));
+    }
+    rx.erase(0, cr + 1);
+}
+
+class SingleUnitCodec final : public UnitCodec {
+  public:
+    std::string point(UnitAxis axis, int value, std::string_view typed) const override {
+        return "G" + (axis == UnitAxis::Azimuth ? std::to_string(value) : std::string(typed));
+    }
+    std::string stop(UnitAxis, bool fast) const override { return fast ? "G999" : "G977"; }
+    std::string brake() const override { return "G999"; }
+    std::string poll(UnitAxis, UnitPhase, int) const override { return "?"; }
+    std::string frame(std::string_view text, UnitAxis) const override {
+        return addressedFrame('A', text);
+    }
+    int elevationOf(int reported, bool inverted) const override {
+        return controllerElevation(reported, inverted);
+    }
+    void read(UnitAxis axis, std::string& received, const UnitReadContext&,
+              std::vector<UnitEvent>& events) const override {
+        if (axis == UnitAxis::Azimuth) {
+            readAzimuthFrames(received, events);
+        } else {
+            readElevationFrame(received, events);
+        }
+    }
+};
+
+}  // namespace
+
+const UnitCodec& singleUnitCodec() {
+    static const SingleUnitCodec codec;
+    return codec;
+}
+
+}  // namespace kolt

@@ -1,0 +1,82 @@
+#include "hub/controller/units/UnitModels.h"
+
+#include <array>
+
+namespace kolt {
+
+namespace {
+
+std::array<ModelRow, 7> makeRows() {
+    std::array<ModelRow, 7> rows{};
+    ModelRow& both = rows[static_cast<std::size_t>(RotatorModel::AzimuthElevation)];
+    both.azimuthPort = both.elevationPort = true;
+    both.elevation = ElevationShown::Always;
+    both.codec = &singleUnitCodec();
+
+    ModelRow& azimuth = rows[static_cast<std::size_t>(RotatorModel::Azimuth)];
+    azimuth.azimuthPort = true;
+    azimuth.codec = &singleUnitCodec();
+
+    ModelRow& elevation = rows[static_cast<std::size_t>(RotatorModel::Elevation)];
+    elevation.elevationPort = true;
+    elevation.azimuthControls = false;
+    elevation.elevation = ElevationShown::Always;
+    elevation.codec = &singleUnitCodec();
+
+    ModelRow& combo = rows[static_cast<std::size_t>(RotatorModel::Combo)];
+    combo.azimuthPort = true;
+    combo.azimuthPortLabel = "Combo serial port:";
+    combo.elevation = ElevationShown::Always;
+    combo.codec = &comboUnitCodec();
+
+    ModelRow& remote = rows[static_cast<std::size_t>(RotatorModel::RemoteTcp)];
+    remote.remoteFrame = true;
+    remote.elevation = ElevationShown::WhenTheRemoteHasOne;
+    remote.setupWidth = 5400;
+    remote.setupHeight = 4200;
+
+    ModelRow& board = rows[static_cast<std::size_t>(RotatorModel::ZebSe)];
+    board.boardControls = true;
+    board.configButton = true;
+    board.elevation = ElevationShown::WhenTheBoardHasTwo;
+    board.setupHeight = 3300;
+
+    ModelRow& kolt = rows[static_cast<std::size_t>(RotatorModel::KoltUsb)];
+    kolt.azimuthPort = true;
+    kolt.azimuthPortLabel = nullptr;
+    kolt.configButton = true;
+    kolt.elevation = ElevationShown::WhenTheUnitHasOne;
+    kolt.codec = &koltUsbCodec();
+    return rows;
+}
+
+}  // namespace
+
+const ModelRow& modelRow(RotatorModel model) {
+    static const std::array<ModelRow, 7> rows = makeRows();
+    static const ModelRow unknown = [] {
+        ModelRow r;
+        r.codec = &singleUnitCodec();
+        return r;
+    }();
+    const auto index = static_cast<std::size_t>(model);
+    return index < rows.size() ? rows[index] : unknown;
+}
+
+bool elevationShownFor(const RotatorState& state) {
+    switch (modelRow(state.model).elevation) {
+        case ElevationShown::Never:
+            return false;
+        case ElevationShown::Always:
+            return true;
+        case ElevationShown::WhenTheRemoteHasOne:
+            return state.remoteHasElevation;
+        case ElevationShown::WhenTheBoardHasTwo:
+            return state.boardAxes == 2 && !state.forceAzimuthOnly;
+        case ElevationShown::WhenTheUnitHasOne:
+            return state.firmwareFlags[1] == 1 && !state.forceAzimuthOnly;
+    }
+    return false;
+}
+
+}  // namespace kolt

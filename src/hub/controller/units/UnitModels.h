@@ -1,0 +1,44 @@
+#pragma once
+
+#include "hub/controller/units/UnitCodec.h"
+#include "hub/core/RotatorState.h"
+
+namespace kolt {
+
+// When a model shows the elevation.
+enum class ElevationShown {
+    Never,
+    Always,
+    WhenTheRemoteHasOne,  // the remote station said it has an elevation
+    WhenTheBoardHasTwo,   // two axes chosen for the board, not forced off
+    WhenTheUnitHasOne,    // the unit's firmware flag, not forced off
+};
+
+// What each rotator model is made of: the ports it uses, how its controls
+// are captioned and sized, when it shows an elevation, and the codec of its
+// unit (none for the remote site and the board).
+struct ModelRow {
+    bool azimuthPort = false;
+    bool elevationPort = false;
+    // The caption of the azimuth port's row; null for the unit's own caption.
+    const char* azimuthPortLabel = "Azim. serial port:";
+    bool configButton = false;
+    bool remoteFrame = false;
+    bool boardControls = false;
+    // The azimuth's own controls in the main window.
+    bool azimuthControls = true;
+    ElevationShown elevation = ElevationShown::Never;
+    // The setup dialog's size, in twips.
+    int setupWidth = 4800;
+    int setupHeight = 3000;
+    const UnitCodec* codec = nullptr;
+};
+
+// The row of a model; a model the list does not have is shown with the
+// single controllers' codec and no ports.
+const ModelRow& modelRow(RotatorModel model);
+
+// Whether the elevation is shown, by the model's rule.
+bool elevationShownFor(const RotatorState& state);
+
+}  // namespace kolt
