@@ -58,12 +58,12 @@ void RotorEmulator::acceptVirtualByte(std::uint8_t byte) {
     assembler_.accept(byte, settings_.emulation == static_cast<int>(RotorEmulation::Dcu1), *this);
 }
 
-void RotorEmulator::Procesa_Comando_VCOM(const std::string& text) {
+void RotorEmulator::processLine(const std::string& text) {
     // An index outside the six (a hand-edited settings file) reads no grammar.
     if (const EmulationSpec* e = emulationAt(settings_.emulation)) e->interpret(text, *this);
 }
 
-void RotorEmulator::Envia_VCOM(const std::string& text) {
+void RotorEmulator::writeAnswer(const std::string& text) {
     // One write for the whole answer: the bytes go out in the same order as
     // one at a time would, with one call instead of one per byte.
     const std::string bytes = text + "\r\n";

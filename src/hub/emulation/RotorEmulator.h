@@ -36,10 +36,10 @@ class RotorEmulator : private EmulationHost, private LineSink {
 
     // One byte from the virtual port, in arrival order.
     void acceptVirtualByte(std::uint8_t byte);
-    // One command line in the grammar of the active emulation.
-    void Procesa_Comando_VCOM(const std::string& line);
-    // One answer on the virtual port, ended by CR LF.
-    void Envia_VCOM(const std::string& text);
+    // Procesa_Comando_VCOM: one command line in the grammar of the active emulation.
+    void processLine(const std::string& line);
+    // Envia_VCOM: one answer on the virtual port, ended by CR LF.
+    void writeAnswer(const std::string& text);
     // The other program has opened the port.
     void sendOpenGreeting();
 
@@ -89,7 +89,7 @@ class RotorEmulator : private EmulationHost, private LineSink {
     void stopElevation() override { pointing_.stopElevation(); }
     void haltAxis(int axis) override;
     void sendToUnit(const std::string& text, int channel) override;
-    void answer(const std::string& text) override { Envia_VCOM(text); }
+    void answer(const std::string& text) override { writeAnswer(text); }
     void restartIdleCount() override { state_.autoParkingIdle = 0; }
     bool passUpdateFilter() override { return filter_.pass(settings_.limitCommands); }
     std::int16_t& requestedAz() override { return state_.requestedAz; }
@@ -102,7 +102,7 @@ class RotorEmulator : private EmulationHost, private LineSink {
     void traceFile(std::string_view text) override {
         trace_.logToFile(TraceChannel::VirtualPort, text);
     }
-    void line(const std::string& text) override { Procesa_Comando_VCOM(text); }
+    void line(const std::string& text) override { processLine(text); }
 
     RotatorState& state_;
     HubSettings& settings_;

@@ -28,7 +28,7 @@ int valueAt(std::string_view line, int start) {
 
 }  // namespace
 
-std::optional<ControlCommand> Procesa_Comando_IP(std::string_view line) {
+std::optional<ControlCommand> parseControlCommand(std::string_view line) {
     using Kind = ControlCommand::Kind;
     if (const int p = findText(line, "M"); p > 0) {
         const int a = valueAt(line, p + 1);
@@ -129,7 +129,7 @@ void ControlSession::receive(std::string_view chunk, const SessionSettings& sett
             const std::string line = input_.substr(0, end);
             input_.erase(0, end + 1);
             if (line.empty()) continue;
-            if (const auto c = Procesa_Comando_IP(line)) out.command(*c);
+            if (const auto c = parseControlCommand(line)) out.command(*c);
         }
     }
     // A flood without line ends cannot grow the buffer.

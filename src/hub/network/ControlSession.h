@@ -27,10 +27,10 @@ struct ControlCommand {
     friend bool operator==(const ControlCommand&, const ControlCommand&) = default;
 };
 
-// One command line: the first of the letters M, N, W, S, A, E (upper case
+// Procesa_Comando_IP: one command line. The first of the letters M, N, W, S, A, E (upper case
 // only) found anywhere decides; values are the three characters after it.
 // Values out of range give no command.
-std::optional<ControlCommand> Procesa_Comando_IP(std::string_view line);
+std::optional<ControlCommand> parseControlCommand(std::string_view line);
 
 // What a session asks of its connection.
 class SessionOutput {

@@ -118,7 +118,7 @@ void RemoteClient::wire() {
         antenna_.mnuRemotoIP[static_cast<std::size_t>(i)].onClick = [this, i] { connectTo(i); };
     antenna_.mnuConnect.enabled = true;
     antenna_.mnuDirectory.enabled = true;
-    antenna_.mnuDisconnect.onClick = [this] { TCP_Client_Close(); };
+    antenna_.mnuDisconnect.onClick = [this] { disconnect(); };
     antenna_.mnuDirectory.onClick = [this] { openDialog(); };
     antenna_.cmdAntA_B.onClick = [this] { switchAntenna(); };
     for (ListControl* list : {&main_.cmbIP, &setup_.lstRemoteSites})
@@ -134,7 +134,7 @@ void RemoteClient::wire() {
         keepFields();
         connectTo(dialog_.index);
     };
-    dialog_.cmdDisconnect.onClick = [this] { TCP_Client_Close(); };
+    dialog_.cmdDisconnect.onClick = [this] { disconnect(); };
     dialog_.cmdSave.onClick = [this] {
         keepFields();
         saveDirectory();
@@ -200,7 +200,7 @@ void RemoteClient::connectTo(int index) {
     file_.writeString("Remote", "Active", std::to_string(directory_.active + 1));
     fillLists();
     if (WinsockClient_->state() != SocketState::Closed) {
-        TCP_Client_Close();
+        disconnect();
         loop_.processEvents();
     }
     connectRemote();
@@ -215,7 +215,7 @@ void RemoteClient::connectRemote() {
         case SocketState::Connecting:
         case SocketState::Connected:
         case SocketState::Error:
-            TCP_Client_Close();
+            disconnect();
             return;
         default:
             return;
@@ -241,7 +241,7 @@ void RemoteClient::connectRemote() {
     WinsockClient_->connectToHost(*address, static_cast<std::uint16_t>(target_.port));
 }
 
-void RemoteClient::TCP_Client_Close() {
+void RemoteClient::disconnect() {
     if (WinsockClient_->state() == SocketState::Closed) return;
     antenna_.AG_Az.connectionColour = kRed;
     timers_.TmrRaspBerry->stop();
@@ -391,7 +391,7 @@ void RemoteClient::showControls(bool closed) {
 }
 
 void RemoteClient::switchAntenna() {
-    TCP_Client_Close();
+    disconnect();
     loop_.processEvents();
     RemoteSite& site = directory_.activeSite();
     site.useSecond = !site.useSecond;

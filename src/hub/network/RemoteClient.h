@@ -55,7 +55,8 @@ class RemoteClient {
     // A name chosen in a site list, by its position there.
     void selectRemote(int listPosition);
     void connectRemote();
-    void TCP_Client_Close();
+    // TCP_Client_Close.
+    void disconnect();
     // Every tick of TmrTcp while the model is "Remote TCP/IP".
     void showState();
     // The Ant-A/Ant-B button.

@@ -97,7 +97,7 @@ TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, S
       WS_(network.createTcpServer()),
       reportTick_(loop.createTimer()) {
     TcpServer::Events e;
-    e.connectionRequest = [this](int id) { Conectar(id); };
+    e.connectionRequest = [this](int id) { acceptConnection(id); };
     WS_->setEvents(std::move(e));
     reportTick_->setInterval(1000);
     reportTick_->setHandler([this] { reportToAll(); });
@@ -131,22 +131,22 @@ SessionSettings TcpControlServer::sessionSettings() const {
 void TcpControlServer::upkeep() {
     switch (WS_->state()) {
         case SocketState::Closed:
-            if (settings_.tcpServerEnabled) TCP_Server_Listen();
+            if (settings_.tcpServerEnabled) startListening();
             break;
         case SocketState::Open:
         case SocketState::Listening:
         case SocketState::Connected:
-            if (!settings_.tcpServerEnabled) TCP_Server_Close();
+            if (!settings_.tcpServerEnabled) stopListening();
             break;
         case SocketState::Error:
-            TCP_Server_Close();
+            stopListening();
             break;
         default:
             break;
     }
 }
 
-void TcpControlServer::TCP_Server_Listen() {
+void TcpControlServer::startListening() {
     if (failed_ || listening_) return;
     const auto port = toWholeInt32(readNumber(main_.txtTCP.text));
     if (!port || *port <= 0 || *port > 65535) return;
@@ -160,12 +160,12 @@ void TcpControlServer::TCP_Server_Listen() {
     listening_ = true;
 }
 
-void TcpControlServer::TCP_Server_Close() {
+void TcpControlServer::stopListening() {
     if (WS_->state() != SocketState::Closed) WS_->close();
     listening_ = false;
 }
 
-void TcpControlServer::Conectar(int requestId) {
+void TcpControlServer::acceptConnection(int requestId) {
     std::unique_ptr<TcpSocket> socket = WS_->accept(requestId);
     if (!socket) return;
     if (connections_.size() >= clientLimit()) {
@@ -295,9 +295,9 @@ void TcpControlServer::serverBoxClicked() {
     settings_.tcpServerEnabled = on;
     if (on) {
         failed_ = false;
-        TCP_Server_Listen();
+        startListening();
     } else {
-        TCP_Server_Close();
+        stopListening();
     }
     enablingRule();
 }

@@ -40,8 +40,10 @@ class TcpControlServer {
 
     // Every tick of TmrTcp: listens, closes or recovers as the settings say.
     void upkeep();
-    void TCP_Server_Listen();
-    void TCP_Server_Close();
+    // TCP_Server_Listen.
+    void startListening();
+    // TCP_Server_Close.
+    void stopListening();
 
     bool listening() const { return listening_; }
     bool failed() const { return failed_; }
@@ -79,7 +81,8 @@ class TcpControlServer {
     void serverBoxClicked();
     void runSetup(const std::function<void()>& setup);
     void storePort(const std::string& port);
-    void Conectar(int requestId);
+    // Conectar: takes a waiting client, or turns it away beyond the limit.
+    void acceptConnection(int requestId);
     void execute(const ControlCommand& command);
     void release(Connection& connection);
     SessionSettings sessionSettings() const;

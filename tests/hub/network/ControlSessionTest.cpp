@@ -49,7 +49,7 @@ TEST(ControlCommandTest, TheFirstLetterFoundDecides) {
         {"", std::nullopt},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Procesa_Comando_IP(c.line), c.expected) << c.line;
+        EXPECT_EQ(parseControlCommand(c.line), c.expected) << c.line;
 }
 
 class ControlSessionTest : public ::testing::Test {
