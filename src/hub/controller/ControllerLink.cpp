@@ -343,7 +343,6 @@ void ControllerLink::apply(const UnitCodec& unit, const UnitEvent& e) {
             pollAzimuth();
             break;
         case UnitEvent::Kind::ParametersComplete:
-            if (hooks.refreshCalibration) hooks.refreshCalibration();
             parametersComplete_ = false;
             state_.unitPhase = UnitPhase::Sensor;
             break;

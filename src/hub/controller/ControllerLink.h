@@ -62,7 +62,6 @@ class ControllerLink {
     struct Hooks {
         // A command for the remote site (model 4): the text as it goes out.
         std::function<void(const std::string&)> sendRemote;
-        std::function<void()> refreshCalibration;
     } hooks;
 
   private:

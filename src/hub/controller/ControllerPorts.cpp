@@ -349,18 +349,12 @@ void ControllerPorts::selectModel(int position) {
     lost_ = {};
     timers_.TmrReopen->stop();
     state_.model = static_cast<RotatorModel>(position);
-    fireEvent(hooks.refreshWinTestMatrix);
     const RotatorModel m = state_.model;
     if (m == RotatorModel::RemoteTcp || m == RotatorModel::ZebSe) {
         if (state_.azPortOpen == 1) closeAzimuthPort();
         if (state_.elPortOpen == 1) closeElevationPort();
     }
-    if (m == RotatorModel::ZebSe) {
-        setup_.chkOpenPorts.value = true;
-        if (!state_.boardRunning) fireEvent(hooks.startBoard);
-    } else if (state_.boardRunning) {
-        fireEvent(hooks.stopBoard);
-    }
+    if (m == RotatorModel::ZebSe) setup_.chkOpenPorts.value = true;
     applyModel();
 }
 
@@ -427,7 +421,6 @@ void ControllerPorts::saveRotorSetup() {
     state_.azPortName = setup_.cmbAzPort.text;
     state_.elPortName = setup_.cmbElPort.text;
     writeRotorSettings(state_.openPortsAtStartup, state_.azPortName, state_.elPortName);
-    if (state_.model == RotatorModel::ZebSe) fireEvent(hooks.storeBoardSettings);
     applyModel();
     hideRotorSetup();
 }
@@ -466,10 +459,6 @@ bool ControllerPorts::closeRotorSetup() {
 
 void ControllerPorts::launchConfiguration(PortListOwner from) {
     fireEvent(hooks.stopBothAxes);
-    if (state_.model == RotatorModel::ZebSe) {
-        fireEvent(hooks.openBoardCalibration);
-        return;
-    }
     if (state_.model != RotatorModel::KoltUsb) return;
     if (from == PortListOwner::RotorSetup) saveRotorSetup();
     const UnitPhase before = state_.unitPhase;
@@ -510,7 +499,6 @@ void ControllerPorts::launchConfiguration(PortListOwner from) {
         state_.unitPhase = before;
         return;
     }
-    fireEvent(hooks.closeWinTestLink);
     fireEvent(hooks.endHub);
 }
 

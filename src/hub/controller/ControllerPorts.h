@@ -89,12 +89,6 @@ class ControllerPorts {
     struct Hooks {
         std::function<void()> stopBothAxes;
         std::function<void()> refreshAntennaLayout;
-        std::function<void()> refreshWinTestMatrix;
-        std::function<void()> startBoard;
-        std::function<void()> stopBoard;
-        std::function<void()> storeBoardSettings;
-        std::function<void()> openBoardCalibration;
-        std::function<void()> closeWinTestLink;
         std::function<void()> endHub;
         // A port has just opened: the unit is asked at once, not a poll later.
         std::function<void()> azimuthOpened;

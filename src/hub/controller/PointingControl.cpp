@@ -4,7 +4,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "common/Events.h"
 #include "hub/core/Angles.h"
 #include "hub/core/NumericText.h"
 
@@ -66,7 +65,6 @@ void PointingControl::wireEntryPoints() {
     antenna_.AG_Az.onMouseButton = [this](int button) {
         if (button != 2) return;
         stopAzimuth();
-        fireEvent(hooks.returnFocus);
     };
     antenna_.AG_EL.onMouseButton = [this](int button) {
         if (button == 2) stopElevation();
@@ -110,10 +108,7 @@ void PointingControl::goAzimuth() {
         sendOn("M" + threeDigits(remote) + "\r\n", LinkChannel::Azimuth);
     } else {
         if (model == RotatorModel::ZebSe) {
-            if (state_.boardRunning) {
-                showAzimuthTarget(angle);
-                if (hooks.boardAzimuthTarget) hooks.boardAzimuthTarget(angle);
-            }
+            if (state_.boardRunning) showAzimuthTarget(angle);
         } else if (requested == state_.lastPresetAz) {
             // Sent again only while the rotor is elsewhere.
             if (requested != state_.azimuth) {
@@ -131,7 +126,6 @@ void PointingControl::goAzimuth() {
             timers_.tmrPersist->start();
         }
     }
-    fireEvent(hooks.returnFocus);
 }
 
 void PointingControl::goElevation() {
@@ -150,10 +144,7 @@ void PointingControl::goElevation() {
         antenna_.AG_EL.setTarget(number);
         sendOn("N" + threeDigits(value) + "\r\n", LinkChannel::Azimuth);
     } else if (model == RotatorModel::ZebSe) {
-        if (state_.boardRunning) {
-            antenna_.AG_EL.setTarget(number);
-            if (hooks.boardElevationTarget) hooks.boardElevationTarget(value);
-        }
+        if (state_.boardRunning) antenna_.AG_EL.setTarget(number);
     } else if (state_.elevationInverted) {
         // The unit counts from the other end; both needles show the antenna's elevation.
         const int v = 90 - value;
@@ -171,7 +162,6 @@ void PointingControl::stopAzimuth() {
             sendOn("A\r\n", LinkChannel::Azimuth);
             return;
         case RotatorModel::ZebSe:
-            if (state_.boardRunning) fireEvent(hooks.boardStopAzimuth);
             break;
         default:
             sendOn(link_.codec().stop(UnitAxis::Azimuth, state_.fastStop[0]), LinkChannel::Azimuth);
@@ -186,7 +176,6 @@ void PointingControl::stopElevation() {
             sendOn("E\r\n", LinkChannel::Azimuth);
             break;
         case RotatorModel::ZebSe:
-            if (state_.boardRunning) fireEvent(hooks.boardStopElevation);
             break;
         default:
             sendOn(link_.codec().stop(UnitAxis::Elevation, state_.fastStop[1]),

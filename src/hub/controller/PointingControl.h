@@ -34,15 +34,6 @@ class PointingControl {
     // The connected remote site's offset (model 4).
     std::int16_t remoteOffset = 0;
 
-    struct Hooks {
-        // Gives the keyboard back to the contest logger after a command.
-        std::function<void()> returnFocus;
-        std::function<void(int angle)> boardAzimuthTarget;
-        std::function<void(int angle)> boardElevationTarget;
-        std::function<void()> boardStopAzimuth;
-        std::function<void()> boardStopElevation;
-    } hooks;
-
   private:
     void wireEntryPoints();
     void checkPersist();

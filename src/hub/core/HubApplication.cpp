@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "Version.h"
-#include "common/Events.h"
 #include "hub/core/CommandLine.h"
 #include "hub/core/HubPaths.h"
 #include "hub/core/MainSettingsLoader.h"
@@ -103,23 +102,15 @@ const std::vector<HubApplication::StartStep>& HubApplication::startSteps() {
         {"lists", &HubApplication::fillLists},
         {"serial port scan", &HubApplication::scanSerialPorts},
         {"antenna table", &HubApplication::loadAntennaTable},
-        {"WinTest settings", &HubApplication::loadWinTestSettings},
-        {"DXLog settings", &HubApplication::loadDxLogSettings},
         {"main settings", &HubApplication::loadMainSettings},
-        {"N1MM settings", &HubApplication::loadN1mmSettings},
         {"remote sites", &HubApplication::loadRemoteSites},
-        {"azimuth dial appearance", &HubApplication::loadAzimuthDialAppearance},
-        {"elevation dial appearance", &HubApplication::loadElevationDialAppearance},
         {"memory buttons", &HubApplication::loadMemoryButtons},
-        {"board settings", &HubApplication::loadBoardSettings},
-        {"azimuthal map menu", &HubApplication::fillAzimuthalMapMenu},
         {"version trace", &HubApplication::traceVersion},
         {"dial caption", &HubApplication::setDialCaption},
         {"tray icon", &HubApplication::showTrayIcon},
         {"virtual port component", &HubApplication::initVirtualPortComponent},
-        {"config button and language", &HubApplication::disableConfigAndLoadLanguage},
+        {"config button", &HubApplication::disableConfigButton},
         {"rotator link", &HubApplication::openRotatorLink},
-        {"board start", &HubApplication::startBoard},
         {"main window placement", &HubApplication::placeMainWindow},
         {"main window hidden", &HubApplication::hideMainWindowWhenReady},
         {"model applied", &HubApplication::applyModelAndReport},
@@ -219,8 +210,6 @@ void HubApplication::scanSerialPorts() {
 void HubApplication::loadAntennaTable() {
     antennas_.load();
 }
-void HubApplication::loadWinTestSettings() {}
-void HubApplication::loadDxLogSettings() {}
 
 void HubApplication::loadMainSettings() {
     SettingsTargets targets{state_, settings_, timers_, mainWindow_, rotorSetup_, trace_};
@@ -232,17 +221,12 @@ void HubApplication::loadMainSettings() {
     server_.loadDialog();
 }
 
-void HubApplication::loadN1mmSettings() {}
 void HubApplication::loadRemoteSites() {
     remote_.loadDirectory();
 }
-void HubApplication::loadAzimuthDialAppearance() {}
-void HubApplication::loadElevationDialAppearance() {}
 void HubApplication::loadMemoryButtons() {
     memories_.loadMemoryButtons();
 }
-void HubApplication::loadBoardSettings() {}
-void HubApplication::fillAzimuthalMapMenu() {}
 
 void HubApplication::traceVersion() {
     const std::string line = std::string("Loading program, Ver: ") + kVersionText;
@@ -265,7 +249,7 @@ void HubApplication::initVirtualPortComponent() {
     platform_.virtualPort.setPortDirectory(portDirectory_);
 }
 
-void HubApplication::disableConfigAndLoadLanguage() {
+void HubApplication::disableConfigButton() {
     mainWindow_.cmdConfig.enabled = false;
 }
 
@@ -303,10 +287,6 @@ void HubApplication::openRotatorLink() {
 
 void HubApplication::connectRemoteSite() {
     remote_.connectRemote();
-}
-
-void HubApplication::startBoard() {
-    if (state_.model == RotatorModel::ZebSe) fireEvent(controllerPorts_.hooks.startBoard);
 }
 
 void HubApplication::placeMainWindow() {

@@ -161,7 +161,6 @@ void RemoteClient::loadDirectory() {
         MenuItem& item = antenna_.mnuRemotoIP[static_cast<std::size_t>(i)];
         item.visible = !site.name.empty();
         if (!site.name.empty()) item.caption = site.name;
-        if (hooks.remoteRowName) hooks.remoteRowName(i + 1, site.name);
     }
     antenna_.mnuRemote.visible = state_.model == RotatorModel::RemoteTcp;
     fillLists();

@@ -80,8 +80,6 @@ class RemoteClient {
         std::function<void()> refreshLayout;
         std::function<void()> beforeDialog;
         std::function<void()> afterDialog;
-        // The names of entries 1 to 5, for the WinTest setup's remote rows.
-        std::function<void(int entry, const std::string& name)> remoteRowName;
     } hooks;
 
   private:

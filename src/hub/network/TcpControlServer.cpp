@@ -261,18 +261,9 @@ void TcpControlServer::wireDialog() {
         serverBoxClicked();
     };
     dialog_.chkPassword.onClick = [this] { enablingRule(); };
-    dialog_.chkN1MM.onClick = [this] {
-        dialog_.cmdN1MMConfig.enabled = dialog_.chkN1MM.value;
-        fireEvent(hooks.n1mmLink, dialog_.chkN1MM.value);
-    };
-    dialog_.chkDXLog.onClick = [this] {
-        dialog_.cmdDXLogConfig.enabled = dialog_.chkDXLog.value;
-        fireEvent(hooks.dxlogLink, dialog_.chkDXLog.value);
-    };
-    dialog_.chkWT.onClick = [this] { fireEvent(hooks.winTestLink, dialog_.chkWT.value); };
-    dialog_.cmdN1MMConfig.onClick = [this] { runSetup(hooks.n1mmSetup); };
-    dialog_.cmdDXLogConfig.onClick = [this] { runSetup(hooks.dxlogSetup); };
-    dialog_.cmdWTConfig.onClick = [this] { runSetup(hooks.winTestSetup); };
+    // The logger links' own switches and setups come with the links.
+    dialog_.chkN1MM.onClick = [this] { dialog_.cmdN1MMConfig.enabled = dialog_.chkN1MM.value; };
+    dialog_.chkDXLog.onClick = [this] { dialog_.cmdDXLogConfig.enabled = dialog_.chkDXLog.value; };
     dialog_.cmdSave.onClick = [this] { saveDialog(); };
     dialog_.cmdCancel.onClick = [this] { cancelDialog(); };
     dialog_.form.onCloseRequest = [this] {
@@ -300,12 +291,6 @@ void TcpControlServer::serverBoxClicked() {
         stopListening();
     }
     enablingRule();
-}
-
-void TcpControlServer::runSetup(const std::function<void()>& setup) {
-    dialog_.form.visible = false;
-    fireEvent(setup);
-    dialog_.form.visible = true;
 }
 
 void TcpControlServer::loadDialog() {
@@ -346,7 +331,6 @@ void TcpControlServer::saveDialog() {
     settings_.passwordRequired = dialog_.chkPassword.value;
     settings_.serverPassword =
         dialog_.txtPswd.text.empty() ? kDefaultPassword : dialog_.txtPswd.text;
-    fireEvent(hooks.refreshAutoFocus);
     dialog_.form.visible = false;
     fireEvent(hooks.afterDialog);
 }

@@ -59,15 +59,7 @@ class TcpControlServer {
     // The settings window's Save and the leaving of its tabs: the "IP Setup" tab.
     void saveMainTab();
 
-    // Filled by the logger links.
     struct Hooks {
-        std::function<void(bool on)> n1mmLink;
-        std::function<void(bool on)> dxlogLink;
-        std::function<void(bool on)> winTestLink;
-        std::function<void()> n1mmSetup;
-        std::function<void()> dxlogSetup;
-        std::function<void()> winTestSetup;
-        std::function<void()> refreshAutoFocus;
         std::function<void()> beforeDialog;
         std::function<void()> afterDialog;
     } hooks;
@@ -79,7 +71,6 @@ class TcpControlServer {
     void wireDialog();
     void enablingRule();
     void serverBoxClicked();
-    void runSetup(const std::function<void()>& setup);
     void storePort(const std::string& port);
     // Conectar: takes a waiting client, or turns it away beyond the limit.
     void acceptConnection(int requestId);

@@ -160,8 +160,6 @@ TEST_F(ControllerPortsTest, WithTheComboModelTheAzimuthButtonDrivesTheComboPort)
 }
 
 TEST_F(ControllerPortsTest, ChoosingTheRemoteOrBoardModelClosesThePorts) {
-    int boardStarts = 0;
-    ports().hooks.startBoard = [&] { ++boardStarts; };
     useModel(RotatorModel::AzimuthElevation);
     openAzimuth(5);
     openElevation(6);
@@ -170,7 +168,6 @@ TEST_F(ControllerPortsTest, ChoosingTheRemoteOrBoardModelClosesThePorts) {
     EXPECT_EQ(state().azPortOpen, 0);
     EXPECT_EQ(state().elPortOpen, 0);
     EXPECT_TRUE(hub->rotorSetup().chkOpenPorts.value);
-    EXPECT_EQ(boardStarts, 1);
     EXPECT_TRUE(hub->rotorSetup().cmbBoardAxes.visible);
     EXPECT_FALSE(main().cmbAzPort.visible);
 }

@@ -323,13 +323,10 @@ TEST_F(PointingControlTest, TheAntennaWindowsEntryPoints) {
     antenna().cmdPresetEl.click();
     EXPECT_EQ(taken(5), "");
 
-    int focusReturns = 0;
-    pointing().hooks.returnFocus = [&] { ++focusReturns; };
     antenna().AG_Az.pressButton(1);
     EXPECT_EQ(taken(5), "");
     antenna().AG_Az.pressButton(2);
     EXPECT_EQ(taken(5), "A\r\n");
-    EXPECT_EQ(focusReturns, 1);
 }
 
 }  // namespace

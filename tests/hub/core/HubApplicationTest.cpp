@@ -5,6 +5,7 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 
@@ -49,43 +50,34 @@ class HubApplicationTest : public ::testing::Test {
     std::unique_ptr<HubApplication> hub;
 };
 
-TEST_F(HubApplicationTest, RunsTheStartStepsInTheirOrder) {
+// What each step needs from an earlier one.
+TEST_F(HubApplicationTest, EachStartStepComesAfterWhatItNeeds) {
     makeHub().start();
-    const std::vector<std::string> expected = {"initial values",
-                                               "command line",
-                                               "paths",
-                                               "first start",
-                                               "newline",
-                                               "lists",
-                                               "serial port scan",
-                                               "antenna table",
-                                               "WinTest settings",
-                                               "DXLog settings",
-                                               "main settings",
-                                               "N1MM settings",
-                                               "remote sites",
-                                               "azimuth dial appearance",
-                                               "elevation dial appearance",
-                                               "memory buttons",
-                                               "board settings",
-                                               "azimuthal map menu",
-                                               "version trace",
-                                               "dial caption",
-                                               "tray icon",
-                                               "virtual port component",
-                                               "config button and language",
-                                               "rotator link",
-                                               "board start",
-                                               "main window placement",
-                                               "main window hidden",
-                                               "model applied",
-                                               "antenna window",
-                                               "pending events",
-                                               "WinTest link",
-                                               "antenna window layout",
-                                               "auto-parking countdown",
-                                               "virtual port"};
-    EXPECT_EQ(hub->stepsRun(), expected);
+    const std::vector<std::string>& run = hub->stepsRun();
+    const auto at = [&](const char* name) {
+        return std::find(run.begin(), run.end(), name) - run.begin();
+    };
+    const struct {
+        const char* first;
+        const char* then;
+        const char* why;
+    } order[] = {
+        {"initial values", "command line", "the command line's port lands in fresh state"},
+        {"paths", "first start", "the first start writes into the settings file found"},
+        {"first start", "main settings", "a first start writes every default as it loads"},
+        {"paths", "serial port scan", "the scan looks in the port folder"},
+        {"lists", "serial port scan", "the scan's lists keep NONE at their head"},
+        {"main settings", "version trace", "the trace switches come with the settings"},
+        {"main settings", "rotator link", "the model and its ports come with the settings"},
+        {"virtual port component", "virtual port", "the virtual port is made in its folder"},
+        {"rotator link", "model applied", "the model is applied to what the link opened"},
+        {"main settings", "virtual port", "the virtual port's name comes with the settings"},
+    };
+    for (const auto& o : order) {
+        ASSERT_LT(at(o.then), static_cast<std::ptrdiff_t>(run.size())) << o.then;
+        EXPECT_LT(at(o.first), at(o.then)) << o.first << " before " << o.then << ": " << o.why;
+    }
+    EXPECT_EQ(run.size(), HubApplication::startSteps().size());
 }
 
 TEST_F(HubApplicationTest, TracesTheVersionAfterTheSwitchesAreLoaded) {

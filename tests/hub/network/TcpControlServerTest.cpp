@@ -322,21 +322,17 @@ TEST_F(TcpControlServerTest, TheDialogsBoxesAndItsSave) {
     EXPECT_FALSE(dialog().txtPswd.enabled);
 }
 
-TEST_F(TcpControlServerTest, TheLoggerBoxesReachTheirLinks) {
+TEST_F(TcpControlServerTest, TheLoggerBoxesEnableTheirSetupButtons) {
     startServing(false);
-    std::vector<std::string> calls;
-    server().hooks.n1mmLink = [&](bool on) { calls.push_back(on ? "n1mm on" : "n1mm off"); };
-    server().hooks.n1mmSetup = [&] {
-        calls.push_back(dialog().form.visible ? "setup over the dialog" : "setup alone");
-    };
     server().openDialog();
-    dialog().chkN1MM.click();
-    EXPECT_TRUE(dialog().cmdN1MMConfig.enabled);
-    dialog().cmdN1MMConfig.click();
-    EXPECT_TRUE(dialog().form.visible);
-    dialog().chkN1MM.click();
-    EXPECT_FALSE(dialog().cmdN1MMConfig.enabled);
-    EXPECT_EQ(calls, (std::vector<std::string>{"n1mm on", "setup alone", "n1mm off"}));
+    for (auto [box, setup] : {std::pair{&dialog().chkN1MM, &dialog().cmdN1MMConfig},
+                              std::pair{&dialog().chkDXLog, &dialog().cmdDXLogConfig}}) {
+        EXPECT_FALSE(setup->enabled);
+        box->click();
+        EXPECT_TRUE(setup->enabled);
+        box->click();
+        EXPECT_FALSE(setup->enabled);
+    }
 }
 
 }  // namespace
