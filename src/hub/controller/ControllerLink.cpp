@@ -1,5 +1,6 @@
 #include "hub/controller/ControllerLink.h"
 
+#include "hub/controller/units/RemoteUnitCodec.h"
 #include "hub/controller/units/UnitModels.h"
 #include "hub/core/Angles.h"
 #include "hub/core/NumericText.h"
@@ -80,7 +81,7 @@ void ControllerLink::send(std::string_view text, int& channel) {
     }
     trace_.logToFile(channel, "TXD: >" + std::string(text));
     if (state_.model == RotatorModel::RemoteTcp) {
-        if (hooks.sendRemote) hooks.sendRemote(std::string(text));
+        if (remote_) remote_->sendToStation(std::string(text));
         return;
     }
     if (state_.model == RotatorModel::KoltUsb) channel = static_cast<int>(LinkChannel::KoltUsb);
@@ -167,7 +168,8 @@ void ControllerLink::pollAzimuth() {
                  LinkChannel::Azimuth);
             break;
         case RotatorModel::RemoteTcp:
-            send("C2\r\n", LinkChannel::Azimuth);
+            send(remoteUnitCodec().poll(UnitAxis::Azimuth, UnitPhase::Normal, 0),
+                 LinkChannel::Azimuth);
             break;
         default:
             break;
@@ -350,6 +352,11 @@ void ControllerLink::apply(const UnitCodec& unit, const UnitEvent& e) {
             if (e.flag) state_.sensorValue = toInt16(e.value);
             parametersComplete_ = true;
             if (e.second) state_.sensorValue2 = toInt16(*e.second);
+            break;
+        case UnitEvent::Kind::PasswordPrompt:
+        case UnitEvent::Kind::ElevationAxis:
+        case UnitEvent::Kind::Report:
+            // A remote station's: its client reads those.
             break;
     }
 }

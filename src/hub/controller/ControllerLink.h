@@ -17,6 +17,13 @@ namespace kolt {
 // remote site) or the elevation unit. The KOLT-USB unit's own channel is 6.
 enum class LinkChannel : int { Azimuth = 0, Elevation = 1, KoltUsb = 6 };
 
+// Where the link's commands go when the rotator is another hub's.
+class RemoteTransport {
+  public:
+    virtual ~RemoteTransport() = default;
+    virtual void sendToStation(const std::string& text) = 0;
+};
+
 // The hub's side of the serial protocol to the controller units: how every
 // command leaves the hub, the polls, and the reading of the replies.
 class ControllerLink {
@@ -59,10 +66,8 @@ class ControllerLink {
     const std::string& azimuthReceived() const { return rxAz_; }
     const std::string& elevationReceived() const { return rxEl_; }
 
-    struct Hooks {
-        // A command for the remote site (model 4): the text as it goes out.
-        std::function<void(const std::string&)> sendRemote;
-    } hooks;
+    // The remote site's connection, for the model "Remote TCP/IP"; none when null.
+    void setRemoteTransport(RemoteTransport* transport) { remote_ = transport; }
 
   private:
     void readUnit(const UnitCodec& codec, UnitAxis axis, std::string& received);
@@ -87,6 +92,7 @@ class ControllerLink {
     // Polls each port has had since the unit last said anything.
     static constexpr int kUnansweredPolls = 3;
     std::array<int, 3> unanswered_{};
+    RemoteTransport* remote_ = nullptr;
     std::string rxAz_;
     std::string rxEl_;
     StoredParameters parameters_;

@@ -102,10 +102,10 @@ void PointingControl::goAzimuth() {
         sendOn(unit.point(UnitAxis::Azimuth, angle, {}), LinkChannel::Azimuth);
     } else if (model == RotatorModel::RemoteTcp) {
         showAzimuthTarget(angle);
-        int remote = angle - remoteOffset;
+        int remote = angle - remoteOffset_;
         if (remote > 360) remote -= 360;
         if (remote < 0) remote += 360;
-        sendOn("M" + threeDigits(remote) + "\r\n", LinkChannel::Azimuth);
+        sendOn(unit.point(UnitAxis::Azimuth, remote, {}), LinkChannel::Azimuth);
     } else {
         if (model == RotatorModel::ZebSe) {
             if (state_.boardRunning) showAzimuthTarget(angle);
@@ -137,12 +137,9 @@ void PointingControl::goElevation() {
     const int value = toWholeInt16(number).value_or(0);
     const RotatorModel model = state_.model;
     const UnitCodec& unit = link_.codec();
-    if (model == RotatorModel::KoltUsb) {
+    if (model == RotatorModel::KoltUsb || model == RotatorModel::RemoteTcp) {
         antenna_.AG_EL.setTarget(number);
         sendOn(unit.point(UnitAxis::Elevation, value, text), LinkChannel::Azimuth);
-    } else if (model == RotatorModel::RemoteTcp) {
-        antenna_.AG_EL.setTarget(number);
-        sendOn("N" + threeDigits(value) + "\r\n", LinkChannel::Azimuth);
     } else if (model == RotatorModel::ZebSe) {
         if (state_.boardRunning) antenna_.AG_EL.setTarget(number);
     } else if (state_.elevationInverted) {
@@ -159,7 +156,7 @@ void PointingControl::goElevation() {
 void PointingControl::stopAzimuth() {
     switch (state_.model) {
         case RotatorModel::RemoteTcp:
-            sendOn("A\r\n", LinkChannel::Azimuth);
+            sendOn(link_.codec().stop(UnitAxis::Azimuth, false), LinkChannel::Azimuth);
             return;
         case RotatorModel::ZebSe:
             break;
@@ -173,7 +170,7 @@ void PointingControl::stopAzimuth() {
 void PointingControl::stopElevation() {
     switch (state_.model) {
         case RotatorModel::RemoteTcp:
-            sendOn("E\r\n", LinkChannel::Azimuth);
+            sendOn(link_.codec().stop(UnitAxis::Elevation, false), LinkChannel::Azimuth);
             break;
         case RotatorModel::ZebSe:
             break;

@@ -32,7 +32,7 @@ class PointingControl {
     void stepAzimuth(int step);
 
     // The connected remote site's offset (model 4).
-    std::int16_t remoteOffset = 0;
+    void setRemoteOffset(int offset) { remoteOffset_ = offset; }
 
   private:
     void wireEntryPoints();
@@ -49,6 +49,7 @@ class PointingControl {
     TraceLog& trace_;
     ControllerLink& link_;
     Dialogs& dialogs_;
+    int remoteOffset_ = 0;
 };
 
 }  // namespace kolt

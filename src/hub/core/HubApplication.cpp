@@ -47,6 +47,11 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
     wireHandlers();
 }
 
+// The remote client goes before the link that hands it commands.
+HubApplication::~HubApplication() {
+    link_.setRemoteTransport(nullptr);
+}
+
 void HubApplication::wireHandlers() {
     for (SettingsFile* file : {&ini_, &directoryFile_})
         file->onProblem = [this](const std::string& text) { reportSettingsProblem(text); };
@@ -87,6 +92,7 @@ void HubApplication::wireHandlers() {
         server_.upkeep();
         if (state_.model == RotatorModel::RemoteTcp) remote_.showState();
     });
+    link_.setRemoteTransport(&remote_);
     remote_.hooks.refreshLayout = [this] { controllerPorts_.applyModel(); };
     remote_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
     remote_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };

@@ -60,6 +60,7 @@ struct HubOptions {
 class HubApplication {
   public:
     HubApplication(HubPlatform platform, HubOptions options);
+    ~HubApplication();
     HubApplication(const HubApplication&) = delete;
     HubApplication& operator=(const HubApplication&) = delete;
 

@@ -17,53 +17,7 @@ constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kGreen{0, 255, 0};
 constexpr Rgb kYellow{255, 255, 0};
 constexpr Rgb kWhite{255, 255, 255};
-constexpr double kMaxRemoteAzimuth = 450;
-constexpr double kMaxRemoteElevation = 180;
-
-// Four characters read as a number; nullopt when they are not one.
-std::optional<double> numberIn(const std::string& line, int start) {
-    const std::string text = midText(line, start, 4).value_or("");
-    if (!isNumericText(text)) return std::nullopt;
-    return readNumber(text);
-}
-
 }  // namespace
-
-RemoteLine readRemoteLine(const std::string& line, int remoteOffset) {
-    RemoteLine r;
-    const std::string upper = upperCase(line);
-    if (upper.find("PASSWORD:") != std::string::npos) {
-        r.kind = RemoteLine::Kind::PasswordPrompt;
-        return r;
-    }
-    if (const int f = findText(upper, "FIRM:"); f > 0 && midText(line, f + 6, 1) == "1") {
-        r.kind = RemoteLine::Kind::ElevationFirmware;
-        return r;
-    }
-    if (const int m = findText(line, "Rotor model: "); m > 0) {
-        r.kind = RemoteLine::Kind::Model;
-        const std::string model = midToEnd(line, m + 13);
-        if (containsText(model, "AzEl.")) {
-            r.hasElevation = true;
-        } else if (containsText(model, "Az.") || containsText(model, "Az Prosistel")) {
-            r.hasElevation = false;
-        }
-        return r;
-    }
-    if (line.size() < 10) return r;
-    const int p = findText(line, "+");
-    const auto azimuth = numberIn(line, p + 1);
-    // A rotor turns at most 450 degrees and lifts at most 180: anything
-    // beyond is not a position, whatever the station sent.
-    if (!azimuth || *azimuth < 0 || *azimuth > kMaxRemoteAzimuth) return r;
-    r.kind = RemoteLine::Kind::Azimuth;
-    r.azimuth = wrapBearing(wholeValue(*azimuth) + remoteOffset);
-    const auto elevation = numberIn(line, p + 6);
-    if (!elevation || *elevation < 0 || *elevation > kMaxRemoteElevation) return r;
-    r.kind = RemoteLine::Kind::Position;
-    r.elevation = wholeValue(*elevation);
-    return r;
-}
 
 RemoteClient::RemoteClient(RotatorState& state, SettingsFile& directoryFile, MainWindow& mainWindow,
                            RotorSetup& rotorSetup, AntennaWindow& antennaWindow,
@@ -92,7 +46,6 @@ RemoteClient::~RemoteClient() {
     WinsockClient_->setEvents({});
     timers_.TmrRaspBerry->setHandler(nullptr);
     timers_.TmrAutoCnxIP->setHandler(nullptr);
-    link_.hooks.sendRemote = nullptr;
 }
 
 void RemoteClient::wire() {
@@ -110,9 +63,6 @@ void RemoteClient::wire() {
         timers_.TmrAutoCnxIP->stop();
         connectRemote();
     });
-    link_.hooks.sendRemote = [this](const std::string& text) {
-        if (WinsockClient_->state() == SocketState::Connected) (void)WinsockClient_->send(text);
-    };
 
     for (int i = 0; i < kRemoteSiteItems; ++i)
         antenna_.mnuRemotoIP[static_cast<std::size_t>(i)].onClick = [this, i] { connectTo(i); };
@@ -223,8 +173,8 @@ void RemoteClient::connectRemote() {
     timers_.TmrAutoCnxIP->stop();
     const RemoteSite& site = directory_.activeSite();
     target_ = directory_.targetOf(site);
-    pointing_.remoteOffset = target_.offset;
-    display_.remoteSiteName = target_.name;
+    pointing_.setRemoteOffset(target_.offset);
+    display_.setRemoteSiteName(target_.name);
     state_.remoteHasElevation = site.hasElevation != 0;
     remotePassword_ = site.password;
     antenna_.AG_Az.connectionColour = kGreen;
@@ -260,25 +210,23 @@ void RemoteClient::connected() {
     link_.send("O\r\n", LinkChannel::Azimuth);
 }
 
+void RemoteClient::sendToStation(const std::string& text) {
+    if (WinsockClient_->state() == SocketState::Connected) (void)WinsockClient_->send(text);
+}
+
 void RemoteClient::poll() {
     if (WinsockClient_->state() == SocketState::Connected) (void)WinsockClient_->send("C2\r\n");
 }
 
 void RemoteClient::dataArrived() {
     if (WinsockClient_->state() != SocketState::Connected) return;
-    std::string& rx = rx_;
-    rx += WinsockClient_->receiveAll();
-    for (std::size_t cr; (cr = rx.find('\r')) != std::string::npos;) {
-        if (cr > 0) {
-            timers_.TmrRaspBerry->stop();
-            handleLine(rx.substr(0, cr));
-            timers_.TmrRaspBerry->start();
-        }
-        rx.erase(0, std::min(rx.size(), cr + 1));
-    }
-    // A station that never ends its lines cannot fill the memory; the tail
-    // is kept, as the start of a line still coming.
-    if (rx.size() > kMaxPending) rx.erase(0, rx.size() - 64);
+    rx_ += WinsockClient_->receiveAll();
+    UnitReadContext context;
+    context.siteOffset = target_.offset;
+    std::vector<UnitEvent> events;
+    remoteUnitCodec().read(UnitAxis::Azimuth, rx_, context, events);
+    for (const UnitEvent& e : events)
+        apply(e);
     antenna_.AG_Az.connectionColour = kYellow;
 }
 
@@ -292,40 +240,41 @@ void RemoteClient::showRemoteElevation(bool on) {
     fireEvent(hooks.refreshLayout);
 }
 
-void RemoteClient::handleLine(const std::string& line) {
-    const RemoteLine r = readRemoteLine(line, target_.offset);
-    switch (r.kind) {
-        case RemoteLine::Kind::Nothing:
-            return;
-        case RemoteLine::Kind::PasswordPrompt:
+void RemoteClient::apply(const UnitEvent& e) {
+    switch (e.kind) {
+        case UnitEvent::Kind::Reply:
+            // The station answers: the next poll a whole period from now.
+            timers_.TmrRaspBerry->start();
+            break;
+        case UnitEvent::Kind::PasswordPrompt:
             link_.send(remotePassword_ + "\r\n", LinkChannel::Azimuth);
-            rx_.clear();
-            return;
-        case RemoteLine::Kind::ElevationFirmware:
-            showRemoteElevation(true);
-            rx_.clear();
-            return;
-        case RemoteLine::Kind::Model:
+            break;
+        case UnitEvent::Kind::ElevationAxis:
             // The latest model line is the answer: a station that was still
             // identifying its unit when this hub came sends it again.
-            if (r.hasElevation) showRemoteElevation(*r.hasElevation);
-            return;
-        case RemoteLine::Kind::Azimuth:
-        case RemoteLine::Kind::Position:
+            showRemoteElevation(e.flag);
+            break;
+        case UnitEvent::Kind::Report:
+            takeReport(e.value, e.second);
+            break;
+        default:
             break;
     }
-    state_.azimuth = toInt16(r.azimuth);
-    main_.lblAZ.caption = std::to_string(r.azimuth);
-    if (r.kind != RemoteLine::Kind::Position) return;
+}
+
+void RemoteClient::takeReport(int azimuth, std::optional<int> elevation) {
+    state_.azimuth = toInt16(azimuth);
+    main_.lblAZ.caption = std::to_string(azimuth);
+    if (!elevation) return;
     // A station that never said it has an elevation axis shows it moving.
-    if (r.elevation != 0 && !state_.remoteHasElevation) showRemoteElevation(true);
-    state_.elevation = toInt16(r.elevation);
-    state_.elevationReal = r.elevation;
-    state_.displayElevation = toInt16(r.elevation);
+    if (*elevation != 0 && !state_.remoteHasElevation) showRemoteElevation(true);
+    state_.elevation = toInt16(*elevation);
+    state_.elevationReal = *elevation;
+    state_.displayElevation = toInt16(*elevation);
     activeAntennaRecord(state_).rotorAzimuth = state_.azimuth;
     display_.updateAzimuth();
     if (state_.firmwareFlags[1] == 1) {
-        main_.lblEL.caption = std::to_string(r.elevation);
+        main_.lblEL.caption = std::to_string(*elevation);
         display_.updateElevation();
     }
 }

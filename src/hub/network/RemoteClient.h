@@ -8,6 +8,7 @@
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/PointingControl.h"
 #include "hub/controller/RotorSetup.h"
+#include "hub/controller/units/RemoteUnitCodec.h"
 #include "hub/core/HubTimers.h"
 #include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
@@ -22,26 +23,11 @@
 
 namespace kolt {
 
-// What the remote client reads out of one line from the remote station.
-struct RemoteLine {
-    enum class Kind { Nothing, PasswordPrompt, ElevationFirmware, Model, Azimuth, Position };
-    Kind kind = Kind::Nothing;
-    int azimuth = 0;  // with the site's offset, 0..359
-    int elevation = 0;
-    // Model: whether the station's rotator turns in elevation; nullopt when
-    // its model line does not say.
-    std::optional<bool> hasElevation;
-};
-RemoteLine readRemoteLine(const std::string& line, int remoteOffset);
-
 // The hub as a client of another hub's control server (model "Remote
 // TCP/IP"): the directory of remote sites and its dialog, the connection and
 // its state display, the greeting, the poll and the reading of the reports.
-class RemoteClient {
+class RemoteClient : public RemoteTransport {
   public:
-    // The most the receive buffer holds without a line end.
-    static constexpr std::size_t kMaxPending = 1024;
-
     RemoteClient(RotatorState& state, SettingsFile& directoryFile, MainWindow& mainWindow,
                  RotorSetup& rotorSetup, AntennaWindow& antennaWindow, AntennaDisplay& display,
                  HubTimers& timers, PointingControl& pointing, ControllerLink& link,
@@ -63,6 +49,9 @@ class RemoteClient {
     void switchAntenna();
 
     void openDialog();
+
+    // The link's commands while the model is "Remote TCP/IP".
+    void sendToStation(const std::string& text) override;
 
     RemoteDirectory& directory() { return directory_; }
     SocketState state() const { return WinsockClient_->state(); }
@@ -89,7 +78,8 @@ class RemoteClient {
     void connected();
     void poll();
     void dataArrived();
-    void handleLine(const std::string& line);
+    void apply(const UnitEvent& event);
+    void takeReport(int azimuth, std::optional<int> elevation);
     void showRemoteElevation(bool on);
     void showControls(bool closed);
     void showEntry(int index);

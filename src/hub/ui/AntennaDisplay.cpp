@@ -49,7 +49,7 @@ void AntennaDisplay::updateAzimuth() {
 }
 
 void AntennaDisplay::setTitle(int bearing) {
-    std::string title = state_.model == RotatorModel::RemoteTcp ? "TCP/IP: " + remoteSiteName
+    std::string title = state_.model == RotatorModel::RemoteTcp ? "TCP/IP: " + remoteSiteName_
                                                                 : activeAntennaRecord(state_).name;
     title += " @ " + std::to_string(bearing) + "º";
     titledElevation_ = state_.displayElevation;

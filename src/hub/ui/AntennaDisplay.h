@@ -21,7 +21,7 @@ class AntennaDisplay {
     void showElevationBusy();
 
     // The name of the connected remote site, for the title of model 4.
-    std::string remoteSiteName;
+    void setRemoteSiteName(std::string name) { remoteSiteName_ = std::move(name); }
 
   private:
     void setTitle(int bearing);
@@ -31,6 +31,7 @@ class AntennaDisplay {
     AntennaWindow& window_;
     // The elevation the window's title shows.
     int titledElevation_ = 0;
+    std::string remoteSiteName_;
 };
 
 }  // namespace kolt

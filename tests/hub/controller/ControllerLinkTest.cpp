@@ -97,11 +97,16 @@ TEST_F(ControllerLinkTest, HaltsPerModel) {
 
 TEST_F(ControllerLinkTest, TheRemoteModelHandsEveryCommandToTheRemoteLink) {
     useModel(RotatorModel::RemoteTcp);
-    std::vector<std::string> sent;
-    link().hooks.sendRemote = [&](const std::string& text) { sent.push_back(text); };
+    struct Recording : RemoteTransport {
+        std::vector<std::string> sent;
+        void sendToStation(const std::string& text) override { sent.push_back(text); }
+    } station;
+    link().setRemoteTransport(&station);
     link().send("M120\r\n", LinkChannel::Azimuth);
     link().pollAzimuth();
-    EXPECT_EQ(sent, (std::vector<std::string>{"M120\r\n", "C2\r\n"}));
+    link().setRemoteTransport(nullptr);
+    link().send("M130\r\n", LinkChannel::Azimuth);
+    EXPECT_EQ(station.sent, (std::vector<std::string>{"M120\r\n", "C2\r\n"}));
 }
 
 TEST_F(ControllerLinkTest, AzimuthCommandsCountAndTheFourthPollReopensThePort) {

@@ -1,6 +1,7 @@
 // The remote client and its directory, on the in-memory network and the
 // virtual clock, against a scripted remote station.
 
+#include "hub/controller/units/RemoteUnitCodec.h"
 #include "hub/network/RemoteClient.h"
 
 #include <gtest/gtest.h>

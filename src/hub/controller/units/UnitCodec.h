@@ -25,6 +25,9 @@ struct UnitEvent {
         Identity,           // the firmware version `text` and its two `flags`
         ParametersComplete,  // the stored parameters have all been read
         Sensor,              // the sensor's `value`, and `second` when the unit gave it
+        PasswordPrompt,      // a remote station asks for its password
+        ElevationAxis,       // a remote station says whether it has an elevation: `flag`
+        Report,              // a remote station's bearing `value`, and `second` its elevation
     };
     Kind kind = Kind::Trace;
     UnitAxis axis = UnitAxis::Azimuth;
@@ -45,6 +48,8 @@ struct UnitReadContext {
     bool hasElevation = false;
     // Filled while the stored parameters are read; may be null otherwise.
     StoredParameters* parameters = nullptr;
+    // A remote site's offset, added to the bearings it reports.
+    int siteOffset = 0;
 };
 
 // A kind of unit: the commands it takes and how its replies read. Pure: no

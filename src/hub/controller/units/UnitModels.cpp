@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "hub/controller/units/RemoteUnitCodec.h"
+
 namespace kolt {
 
 namespace {
@@ -34,6 +36,7 @@ std::array<ModelRow, 7> makeRows() {
     remote.elevation = ElevationShown::WhenTheRemoteHasOne;
     remote.setupWidth = 5400;
     remote.setupHeight = 4200;
+    remote.codec = &remoteUnitCodec();
 
     ModelRow& board = rows[static_cast<std::size_t>(RotatorModel::ZebSe)];
     board.boardControls = true;

@@ -16,7 +16,7 @@ enum class ElevationShown {
 
 // What each rotator model is made of: the ports it uses, how its controls
 // are captioned and sized, when it shows an elevation, and the codec of its
-// unit (none for the remote site and the board).
+// unit (none for the board).
 struct ModelRow {
     bool azimuthPort = false;
     bool elevationPort = false;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "hub/controller/units/RemoteUnitCodec.h"
+
 #include <string>
 #include <vector>
 
@@ -68,6 +70,16 @@ std::string describe(const std::vector<UnitEvent>& events, bool withTraces = tru
                 line = "sensor " + (e.flag ? std::to_string(e.value) : "-") + " " +
                        (e.second ? std::to_string(*e.second) : "-");
                 break;
+            case UnitEvent::Kind::PasswordPrompt:
+                line = "password";
+                break;
+            case UnitEvent::Kind::ElevationAxis:
+                line = e.flag ? "has elevation" : "no elevation";
+                break;
+            case UnitEvent::Kind::Report:
+                line = "report " + std::to_string(e.value) +
+                       (e.second ? " " + std::to_string(*e.second) : "");
+                break;
         }
         out += (out.empty() ? "" : "; ") + line;
     }
@@ -78,6 +90,7 @@ TEST(UnitCodecTest, Commands) {
     const UnitCodec& single = singleUnitCodec();
     const UnitCodec& combo = comboUnitCodec();
     const UnitCodec& kolt = koltUsbCodec();
+    const UnitCodec& remote = remoteUnitCodec();
     const struct {
         const char* what;
         std::string got;
@@ -107,6 +120,11 @@ TEST(UnitCodecTest, Commands) {
          "O\r\nFS\r\nFI\r\nCB\r\nC2\r\n"},
         {"KOLT-USB: nothing on an elevation port", kolt.poll(kEl, UnitPhase::Normal, 0), ""},
         {"KOLT-USB: no frame", kolt.frame("C2\r\n", kAz), "C2\r\n"},
+        {"remote: point", remote.point(kAz, 7, "") + remote.point(kEl, 45, "45.5"),
+         "M007\r\nN045\r\n"},
+        {"remote: each axis stops alone", remote.stop(kAz, true) + remote.halt(kEl, false),
+         "A\r\nE\r\n"},
+        {"remote: poll", remote.poll(kAz, UnitPhase::Identify, 0), "C2\r\n"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(visible(c.got), visible(c.expected)) << c.what;
@@ -144,7 +162,10 @@ TEST(UnitCodecTest, Replies) {
     const UnitCodec& single = singleUnitCodec();
     const UnitCodec& combo = comboUnitCodec();
     const UnitCodec& kolt = koltUsbCodec();
+    const UnitCodec& remote = remoteUnitCodec();
     const UnitReadContext normal = phase(UnitPhase::Normal);
+    UnitReadContext offset10 = normal;
+    offset10.siteOffset = 10;
     const ReadCase cases[] = {
         {"single azimuth: turning", single, kAz, normal, stx("A,?,123,B"),
          "trace az RXD: >A,?,123,B<CR><; reply; busy az 1; az 123", ""},
@@ -193,6 +214,15 @@ TEST(UnitCodecTest, Replies) {
          "sensor 512 300", " 300<CR><LF>"},
         {"KOLT-USB: sensor not yet whole", kolt, kAz, phase(UnitPhase::Sensor), "ADC-B: 512", "",
          "ADC-B: 512"},
+        {"remote: reports with the site's offset", remote, kAz, offset10,
+         "+0355+0010\r\n+0100\r\n+0123", "reply; report 5 10; reply", "<LF>+0123"},
+        {"remote: the prompt drops what came with it", remote, kAz, normal,
+         "Enter password:\r+0100+0010\r", "reply; password", ""},
+        {"remote: model lines and the firmware line", remote, kAz, normal,
+         "Rotor model: Az.\rRotor model: KOLT\rVer1.3D Firm:11\r+0100+0010\r",
+         "reply; no elevation; reply; reply; has elevation", ""},
+        {"remote: a line that never ends keeps its tail", remote, kAz, normal,
+         std::string(2000, 'x'), "", std::string(64, 'x')},
     };
     for (const ReadCase& c : cases) {
         std::string rx = c.received;
