@@ -32,6 +32,15 @@ class Timer {
     virtual bool isActive() const = 0;
 };
 
+// A call the loop makes each time it has run what was waiting and is about to
+// wait for more: a view that shows state looks at it there, so a change is
+// shown at once and a quiet program is not woken for it. It ends when
+// destroyed.
+class WaitHook {
+  public:
+    virtual ~WaitHook() = default;
+};
+
 // The one thread's event loop: timers, the clock, letting pending events run,
 // pauses, and ending the program.
 class EventLoop {
@@ -39,6 +48,8 @@ class EventLoop {
     virtual ~EventLoop() = default;
 
     virtual std::unique_ptr<Timer> createTimer() = 0;
+    [[nodiscard]] virtual std::unique_ptr<WaitHook> createWaitHook(
+        std::function<void()> handler) = 0;
 
     // Runs the events that are waiting now (the handlers may nest).
     virtual void processEvents() = 0;

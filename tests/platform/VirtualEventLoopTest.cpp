@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,19 +15,21 @@ struct Recorder {
     void note(const std::string& what) {
         log.push_back(what + "@" + std::to_string(loop->elapsedMs()));
     }
+    // A running timer that notes its name each time it fires.
+    std::unique_ptr<Timer> noting(const std::string& name, int interval) {
+        auto t = loop->createTimer();
+        t->setInterval(interval);
+        t->setHandler([this, name] { note(name); });
+        t->start();
+        return t;
+    }
 };
 
 TEST(VirtualEventLoopTest, FiresDueTimersInTimeOrder) {
     VirtualEventLoop loop;
     Recorder r{{}, &loop};
-    auto a = loop.createTimer();
-    auto b = loop.createTimer();
-    a->setInterval(300);
-    b->setInterval(200);
-    a->setHandler([&] { r.note("a"); });
-    b->setHandler([&] { r.note("b"); });
-    a->start();
-    b->start();
+    auto a = r.noting("a", 300);
+    auto b = r.noting("b", 200);
     loop.advance(650);
     EXPECT_EQ(r.log, (std::vector<std::string>{"b@200", "a@300", "b@400", "a@600", "b@600"}));
     EXPECT_EQ(loop.elapsedMs(), 650);
@@ -133,6 +136,35 @@ TEST(VirtualEventLoopTest, NothingRunsAfterTheProgramEnds) {
     EXPECT_TRUE(loop.exited());
     EXPECT_EQ(loop.exitStatus(), 3);
     EXPECT_TRUE(cleaned);
+}
+
+TEST(VirtualEventLoopTest, WaitHooksRunWhereARealLoopWouldWait) {
+    VirtualEventLoop loop;
+    Recorder r{{}, &loop};
+    auto a = r.noting("a", 100);
+    auto b = r.noting("b", 100);
+    auto hook = loop.createWaitHook([&] { r.note("wait"); });
+    loop.post([&] { r.note("posted"); });
+    loop.advance(150);
+    // Timers due together run without a wait between them.
+    EXPECT_EQ(r.log,
+              (std::vector<std::string>{"posted@0", "wait@0", "a@100", "b@100", "wait@100"}));
+    r.log.clear();
+    loop.processEvents();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"wait@150"}));
+    r.log.clear();
+    auto second = loop.createWaitHook([&] {
+        r.note("second");
+        hook.reset();  // a hook may end another one
+    });
+    loop.processEvents();
+    loop.processEvents();
+    EXPECT_EQ(r.log, (std::vector<std::string>{"wait@150", "second@150", "second@150"}));
+    r.log.clear();
+    second.reset();
+    loop.exitNow(0);
+    loop.advance(1000);
+    EXPECT_TRUE(r.log.empty());
 }
 
 TEST(VirtualEventLoopTest, TheClockCrossesMidnightAndMonthEnds) {

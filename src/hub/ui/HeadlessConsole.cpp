@@ -1,8 +1,8 @@
 #include "hub/ui/HeadlessConsole.h"
 
+#include <algorithm>
 #include <cctype>
 #include <sstream>
-#include <vector>
 
 #include "hub/core/NumericText.h"
 
@@ -26,14 +26,85 @@ std::string degreesOf(const TextBox& box) {
     return plainNumberText(readNumber(box.text));
 }
 
+bool calls(const HeadlessConsole::Command& command, std::string_view word) {
+    const auto named = [word](std::string_view w) { return w == word; };
+    return std::any_of(command.words.begin(), command.words.end(), named) ||
+           std::any_of(command.aliases.begin(), command.aliases.end(), named);
+}
+
+// "az <deg>", or "open, close, open el, close el" for a pair taking "el".
+std::string helpOf(const HeadlessConsole::Command& command) {
+    using Takes = HeadlessConsole::Takes;
+    std::vector<std::string> forms;
+    for (std::string_view w : command.words) {
+        forms.push_back(std::string(w));
+        if (command.takes == Takes::OneValue) forms.back() += " " + std::string(command.value);
+    }
+    if (command.takes == Takes::ElOrNothing) {
+        for (std::string_view w : command.words)
+            forms.push_back(std::string(w) + " el");
+    }
+    std::string text = command.numberAlone ? std::string(command.value) + " or " : "";
+    for (std::size_t i = 0; i < forms.size(); ++i)
+        text += (i ? ", " : "") + forms[i];
+    if (!command.about.empty()) text += " (" + std::string(command.about) + ")";
+    return text;
+}
+
 }  // namespace
 
-const char* HeadlessConsole::help() {
-    return "Commands: <deg> or az <deg> (point the azimuth), el <deg> (point the elevation),\n"
-           "stop, stop el, -15, -5, +5, +15 (steps), mem <1-8> (recall a memory),\n"
-           "park (both parking positions), emulation <0-5> (the virtual port's protocol:\n"
-           "0 GS-232, 1 ORION M2, 2 EasyComm, 3 TrackBox, 4 ProSisTel D, 5 DCU-1),\n"
-           "open, close, open el, close el (the rotator's ports), exit, help.\n";
+std::span<const HeadlessConsole::Command> HeadlessConsole::commands() {
+    using C = HeadlessConsole;
+    static const Command table[] = {
+        {.words = {"az"},
+         .takes = Takes::OneValue,
+         .value = "<deg>",
+         .numberAlone = true,
+         .run = &C::pointAxis,
+         .about = "point the azimuth"},
+        {.words = {"el"},
+         .takes = Takes::OneValue,
+         .value = "<deg>",
+         .run = &C::pointAxis,
+         .about = "point the elevation",
+         .endsHelpLine = true},
+        {.words = {"stop"}, .takes = Takes::ElOrNothing, .run = &C::stop},
+        {.words = {"-15", "-5", "+5", "+15"}, .run = &C::step, .about = "steps"},
+        {.words = {"mem"},
+         .takes = Takes::OneValue,
+         .value = "<1-8>",
+         .run = &C::recallMemory,
+         .about = "recall a memory",
+         .endsHelpLine = true},
+        {.words = {"park"}, .run = &C::park, .about = "both parking positions"},
+        {.words = {"emulation"},
+         .takes = Takes::OneValue,
+         .value = "<0-5>",
+         .run = &C::emulation,
+         .about = "the virtual port's protocol:\n"
+                  "0 GS-232, 1 ORION M2, 2 EasyComm, 3 TrackBox, 4 ProSisTel D, 5 DCU-1",
+         .endsHelpLine = true},
+        {.words = {"open", "close"},
+         .takes = Takes::ElOrNothing,
+         .run = &C::openOrClose,
+         .about = "the rotator's ports"},
+        {.words = {"exit"}, .aliases = {"quit"}, .run = &C::exitHub},
+        {.words = {"help"}, .aliases = {"?"}, .run = &C::showHelp},
+    };
+    return table;
+}
+
+const std::string& HeadlessConsole::help() {
+    static const std::string text = [] {
+        std::string out = "Commands: ";
+        const std::span<const Command> all = commands();
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            out += helpOf(all[i]);
+            if (i + 1 < all.size()) out += all[i].endsHelpLine ? ",\n" : ", ";
+        }
+        return out + ".\n";
+    }();
+    return text;
 }
 
 // Why a command would reach no rotator, as a tail for its answer; empty when
@@ -65,9 +136,59 @@ std::string HeadlessConsole::preset(Axis axis, const std::string& value) {
     return pointed(axis);
 }
 
+std::string HeadlessConsole::pointAxis(std::string_view word, const std::string& value) {
+    return preset(word == "el" ? Axis::Elevation : Axis::Azimuth, value);
+}
+
+std::string HeadlessConsole::stop(std::string_view, const std::string& value) {
+    if (value == "el") {
+        main_.cmdStopPreEl.click();
+        return "elevation stopped" + linkWarning(Axis::Elevation) + "\n";
+    }
+    main_.cmdStopPreAz.click();
+    return "azimuth stopped" + linkWarning(Axis::Azimuth) + "\n";
+}
+
+std::string HeadlessConsole::step(std::string_view word, const std::string&) {
+    const struct {
+        std::string_view word;
+        MenuItem& item;
+    } steps[] = {{"-15", antenna_.mnuStepLeft15},
+                 {"-5", antenna_.mnuStepLeft5},
+                 {"+5", antenna_.mnuStepRight5},
+                 {"+15", antenna_.mnuStepRight15}};
+    for (const auto& s : steps) {
+        if (s.word == word) s.item.click();
+    }
+    return pointed(Axis::Azimuth);
+}
+
+std::string HeadlessConsole::recallMemory(std::string_view, const std::string& value) {
+    if (value.size() != 1 || value[0] < '1' || value[0] > '8') return "memories are 1 to 8\n";
+    antenna_.mnuMemo[static_cast<std::size_t>(value[0] - '1')].click();
+    return "memory " + value + ": " + pointed(Axis::Azimuth);
+}
+
+std::string HeadlessConsole::park(std::string_view, const std::string&) {
+    antenna_.mnuParkAz.click();
+    antenna_.mnuParkEl.click();
+    std::string answer = "parking: " + pointed(Axis::Azimuth);
+    if (main_.txtPreEl.reachable()) answer += "parking: " + pointed(Axis::Elevation);
+    return answer;
+}
+
+std::string HeadlessConsole::emulation(std::string_view, const std::string& value) {
+    if (value.size() != 1 || value[0] < '0' || value[0] > '5') return "emulations are 0 to 5\n";
+    const int index = value[0] - '0';
+    selectEmulation_(index);
+    return "emulation: " + main_.chkEmul[static_cast<std::size_t>(index)].caption + "\n";
+}
+
 // The port buttons of the settings window: "open" and "close" for the
 // azimuth (or the only) port, with "el" for the elevation port.
-std::string HeadlessConsole::openOrClose(bool open, bool elevation) {
+std::string HeadlessConsole::openOrClose(std::string_view word, const std::string& value) {
+    const bool open = word == "open";
+    const bool elevation = value == "el";
     Button& button = elevation ? main_.cmdElOpen : main_.cmdAzOpen;
     const std::int16_t& flag = elevation ? state_.elPortOpen : state_.azPortOpen;
     const std::string& name = elevation ? main_.cmbElPort.text : main_.cmbAzPort.text;
@@ -79,11 +200,13 @@ std::string HeadlessConsole::openOrClose(bool open, bool elevation) {
     return port + " did not open\n";
 }
 
-std::string HeadlessConsole::emulation(const std::string& value) {
-    if (value.size() != 1 || value[0] < '0' || value[0] > '5') return "emulations are 0 to 5\n";
-    const int index = value[0] - '0';
-    selectEmulation_(index);
-    return "emulation: " + main_.chkEmul[static_cast<std::size_t>(index)].caption + "\n";
+std::string HeadlessConsole::exitHub(std::string_view, const std::string&) {
+    antenna_.mnuExit.click();
+    return {};
+}
+
+std::string HeadlessConsole::showHelp(std::string_view, const std::string&) {
+    return help();
 }
 
 // A command whose change could not be stored says so, rather than seeming
@@ -96,54 +219,24 @@ std::string HeadlessConsole::handleLine(std::string_view line) {
     return answer;
 }
 
+// A command's own word comes first; a line that names none and holds a
+// number alone goes to the command that takes one.
 std::string HeadlessConsole::run(std::string_view line) {
     const std::vector<std::string> words = lowerCaseWords(line);
     if (words.empty()) return {};
     const std::string& first = words[0];
     const std::string second = words.size() > 1 ? words[1] : "";
-    if (first == "help" || first == "?") return help();
-    if (first == "exit" || first == "quit") {
-        antenna_.mnuExit.click();
-        return {};
+    const std::span<const Command> all = commands();
+    const auto called = std::find_if(all.begin(), all.end(),
+                                     [&first](const Command& c) { return calls(c, first); });
+    if (called != all.end()) {
+        if (called->takes != Takes::OneValue || words.size() == 2)
+            return (this->*called->run)(first, second);
+    } else if (words.size() == 1 && isNumericText(first)) {
+        const Command& taker =
+            *std::find_if(all.begin(), all.end(), [](const Command& c) { return c.numberAlone; });
+        return (this->*taker.run)(taker.words.front(), first);
     }
-    if (first == "stop") {
-        if (second == "el") {
-            main_.cmdStopPreEl.click();
-            return "elevation stopped" + linkWarning(Axis::Elevation) + "\n";
-        }
-        main_.cmdStopPreAz.click();
-        return "azimuth stopped" + linkWarning(Axis::Azimuth) + "\n";
-    }
-    const struct {
-        const char* word;
-        MenuItem& item;
-    } steps[] = {{"-15", antenna_.mnuStepLeft15},
-                 {"-5", antenna_.mnuStepLeft5},
-                 {"+5", antenna_.mnuStepRight5},
-                 {"+15", antenna_.mnuStepRight15}};
-    for (const auto& step : steps) {
-        if (first != step.word) continue;
-        step.item.click();
-        return pointed(Axis::Azimuth);
-    }
-    if (first == "mem" && words.size() == 2) {
-        if (second.size() != 1 || second[0] < '1' || second[0] > '8')
-            return "memories are 1 to 8\n";
-        antenna_.mnuMemo[static_cast<std::size_t>(second[0] - '1')].click();
-        return "memory " + second + ": " + pointed(Axis::Azimuth);
-    }
-    if (first == "emulation" && words.size() == 2) return emulation(second);
-    if (first == "open" || first == "close") return openOrClose(first == "open", second == "el");
-    if (first == "park") {
-        antenna_.mnuParkAz.click();
-        antenna_.mnuParkEl.click();
-        std::string answer = "parking: " + pointed(Axis::Azimuth);
-        if (main_.txtPreEl.reachable()) answer += "parking: " + pointed(Axis::Elevation);
-        return answer;
-    }
-    if ((first == "az" || first == "el") && words.size() == 2)
-        return preset(first == "az" ? Axis::Azimuth : Axis::Elevation, second);
-    if (words.size() == 1 && isNumericText(first)) return preset(Axis::Azimuth, first);
     return std::string("unknown command: ") + std::string(line) + "\n" + help();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "hub/core/LinkStatus.h"
 #include "hub/core/MainWindow.h"
@@ -19,6 +21,27 @@ namespace kolt {
 // why nothing came of it.
 class HeadlessConsole {
   public:
+    // What a command's word takes after it.
+    enum class Takes {
+        Nothing,      // the rest of the line is not read
+        ElOrNothing,  // "el" for the elevation, anything else the azimuth
+        OneValue,     // exactly one word; a line with more or fewer is unknown
+    };
+    using Handler = std::string (HeadlessConsole::*)(std::string_view word,
+                                                     const std::string& value);
+    // One command: the words that call it (aliases work but the help leaves
+    // them out), what it takes, what it does, and what the help says of it.
+    struct Command {
+        std::vector<std::string_view> words{};
+        std::vector<std::string_view> aliases{};
+        Takes takes = Takes::Nothing;
+        std::string_view value{};  // its name in the help, "<deg>"
+        bool numberAlone = false;  // a number alone on a line calls it too
+        Handler run = nullptr;
+        std::string_view about{};  // in brackets after its forms
+        bool endsHelpLine = false;
+    };
+
     HeadlessConsole(MainWindow& mainWindow, AntennaWindow& antennaWindow, const RotatorState& state,
                     const SettingsFile& settings, std::function<void(int index)> selectEmulation)
         : main_(mainWindow),
@@ -30,15 +53,25 @@ class HeadlessConsole {
     // One line of input; returns what to print back (empty for nothing).
     std::string handleLine(std::string_view line);
 
-    static const char* help();
+    static std::span<const Command> commands();
+    // Printed from the commands, in their order.
+    static const std::string& help();
 
   private:
     std::string run(std::string_view line);
     std::string preset(Axis axis, const std::string& value);
     std::string pointed(Axis axis);
     std::string linkWarning(Axis axis) const;
-    std::string emulation(const std::string& value);
-    std::string openOrClose(bool open, bool elevation);
+
+    std::string pointAxis(std::string_view word, const std::string& value);
+    std::string stop(std::string_view word, const std::string& value);
+    std::string step(std::string_view word, const std::string& value);
+    std::string recallMemory(std::string_view word, const std::string& value);
+    std::string park(std::string_view word, const std::string& value);
+    std::string emulation(std::string_view word, const std::string& value);
+    std::string openOrClose(std::string_view word, const std::string& value);
+    std::string exitHub(std::string_view word, const std::string& value);
+    std::string showHelp(std::string_view word, const std::string& value);
 
     MainWindow& main_;
     AntennaWindow& antenna_;

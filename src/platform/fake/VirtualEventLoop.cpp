@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+#include "common/Events.h"
+
 namespace kolt {
 
 class VirtualEventLoop::VirtualTimer : public Timer {
@@ -40,12 +42,38 @@ class VirtualEventLoop::VirtualTimer : public Timer {
     }
 };
 
+class VirtualEventLoop::VirtualWaitHook : public WaitHook {
+  public:
+    VirtualWaitHook(VirtualEventLoop& loop, std::function<void()> handler)
+        : loop_(loop), handler_(std::move(handler)) {
+        loop_.waitHooks_.push_back(this);
+    }
+    ~VirtualWaitHook() override { std::erase(loop_.waitHooks_, this); }
+
+    VirtualEventLoop& loop_;
+    std::function<void()> handler_;
+};
+
 VirtualEventLoop::VirtualEventLoop(LocalDateTime start) : start_(start) {}
 
 VirtualEventLoop::~VirtualEventLoop() = default;
 
 std::unique_ptr<Timer> VirtualEventLoop::createTimer() {
     return std::make_unique<VirtualTimer>(*this);
+}
+
+std::unique_ptr<WaitHook> VirtualEventLoop::createWaitHook(std::function<void()> handler) {
+    return std::make_unique<VirtualWaitHook>(*this, std::move(handler));
+}
+
+void VirtualEventLoop::aboutToWait() {
+    // A hook may end itself or another one.
+    const std::vector<VirtualWaitHook*> hooks = waitHooks_;
+    for (VirtualWaitHook* h : hooks) {
+        if (exited_) return;
+        if (std::find(waitHooks_.begin(), waitHooks_.end(), h) != waitHooks_.end())
+            fireEvent(h->handler_);
+    }
 }
 
 void VirtualEventLoop::runPosted() {
@@ -103,6 +131,7 @@ void VirtualEventLoop::processEvents() {
         }
     }
     runPosted();
+    aboutToWait();
 }
 
 void VirtualEventLoop::pause(int milliseconds) {
@@ -127,9 +156,11 @@ void VirtualEventLoop::advance(std::int64_t milliseconds) {
     while (!exited_) {
         VirtualTimer* t = nextDue(target);
         if (!t) break;
+        if (t->due_ > now_) aboutToWait();
         fire(*t);
         runPosted();
     }
+    aboutToWait();
     if (!exited_) now_ = std::max(now_, target);
 }
 

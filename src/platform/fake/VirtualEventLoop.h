@@ -14,14 +14,17 @@ namespace kolt {
 // test says so. advance() fires due timers in time order (a timer's handler
 // sees the clock at its due time); pause() moves the clock without running
 // anything, as a blocked thread would, so overdue timers fire at the next
-// advance() or processEvents(). After exitNow() nothing runs any more.
-// Timers must not outlive the loop.
+// advance() or processEvents(). Wait hooks run where a real loop would wait:
+// at the end of processEvents() and advance(), and within advance() before
+// the clock moves on to the next due timer. After exitNow() nothing runs any
+// more. Timers and wait hooks must not outlive the loop.
 class VirtualEventLoop : public EventLoop {
   public:
     explicit VirtualEventLoop(LocalDateTime start = {2024, 1, 31, 12, 0, 0, 0});
     ~VirtualEventLoop() override;
 
     std::unique_ptr<Timer> createTimer() override;
+    std::unique_ptr<WaitHook> createWaitHook(std::function<void()> handler) override;
     void processEvents() override;
     void pause(int milliseconds) override;
     void post(std::function<void()> task) override;
@@ -42,8 +45,11 @@ class VirtualEventLoop : public EventLoop {
   private:
     class VirtualTimer;
     friend class VirtualTimer;
+    class VirtualWaitHook;
+    friend class VirtualWaitHook;
 
     void runPosted();
+    void aboutToWait();
     VirtualTimer* nextDue(std::int64_t limit) const;
     void fire(VirtualTimer& timer);
 
@@ -54,6 +60,7 @@ class VirtualEventLoop : public EventLoop {
     bool exited_ = false;
     int exitStatus_ = 0;
     std::vector<VirtualTimer*> timers_;
+    std::vector<VirtualWaitHook*> waitHooks_;
     std::deque<std::function<void()>> posted_;
     std::vector<std::function<void()>> cleanups_;
 };

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <unistd.h>
+#include <QAbstractEventDispatcher>
 #include <QCoreApplication>
 #include <QSocketNotifier>
 #include <QThread>
@@ -73,6 +74,21 @@ class QtTimer : public Timer {
     bool running_ = false;
 };
 
+class QtWaitHook : public WaitHook {
+  public:
+    explicit QtWaitHook(std::function<void()> handler) : handler_(std::move(handler)) {
+        if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance()) {
+            connection_ = QObject::connect(dispatcher, &QAbstractEventDispatcher::aboutToBlock,
+                                           [this] { fireEvent(handler_); });
+        }
+    }
+    ~QtWaitHook() override { QObject::disconnect(connection_); }
+
+  private:
+    std::function<void()> handler_;
+    QMetaObject::Connection connection_;
+};
+
 }  // namespace
 
 QtEventLoop::QtEventLoop() {
@@ -83,6 +99,10 @@ QtEventLoop::~QtEventLoop() = default;
 
 std::unique_ptr<Timer> QtEventLoop::createTimer() {
     return std::make_unique<QtTimer>();
+}
+
+std::unique_ptr<WaitHook> QtEventLoop::createWaitHook(std::function<void()> handler) {
+    return std::make_unique<QtWaitHook>(std::move(handler));
 }
 
 void QtEventLoop::processEvents() {

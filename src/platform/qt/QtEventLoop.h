@@ -21,6 +21,8 @@ class QtEventLoop : public QObject, public EventLoop {
     ~QtEventLoop() override;
 
     std::unique_ptr<Timer> createTimer() override;
+    // Needs the application object, whose dispatcher says when it will wait.
+    std::unique_ptr<WaitHook> createWaitHook(std::function<void()> handler) override;
     void processEvents() override;
     void pause(int milliseconds) override;
     void post(std::function<void()> task) override;

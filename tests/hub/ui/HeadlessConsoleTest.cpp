@@ -57,6 +57,30 @@ TEST_F(HeadlessConsoleTest, LinesActOnTheControlsOfTheWindowsAndAreAnswered) {
     EXPECT_TRUE(loop.exited());
 }
 
+// The help is made from the table of commands; the operator knows it as it
+// has always read, and every word it names, aliases too, reaches a command.
+TEST_F(HeadlessConsoleTest, TheHelpComesFromTheCommandsAndEachOfThemIsAnswered) {
+    EXPECT_EQ(HeadlessConsole::help(),
+              "Commands: <deg> or az <deg> (point the azimuth), el <deg> (point the elevation),\n"
+              "stop, stop el, -15, -5, +5, +15 (steps), mem <1-8> (recall a memory),\n"
+              "park (both parking positions), emulation <0-5> (the virtual port's protocol:\n"
+              "0 GS-232, 1 ORION M2, 2 EasyComm, 3 TrackBox, 4 ProSisTel D, 5 DCU-1),\n"
+              "open, close, open el, close el (the rotator's ports), exit, help.\n");
+    for (const HeadlessConsole::Command& command : HeadlessConsole::commands()) {
+        for (const std::string_view word : command.words)
+            EXPECT_NE(HeadlessConsole::help().find(word), std::string::npos) << word;
+        std::vector<std::string_view> words = command.words;
+        words.insert(words.end(), command.aliases.begin(), command.aliases.end());
+        for (const std::string_view word : words) {
+            const bool takesValue = command.takes == HeadlessConsole::Takes::OneValue;
+            const std::string line = std::string(word) + (takesValue ? " 1" : "");
+            EXPECT_EQ(console.handleLine(line).find("unknown command"), std::string::npos) << line;
+        }
+    }
+    EXPECT_EQ(console.handleLine("?"), HeadlessConsole::help());
+    EXPECT_TRUE(loop.exited());
+}
+
 TEST_F(HeadlessConsoleTest, SaysWhenTheRotatorCannotBeReached) {
     const struct {
         RotatorModel model;

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
+#include <QTimer>
+
 #include "support/QtWait.h"
 
 namespace kolt {
@@ -98,6 +101,32 @@ TEST(QtEventLoopTest, ThePauseBlocksAndTheClockMoves) {
     EXPECT_LE(now.hour, 23);
     loop.processEvents();
     EXPECT_TRUE(ran);
+}
+
+// Runs the loop as the program does, blocking while nothing is due, for a
+// stretch of time.
+void runBlocking(int milliseconds) {
+    QEventLoop inner;
+    QTimer::singleShot(milliseconds, &inner, &QEventLoop::quit);
+    inner.exec();
+}
+
+TEST(QtEventLoopTest, AWaitHookFollowsWhatRanUntilItIsGone) {
+    QtEventLoop loop;
+    int waits = 0;
+    bool sawThePostedCall = false;
+    bool posted = false;
+    auto hook = loop.createWaitHook([&] {
+        ++waits;
+        sawThePostedCall = sawThePostedCall || posted;
+    });
+    loop.post([&] { posted = true; });
+    runBlocking(30);
+    EXPECT_TRUE(sawThePostedCall);
+    hook.reset();
+    const int before = waits;
+    runBlocking(30);
+    EXPECT_EQ(waits, before);
 }
 
 }  // namespace
