@@ -8,9 +8,9 @@
 #include <QImage>
 #include <QPainter>
 
+#include "hub/forms/AntennaWindow.h"
 #include "hub/ui/AntennaLayout.h"
-#include "hub/ui/AntennaWindow.h"
-#include "hub/ui/views/DialView.h"
+#include "hub/views/DialView.h"
 
 namespace kolt {
 namespace {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "hub/core/MainSettingsLoader.h"
+#include "hub/app/MainSettingsLoader.h"
 #include "platform/fake/VirtualEventLoop.h"
 
 namespace {

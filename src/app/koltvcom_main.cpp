@@ -13,13 +13,13 @@
 #include <system_error>
 
 #include "Version.h"
+#include "hub/app/HubApplication.h"
 #include "hub/core/CommandLine.h"
-#include "hub/core/HubApplication.h"
 #include "hub/core/HubPaths.h"
 #include "hub/ui/HeadlessConsole.h"
 #include "hub/ui/HeadlessView.h"
-#include "hub/ui/views/HubViews.h"
-#include "hub/ui/views/QtDialogs.h"
+#include "hub/views/HubViews.h"
+#include "hub/views/QtDialogs.h"
 #include "platform/HeadlessDialogs.h"
 #include "platform/qt/PtyVirtualPort.h"
 #include "platform/qt/QtEventLoop.h"

@@ -10,7 +10,7 @@
 #include <memory>
 #include <optional>
 
-#include "hub/core/HubApplication.h"
+#include "hub/app/HubApplication.h"
 #include "platform/HeadlessDialogs.h"
 #include "platform/ProfileFile.h"
 #include "platform/qt/PtyVirtualPort.h"

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "hub/controller/ControllerReplies.h"
+#include "hub/controller/units/ControllerReplies.h"
 #include "support/HubOnFakes.h"
 
 namespace {

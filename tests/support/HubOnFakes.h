@@ -3,7 +3,7 @@
 #include <memory>
 #include <string>
 
-#include "hub/core/HubApplication.h"
+#include "hub/app/HubApplication.h"
 #include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeSerialPort.h"

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "hub/controller/ControllerPorts.h"
-#include "hub/controller/ControllerReplies.h"
+#include "hub/controller/units/ControllerReplies.h"
 #include "hub/controller/units/UnitCodec.h"
-#include "hub/ui/AntennaDisplay.h"
+#include "hub/forms/AntennaDisplay.h"
 #include "platform/EventLoop.h"
 
 namespace kolt {

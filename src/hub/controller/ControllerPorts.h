@@ -7,13 +7,13 @@
 #include <optional>
 #include <string>
 
-#include "hub/controller/RotorSetup.h"
 #include "hub/core/HubTimers.h"
-#include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
 #include "hub/core/TraceLog.h"
-#include "hub/ui/AntennaWindow.h"
+#include "hub/forms/AntennaWindow.h"
+#include "hub/forms/MainWindow.h"
+#include "hub/forms/RotorSetup.h"
 #include "platform/Dialogs.h"
 #include "platform/Processes.h"
 #include "platform/SerialPort.h"

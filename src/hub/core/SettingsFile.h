@@ -11,6 +11,11 @@
 
 namespace kolt {
 
+// Flags are on when their text starts with "1".
+inline bool flagOn(const std::string& text) {
+    return !text.empty() && text.front() == '1';
+}
+
 // Access to one of the hub's ini files, as every module reads and writes its
 // keys: a read gives at most what the profile read returns into a buffer of
 // 120 characters (119 and its terminator), an absent key the empty text.

@@ -47,10 +47,6 @@ inline constexpr std::array<EmulationSpec, kEmulationCount> kEmulations = {{
     {"DCU-1", "DCU-1", interpretDcu1, nullptr},
 }};
 
-// The GS-232 answer forms as the lists offer them, in the order of Gs232Answer.
-inline constexpr std::array<const char*, 2> kGs232AnswerChoices = {"A: +0aaa+0eee",
-                                                                   "B: AZ=aaa  EL=eee"};
-
 // The emulation of a stored index; an index outside the six has none.
 const EmulationSpec* emulationAt(int index);
 

@@ -27,6 +27,11 @@ RotorEmulator::~RotorEmulator() {
 }
 
 void RotorEmulator::wireHandlers() {
+    // The emulations' own names on the main window's boxes.
+    for (std::size_t i = 0; i < main_.chkEmul.size(); ++i)
+        main_.chkEmul[i].caption = kEmulations[i].checkCaption;
+    // TrackBox is chosen in the Virtual Port dialog only.
+    main_.chkEmul[static_cast<std::size_t>(RotorEmulation::TrackBox)].enabled = false;
     for (int i = 0; i < kEmulationCount; ++i)
         main_.chkEmul[static_cast<std::size_t>(i)].onClick = [this, i] { mainBoxClicked(i); };
     dialog_.cmbEmulacion.clear();

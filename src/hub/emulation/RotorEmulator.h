@@ -7,7 +7,6 @@
 #include "hub/controller/PointingControl.h"
 #include "hub/core/HubSettings.h"
 #include "hub/core/HubTimers.h"
-#include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
 #include "hub/core/TraceLog.h"
@@ -16,6 +15,7 @@
 #include "hub/emulation/LineAssembler.h"
 #include "hub/emulation/UpdateFilter.h"
 #include "hub/emulation/VirtualPortDialog.h"
+#include "hub/forms/MainWindow.h"
 #include "platform/VirtualPort.h"
 
 namespace kolt {

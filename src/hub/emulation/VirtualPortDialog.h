@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/FormControls.h"
-#include "hub/emulation/VirtualLinePanel.h"
+#include "hub/forms/VirtualLinePanel.h"
 
 namespace kolt {
 

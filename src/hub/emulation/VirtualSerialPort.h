@@ -4,12 +4,12 @@
 #include <string>
 
 #include "hub/core/HubSettings.h"
-#include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
 #include "hub/core/TraceLog.h"
 #include "hub/emulation/RotorEmulator.h"
 #include "hub/emulation/VirtualPortDialog.h"
+#include "hub/forms/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/VirtualPort.h"

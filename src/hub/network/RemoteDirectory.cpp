@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "hub/core/CommandText.h"
-#include "hub/core/MainSettingsLoader.h"
 #include "hub/core/NumericText.h"
+#include "hub/core/SettingsFile.h"
 
 namespace kolt {
 

@@ -8,9 +8,9 @@
 
 #include "hub/controller/PointingControl.h"
 #include "hub/core/HubSettings.h"
-#include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
+#include "hub/forms/MainWindow.h"
 #include "hub/network/ControlSession.h"
 #include "hub/network/IpSetupDialog.h"
 #include "platform/Dialogs.h"

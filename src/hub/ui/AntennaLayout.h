@@ -3,7 +3,7 @@
 #include <array>
 
 #include "common/FormControls.h"
-#include "hub/ui/AntennaWindow.h"
+#include "hub/forms/AntennaWindow.h"
 
 namespace kolt {
 

@@ -6,8 +6,8 @@
 #include "common/FormControls.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
-#include "hub/ui/AntennaDisplay.h"
-#include "hub/ui/AntennaWindow.h"
+#include "hub/forms/AntennaDisplay.h"
+#include "hub/forms/AntennaWindow.h"
 
 namespace kolt {
 

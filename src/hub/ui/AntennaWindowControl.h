@@ -3,13 +3,13 @@
 #include "hub/controller/ControllerPorts.h"
 #include "hub/core/HubSettings.h"
 #include "hub/core/HubTimers.h"
-#include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
-#include "hub/ui/AntennaDisplay.h"
+#include "hub/forms/AntennaDisplay.h"
+#include "hub/forms/AntennaWindow.h"
+#include "hub/forms/MainWindow.h"
 #include "hub/ui/AntennaLayout.h"
 #include "hub/ui/AntennaSelection.h"
-#include "hub/ui/AntennaWindow.h"
 #include "hub/ui/Memories.h"
 
 namespace kolt {

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "hub/core/LinkStatus.h"
-#include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
-#include "hub/ui/AntennaWindow.h"
+#include "hub/forms/AntennaWindow.h"
+#include "hub/forms/MainWindow.h"
 
 namespace kolt {
 

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "hub/core/RotatorState.h"
-#include "hub/ui/AntennaWindow.h"
+#include "hub/forms/AntennaWindow.h"
 #include "hub/ui/LineFramer.h"
 #include "platform/EventLoop.h"
 #include "platform/InputReader.h"

@@ -7,10 +7,10 @@
 #include "hub/controller/PointingControl.h"
 #include "hub/core/HubSettings.h"
 #include "hub/core/HubTimers.h"
-#include "hub/core/MainWindow.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
-#include "hub/ui/AntennaWindow.h"
+#include "hub/forms/AntennaWindow.h"
+#include "hub/forms/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 

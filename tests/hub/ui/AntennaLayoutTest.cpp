@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hub/ui/DialAppearance.h"
+#include "hub/forms/DialAppearance.h"
 
 namespace kolt {
 namespace {

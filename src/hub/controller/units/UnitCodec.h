@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "hub/controller/ControllerReplies.h"
+#include "hub/controller/units/ControllerReplies.h"
 #include "hub/core/RotatorState.h"
 
 namespace kolt {

@@ -1,0 +1,315 @@
+#include "hub/views/DialogViews.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QShortcut>
+#include <QVBoxLayout>
+
+#include "hub/views/MainWindowView.h"
+#include "hub/views/ViewHelpers.h"
+
+namespace kolt {
+
+FormDialog::FormDialog(FormState& form) : form_(form) {
+    resize(toPixels(form.width), toPixels(form.height));
+}
+
+void FormDialog::sync() {
+    binder_.sync();
+    if (windowTitle() != qs(form_.caption)) setWindowTitle(qs(form_.caption));
+    const bool wasVisible = isVisible();
+    if (isVisible() != form_.visible) setVisible(form_.visible);
+    if (!wasVisible && isVisible() && form_.centred && !centred_) {
+        centreOnScreen(*this);
+        centred_ = true;
+    }
+}
+
+void FormDialog::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    form_.requestClose();
+    sync();
+}
+
+void FormDialog::reject() {
+    form_.requestClose();
+    sync();
+}
+
+bool FormDialog::event(QEvent* event) {
+    if (event->type() == QEvent::WindowActivate) form_.activate();
+    return QDialog::event(event);
+}
+
+namespace {
+
+QComboBox* narrowList(QComboBox* list) {
+    list->setMaximumWidth(70);
+    return list;
+}
+
+// "F1 Help" and its (hidden) button at the left, "Save" (the default) and
+// "Cancel" at the right.
+QHBoxLayout* helpSaveCancelRow(FormBinder& binder, Label& help, Button& helpButton, Button& save,
+                               Button& cancel) {
+    auto* row = new QHBoxLayout;
+    row->addWidget(binder.newLabel(help));
+    row->addWidget(binder.newButton(helpButton));
+    row->addStretch();
+    QPushButton* saveButton = binder.newButton(save);
+    saveButton->setDefault(true);
+    row->addWidget(saveButton);
+    row->addWidget(binder.newButton(cancel));
+    return row;
+}
+
+// A box for a number of three digits.
+QLineEdit* narrow(QLineEdit* box) {
+    box->setMaximumWidth(50);
+    return box;
+}
+
+// "OK" (the default button) and "Cancel" at the right, after what comes first.
+QHBoxLayout* okCancelRow(FormBinder& binder, Button& ok, Button& cancel, QWidget* first) {
+    auto* row = new QHBoxLayout;
+    if (first) row->addWidget(first);
+    row->addStretch();
+    QPushButton* okButton = binder.newButton(ok);
+    okButton->setDefault(true);
+    row->addWidget(okButton);
+    row->addWidget(binder.newButton(cancel));
+    return row;
+}
+
+}  // namespace
+
+RotorSetupView::RotorSetupView(RotorSetup& m) : FormDialog(m.form) {
+    auto* outer = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    QComboBox* axes = fitted(binder_.newList(m.cmbBoardAxes, false), 8);
+    addModelAndPortRows(binder_, *form, m.cmbModel,
+                        {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen, &m.lblAzDevice, axes},
+                        {m.lblElPort, m.cmbElPort, m.cmdElOpen, &m.lblElDevice});
+    form->addRow(QString(),
+                 row({binder_.newCheck(m.chkOpenPorts), binder_.newButton(m.cmdConfig)}));
+    outer->addLayout(form);
+    auto* remote = new QGroupBox("Remote Rotator");
+    binder_.control(remote, m.fraRemote);
+    auto* remoteBox = new QHBoxLayout(remote);
+    auto* sites = new QListWidget;
+    binder_.list(sites, m.lstRemoteSites);
+    remoteBox->addWidget(sites, 1);
+    auto* remoteButtons = new QVBoxLayout;
+    remoteButtons->addWidget(binder_.newButton(m.cmdConnect));
+    remoteButtons->addWidget(binder_.newButton(m.cmdRemoteConfig));
+    remoteButtons->addStretch();
+    remoteBox->addLayout(remoteButtons);
+    outer->addWidget(remote, 1);
+    outer->addStretch();
+    outer->addLayout(okCancelRow(binder_, m.cmdSave, m.cmdCancel, nullptr));
+    sync();
+}
+
+MemoryDialogView::MemoryDialogView(MemoryDialog& m) : FormDialog(m.form) {
+    setWindowModality(Qt::ApplicationModal);
+    auto* outer = new QVBoxLayout(this);
+    auto* frame = new QGroupBox;
+    auto* grid = new QGridLayout(frame);
+    for (int half = 0; half < 2; ++half) {
+        grid->addWidget(new QLabel("Memory"), 0, half * 2);
+        grid->addWidget(new QLabel("Angle"), 0, half * 2 + 1);
+        for (int row = 0; row < 4; ++row) {
+            const auto i = static_cast<std::size_t>(half * 4 + row);
+            grid->addWidget(binder_.newText(m.txtMemory[i]), row + 1, half * 2);
+            grid->addWidget(narrow(binder_.newText(m.txtAngle[i])), row + 1, half * 2 + 1);
+        }
+    }
+    outer->addWidget(frame);
+    outer->addLayout(okCancelRow(binder_, m.cmdOK, m.cmdCancel, binder_.newLabel(m.lblHelp)));
+    sync();
+}
+
+AntennaSetupView::AntennaSetupView(AntennaSetupDialog& m) : FormDialog(m.form) {
+    setWindowModality(Qt::ApplicationModal);
+    auto* outer = new QVBoxLayout(this);
+    auto* frame = new QGroupBox("Antenna Selection");
+    auto* grid = new QGridLayout(frame);
+    int column = 1;
+    for (const char* heading : {"Name", "Offset", "Bidirectionability", "Limit"})
+        grid->addWidget(new QLabel(heading), 0, column++);
+    for (std::size_t i = 0; i < kAntennaItems; ++i) {
+        const int row = static_cast<int>(i) + 1;
+        grid->addWidget(binder_.newCheck(m.chkAnt[i]), row, 0);
+        grid->addWidget(binder_.newText(m.txtName[i]), row, 1);
+        grid->addWidget(narrow(binder_.newText(m.txtOffset[i])), row, 2);
+        grid->addWidget(binder_.newCheck(m.chkBidirectional[i]), row, 3);
+        grid->addWidget(narrow(binder_.newText(m.txtLimit[i])), row, 4);
+    }
+    outer->addWidget(frame);
+    outer->addLayout(okCancelRow(binder_, m.cmdOK, m.cmdCancel, nullptr));
+    sync();
+}
+
+VirtualPortDialogView::VirtualPortDialogView(VirtualPortDialog& m) : FormDialog(m.form) {
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* all = binder_.newFrame(m.fraOuter);
+    auto* inside = new QVBoxLayout(all);
+
+    QGroupBox* port = binder_.newFrame(m.fraPort);
+    auto* portBox = new QVBoxLayout(port);
+    portBox->addWidget(newLinePanel(binder_, m.panel));
+    portBox->addLayout(newPortRow(binder_, m.cmbCOM, m.cmdAdd, m.cmdDelete, m.cmdReset));
+    portBox->addWidget(binder_.newCheck(m.chkRunVCOM));
+    inside->addWidget(port);
+
+    QGroupBox* emulation = binder_.newFrame(m.fraEmulation);
+    auto* emulationGrid = new QGridLayout(emulation);
+    emulationGrid->addWidget(binder_.newLabel(m.lblEmulation), 0, 0);
+    emulationGrid->addWidget(binder_.newList(m.cmbEmulacion, false), 0, 1);
+    emulationGrid->addWidget(binder_.newButton(m.cmdTrace), 0, 2);
+    emulationGrid->addWidget(binder_.newLabel(m.lblGs232Answer), 1, 0);
+    emulationGrid->addWidget(binder_.newList(m.cmbGs232Answer, false), 1, 1);
+    emulationGrid->setColumnStretch(1, 1);
+    inside->addWidget(emulation);
+
+    QGroupBox* filter = binder_.newFrame(m.frmCmdFilter);
+    auto* filterRow = new QHBoxLayout(filter);
+    filterRow->addWidget(binder_.newCheck(m.chkLimit), 1);
+    filterRow->addWidget(narrowList(binder_.newList(m.cmbLimit, true)));
+    inside->addWidget(filter);
+    outer->addWidget(all);
+
+    outer->addLayout(helpSaveCancelRow(binder_, m.lblHelp, m.cmdHelp, m.cmdSave, m.cmdCancel));
+    sync();
+    // Any resize gives back the size it had when laid out.
+    setFixedSize(sizeHint().expandedTo(QSize(toPixels(m.form.width), 0)));
+}
+
+IpSetupView::IpSetupView(IpSetupDialog& m) : FormDialog(m.form) {
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* frame = binder_.newFrame(m.fraIp);
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(binder_.newCheck(m.chkTCPServer), 0, 0);
+    grid->addWidget(binder_.newLabel(m.lblTcpPort), 0, 1);
+    grid->addWidget(narrow(binder_.newText(m.txtTCP)), 0, 2);
+    grid->addWidget(binder_.newLabel(m.lblListen), 1, 0, 1, 2);
+    grid->addWidget(binder_.newText(m.txtListen), 1, 2);
+    grid->addWidget(binder_.newCheck(m.chkPassword), 2, 0, 1, 2);
+    QLineEdit* password = binder_.newText(m.txtPswd);
+    password->setEchoMode(QLineEdit::Password);
+    grid->addWidget(password, 2, 2);
+    int row = 3;
+    for (const auto& [box, config] :
+         std::initializer_list<std::pair<CheckBox*, Button*>>{{&m.chkN1MM, &m.cmdN1MMConfig},
+                                                              {&m.chkWT, &m.cmdWTConfig},
+                                                              {&m.chkDXLog, &m.cmdDXLogConfig}}) {
+        grid->addWidget(binder_.newCheck(*box), row, 0, 1, 2);
+        grid->addWidget(binder_.newButton(*config), row, 2);
+        ++row;
+    }
+    outer->addWidget(frame);
+    outer->addLayout(helpSaveCancelRow(binder_, m.lblHelp, m.cmdHelp, m.cmdSave, m.cmdCancel));
+    sync();
+    setFixedSize(sizeHint());
+}
+
+RemoteSiteSetupView::RemoteSiteSetupView(RemoteSiteDialog& m) : FormDialog(m.form) {
+    setWindowModality(Qt::ApplicationModal);
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* frame = binder_.newFrame(m.fraSite);
+    auto* grid = new QGridLayout(frame);
+    struct Field {
+        const char* caption;
+        TextBox* box;
+        int width;  // in characters, about the box's limit
+    };
+    int row = 0;
+    for (const Field& f :
+         {Field{"Name:", &m.txtName, 16}, Field{"IP:", &m.txtIP, 24}, Field{"Port:", &m.txtPort, 7},
+          Field{"Ant. Offset:", &m.txtOffset, 7}, Field{"Password:", &m.txtPassword, 9}}) {
+        grid->addWidget(new QLabel(f.caption), row, 0);
+        grid->addWidget(fitted(binder_.newText(*f.box), f.width), row, 1, 1, 3, Qt::AlignLeft);
+        ++row;
+    }
+    grid->addWidget(new QLabel("Rotor Model"), row, 0);
+    grid->addWidget(binder_.newList(m.cmbModelo, false), row, 1, 1, 3);
+    ++row;
+    int column = 1;
+    for (CheckBox* option : {&m.optAzim, &m.optAzEl, &m.optAuto})
+        grid->addWidget(binder_.newRadio(*option), row, column++);
+    outer->addWidget(frame);
+    auto* steps = new QHBoxLayout;
+    for (Button* b : {&m.cmdPrev, &m.cmdNext, &m.cmdConnect, &m.cmdDisconnect})
+        steps->addWidget(binder_.newButton(*b));
+    outer->addLayout(steps);
+    outer->addLayout(okCancelRow(binder_, m.cmdSave, m.cmdCancel, nullptr));
+    sync();
+}
+
+DigitalAzimuthView::DigitalAzimuthView(DigitalAzimuthWindow& m)
+    : QWidget(nullptr, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint),
+      model_(m),
+      progress_(new QProgressBar) {
+    auto* box = new QVBoxLayout(this);
+    box->setContentsMargins(8, 4, 8, 8);
+    box->setSpacing(2);
+    QLabel* big = binder_.newLabel(m.lblBig);
+    big->setAlignment(Qt::AlignCenter);
+    QFont font = big->font();
+    font.setPixelSize(40);
+    font.setBold(true);
+    big->setFont(font);
+    box->addWidget(big);
+    QLabel* small = binder_.newLabel(m.lblSmall);
+    small->setAlignment(Qt::AlignCenter);
+    box->addWidget(small);
+    progress_->setRange(0, 360);
+    progress_->setTextVisible(false);
+    box->addWidget(progress_);
+    setFixedSize(toPixels(m.form.width), toPixels(m.form.height));
+    auto* toggle = new QShortcut(QKeySequence("Ctrl+O"), this);
+    connect(toggle, &QShortcut::activated, this, [this] {
+        fireEvent(model_.onToggleKey);
+        sync();
+    });
+    sync();
+}
+
+void DigitalAzimuthView::sync() {
+    syncing_ = true;
+    binder_.sync();
+    if (progress_->value() != model_.progressValue) progress_->setValue(model_.progressValue);
+    const FormState& f = model_.form;
+    if (windowTitle() != qs(f.caption)) setWindowTitle(qs(f.caption));
+    if (!isVisible() && f.visible && model_.placed) move(toPixels(f.left), toPixels(f.top));
+    if (isVisible() != f.visible) setVisible(f.visible);
+    syncing_ = false;
+}
+
+void DigitalAzimuthView::moveEvent(QMoveEvent* event) {
+    QWidget::moveEvent(event);
+    // Where the operator puts it, it opens again.
+    if (syncing_ || !isVisible()) return;
+    model_.form.left = toTwips(x());
+    model_.form.top = toTwips(y());
+    model_.placed = true;
+}
+
+void DigitalAzimuthView::closeEvent(QCloseEvent* event) {
+    event->ignore();
+    model_.form.requestClose();
+    sync();
+}
+
+}  // namespace kolt

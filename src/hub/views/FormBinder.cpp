@@ -1,0 +1,259 @@
+#include "hub/views/FormBinder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalBlocker>
+
+#include "hub/views/ViewHelpers.h"
+
+namespace kolt {
+
+namespace {
+
+QString colourStyle(const std::optional<Rgb>& c) {
+    if (!c) return {};
+    return QStringLiteral("background-color: rgb(%1, %2, %3);").arg(c->r).arg(c->g).arg(c->b);
+}
+
+// Colours a button or a list through its palette. A style sheet would have
+// the style paint the widget, and cache that painting, anew at every
+// repaint: memory grew with each paint of a busy-coloured button. The text
+// stays dark, also while the widget is disabled, so it is readable on the
+// colour.
+void setColour(QWidget& w, const std::optional<Rgb>& c) {
+    QPalette p;
+    if (c) {
+        const QColor back(c->r, c->g, c->b);
+        p.setColor(QPalette::Button, back);
+        p.setColor(QPalette::Base, back);
+        p.setColor(QPalette::ButtonText, Qt::black);
+        p.setColor(QPalette::Text, Qt::black);
+    }
+    w.setPalette(p);
+}
+
+QStringList itemsOf(const ListControl& m) {
+    QStringList out;
+    for (const std::string& s : m.items)
+        out << qs(s);
+    return out;
+}
+
+// Calls a handler when the widget gets the keyboard focus.
+class FocusWatch : public QObject {
+  public:
+    FocusWatch(QObject* parent, std::function<void()> onFocus)
+        : QObject(parent), onFocus_(std::move(onFocus)) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::FocusIn) onFocus_();
+        return QObject::eventFilter(watched, event);
+    }
+
+  private:
+    std::function<void()> onFocus_;
+};
+
+}  // namespace
+
+void syncControl(QWidget& w, const Control& m, bool placed) {
+    if (placed) {
+        const QRect r(toPixels(m.rect.left), toPixels(m.rect.top), toPixels(m.rect.width),
+                      toPixels(m.rect.height));
+        if (w.geometry() != r) w.setGeometry(r);
+    }
+    if (w.isEnabled() != m.enabled) w.setEnabled(m.enabled);
+    // A child of a hidden window reports itself hidden; compare what was asked.
+    if (w.isHidden() == m.visible) w.setVisible(m.visible);
+}
+
+void FormBinder::button(QPushButton* w, Button& m, bool placed) {
+    QObject::connect(w, &QPushButton::clicked, w, [&m] { m.click(); });
+    syncs_.push_back([w, &m, placed, shown = std::optional<Rgb>()]() mutable {
+        syncControl(*w, m, placed);
+        if (w->text() != qs(m.caption)) w->setText(qs(m.caption));
+        if (m.backColour != shown) setColour(*w, shown = m.backColour);
+    });
+}
+
+void FormBinder::text(QLineEdit* w, TextBox& m, bool placed) {
+    QObject::connect(w, &QLineEdit::textEdited, w,
+                     [&m](const QString& t) { m.text = t.toStdString(); });
+    QObject::connect(w, &QLineEdit::returnPressed, w, [w, &m] {
+        m.text = w->text().toStdString();
+        m.pressEnter();
+    });
+    syncs_.push_back([w, &m, placed] {
+        syncControl(*w, m, placed);
+        const int max = m.maxLength > 0 ? static_cast<int>(m.maxLength) : 32767;
+        if (w->maxLength() != max) w->setMaxLength(max);
+        if (w->text() != qs(m.text)) {
+            const QSignalBlocker block(w);
+            w->setText(qs(m.text));
+        }
+    });
+}
+
+void FormBinder::list(QComboBox* w, ListControl& m) {
+    QObject::connect(w, &QComboBox::activated, w, [&m](int i) { m.choose(i); });
+    if (w->isEditable()) {
+        QObject::connect(w, &QComboBox::editTextChanged, w,
+                         [&m](const QString& t) { m.text = t.toStdString(); });
+    }
+    w->installEventFilter(new FocusWatch(w, [&m] { m.focus(); }));
+    syncs_.push_back([w, &m, colour = std::optional<Rgb>()]() mutable {
+        syncControl(*w, m, false);
+        const QSignalBlocker block(w);
+        const QStringList items = itemsOf(m);
+        QStringList shown;
+        for (int i = 0; i < w->count(); ++i)
+            shown << w->itemText(i);
+        if (shown != items) {
+            w->clear();
+            w->addItems(items);
+        }
+        if (w->currentIndex() != m.listIndex) w->setCurrentIndex(m.listIndex);
+        if (w->isEditable() && w->currentText() != qs(m.text)) w->setEditText(qs(m.text));
+        if (m.backColour != colour) setColour(*w, colour = m.backColour);
+    });
+}
+
+void FormBinder::list(QListWidget* w, ListControl& m) {
+    QObject::connect(w, &QListWidget::currentRowChanged, w, [&m](int i) { m.choose(i); });
+    syncs_.push_back([w, &m] {
+        syncControl(*w, m, false);
+        const QSignalBlocker block(w);
+        const QStringList items = itemsOf(m);
+        QStringList shown;
+        for (int i = 0; i < w->count(); ++i)
+            shown << w->item(i)->text();
+        if (shown != items) {
+            w->clear();
+            w->addItems(items);
+        }
+        if (w->currentRow() != m.listIndex) w->setCurrentRow(m.listIndex);
+    });
+}
+
+void FormBinder::check(QCheckBox* w, CheckBox& m) {
+    QObject::connect(w, &QCheckBox::clicked, w, [&m] { m.click(); });
+    syncs_.push_back([w, &m] {
+        syncControl(*w, m, false);
+        if (w->text() != qs(m.caption)) w->setText(qs(m.caption));
+        if (w->isChecked() != m.value) {
+            const QSignalBlocker block(w);
+            w->setChecked(m.value);
+        }
+    });
+}
+
+void FormBinder::label(QLabel* w, Label& m) {
+    syncs_.push_back([w, &m] {
+        syncControl(*w, m, false);
+        if (w->text() != qs(m.caption)) w->setText(qs(m.caption));
+        const QString style = m.foreColour ? QStringLiteral("color: rgb(%1, %2, %3);")
+                                                 .arg(m.foreColour->r)
+                                                 .arg(m.foreColour->g)
+                                                 .arg(m.foreColour->b)
+                                           : QString();
+        if (w->styleSheet() != style) w->setStyleSheet(style);
+    });
+}
+
+void FormBinder::control(QWidget* w, const Control& m, bool placed) {
+    syncs_.push_back([w, &m, placed] { syncControl(*w, m, placed); });
+}
+
+void FormBinder::action(QAction* a, MenuItem& m) {
+    a->setCheckable(m.checkable);
+    QObject::connect(a, &QAction::triggered, a, [&m] { m.click(); });
+    syncs_.push_back([a, &m] { syncAction(*a, m); });
+}
+
+void FormBinder::separator(QAction* a, const MenuItem& m) {
+    syncs_.push_back([a, &m] {
+        if (a->isVisible() != m.visible) a->setVisible(m.visible);
+    });
+}
+
+QPushButton* FormBinder::newButton(Button& model) {
+    auto* w = new QPushButton;
+    button(w, model);
+    return w;
+}
+
+QLineEdit* FormBinder::newText(TextBox& model) {
+    auto* w = new QLineEdit;
+    text(w, model);
+    return w;
+}
+
+QComboBox* FormBinder::newList(ListControl& model, bool editable) {
+    auto* w = new QComboBox;
+    w->setEditable(editable);
+    list(w, model);
+    return w;
+}
+
+QCheckBox* FormBinder::newCheck(CheckBox& model) {
+    auto* w = new QCheckBox;
+    check(w, model);
+    return w;
+}
+
+QRadioButton* FormBinder::newRadio(CheckBox& m) {
+    auto* w = new QRadioButton;
+    // The model keeps the choice one of several, not the widget.
+    w->setAutoExclusive(false);
+    QObject::connect(w, &QRadioButton::clicked, w, [&m] { m.click(); });
+    syncs_.push_back([w, &m] {
+        syncControl(*w, m, false);
+        if (w->text() != qs(m.caption)) w->setText(qs(m.caption));
+        if (w->isChecked() != m.value) {
+            const QSignalBlocker block(w);
+            w->setChecked(m.value);
+        }
+    });
+    return w;
+}
+
+QLabel* FormBinder::newLabel(Label& model) {
+    auto* w = new QLabel;
+    label(w, model);
+    return w;
+}
+
+QGroupBox* FormBinder::newFrame(Label& m) {
+    auto* w = new QGroupBox;
+    syncs_.push_back([w, &m] {
+        syncControl(*w, m, false);
+        if (w->title() != qs(m.caption)) w->setTitle(qs(m.caption));
+    });
+    return w;
+}
+
+QLabel* FormBinder::newLamp(Lamp& m) {
+    auto* w = new QLabel;
+    w->setFixedSize(14, 14);
+    syncs_.push_back([w, &m] {
+        syncControl(*w, m, false);
+        const QString style = colourStyle(m.colour) + QStringLiteral("border-radius: 7px;");
+        if (w->styleSheet() != style) w->setStyleSheet(style);
+    });
+    return w;
+}
+
+void FormBinder::sync() {
+    for (auto& s : syncs_)
+        s();
+}
+
+}  // namespace kolt
