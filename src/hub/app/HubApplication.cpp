@@ -66,6 +66,7 @@ void HubApplication::wireHandlers() {
     tray1_.onRestore = [this] { hideMainWindowToTray(); };
     antennaWindow_.mnuExit.onClick = [this] { exitHub(); };
     antennaWindow_.form.onCloseRequest = [this] { return closeAntennaWindow(); };
+    controllerPorts_.hooks.refreshAntennaLayout = [this] { windowControl_.modelApplied(); };
     controllerPorts_.hooks.stopBothAxes = [this] {
         pointing_.stopAzimuth();
         pointing_.stopElevation();

@@ -61,7 +61,6 @@ void AntennaWindowControl::wireHandlers() {
     memories_.hooks.afterDialog = [this] { restoreOnTop(); };
     antennas_.hooks.beforeDialog = [this] { dropOnTop(); };
     antennas_.hooks.restoreOnTop = [this] { restoreOnTop(); };
-    ports_.hooks.refreshAntennaLayout = [this] { modelApplied(); };
 }
 
 void AntennaWindowControl::ensureLoaded(bool firstStart) {
