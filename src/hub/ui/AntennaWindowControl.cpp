@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "hub/controller/units/UnitModels.h"
 #include "hub/core/NumericText.h"
 
 namespace kolt {
@@ -162,15 +163,9 @@ void AntennaWindowControl::setDialCaption() {
     std::string text;
     if (winTestLinkOn) {
         text = state_.rotorName;
-    } else if (state_.model == RotatorModel::ZebSe) {
-        text = "ZEBX";
-    } else if (state_.model == RotatorModel::KoltUsb) {
-        text = state_.unitLabel;
-    } else if (state_.model == RotatorModel::RemoteTcp) {
-        text = "Remote";
     } else {
-        // A plain controller: the name of its model, as the model list shows it.
-        text = kModelCaptions[static_cast<std::size_t>(state_.model)];
+        const char* caption = modelRow(state_.model).dialCaption;
+        text = caption ? caption : state_.unitLabel;
     }
     window_.AG_Az.setCaption(text, dialCaptionSize(window_.AG_Az.rect.width), false);
 }

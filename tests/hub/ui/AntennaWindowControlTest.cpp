@@ -31,6 +31,9 @@ TEST_F(AntennaWindowControlTest, TheDialCaptionFollowsTheModelAndGrowsWithTheDia
         {RotatorModel::Elevation, false, "Elevation"},
         {RotatorModel::Combo, false, "Combo (Az & El)"},
         {RotatorModel::KoltUsb, true, "Tower"},
+        // A number a hand-edited settings file may hold names no model.
+        {static_cast<RotatorModel>(9), false, ""},
+        {static_cast<RotatorModel>(-1), false, ""},
     };
     for (const auto& c : cases) {
         reset();

@@ -10,6 +10,9 @@ namespace {
 
 std::array<ModelRow, 7> makeRows() {
     std::array<ModelRow, 7> rows{};
+    // A plain controller is named by its model, as the model list shows it.
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        rows[i].dialCaption = kModelCaptions[i];
     ModelRow& both = rows[static_cast<std::size_t>(RotatorModel::AzimuthElevation)];
     both.azimuthPort = both.elevationPort = true;
     both.elevation = ElevationShown::Always;
@@ -37,12 +40,14 @@ std::array<ModelRow, 7> makeRows() {
     remote.setupWidth = 5400;
     remote.setupHeight = 4200;
     remote.codec = &remoteUnitCodec();
+    remote.dialCaption = "Remote";
 
     ModelRow& board = rows[static_cast<std::size_t>(RotatorModel::ZebSe)];
     board.boardControls = true;
     board.configButton = true;
     board.elevation = ElevationShown::WhenTheBoardHasTwo;
     board.setupHeight = 3300;
+    board.dialCaption = "ZEBX";
 
     ModelRow& kolt = rows[static_cast<std::size_t>(RotatorModel::KoltUsb)];
     kolt.azimuthPort = true;
@@ -50,6 +55,7 @@ std::array<ModelRow, 7> makeRows() {
     kolt.configButton = true;
     kolt.elevation = ElevationShown::WhenTheUnitHasOne;
     kolt.codec = &koltUsbCodec();
+    kolt.dialCaption = nullptr;
     return rows;
 }
 

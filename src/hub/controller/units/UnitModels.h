@@ -22,6 +22,8 @@ struct ModelRow {
     bool elevationPort = false;
     // The caption of the azimuth port's row; null for the unit's own caption.
     const char* azimuthPortLabel = "Azim. serial port:";
+    // The azimuth dial's caption; null for the unit's own label.
+    const char* dialCaption = "";
     bool configButton = false;
     bool remoteFrame = false;
     bool boardControls = false;
