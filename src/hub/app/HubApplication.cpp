@@ -6,6 +6,7 @@
 
 #include "Version.h"
 #include "hub/app/MainSettingsLoader.h"
+#include "hub/controller/units/UnitModels.h"
 #include "hub/core/CommandLine.h"
 #include "hub/core/HubPaths.h"
 #include "hub/core/NumericText.h"
@@ -269,26 +270,14 @@ void HubApplication::openRotatorLink() {
         return;
     }
     if (!state_.openPortsAtStartup) return;
-    switch (state_.model) {
-        case RotatorModel::AzimuthElevation:
-            controllerPorts_.openAzimuthPort();
-            controllerPorts_.openElevationPort();
-            break;
-        case RotatorModel::Azimuth:
-        case RotatorModel::KoltUsb:
-            controllerPorts_.openAzimuthPort();
-            break;
-        case RotatorModel::Elevation:
-            controllerPorts_.openElevationPort();
-            break;
-        case RotatorModel::Combo:
-            controllerPorts_.openComboPort();
-            break;
-        case RotatorModel::RemoteTcp:
-            connectRemoteSite();
-            break;
-        default:
-            break;
+    const ModelRow& row = modelRow(state_.model);
+    if (row.remoteSite) {
+        connectRemoteSite();
+    } else if (row.comboPort) {
+        controllerPorts_.openComboPort();
+    } else {
+        if (row.azimuthPort) controllerPorts_.openAzimuthPort();
+        if (row.elevationPort) controllerPorts_.openElevationPort();
     }
 }
 

@@ -143,37 +143,22 @@ void ControllerLink::comboSend(std::string_view text, int channel) {
 }
 
 void ControllerLink::pollAzimuth() {
-    switch (state_.model) {
-        case RotatorModel::KoltUsb: {
-            const std::string command = koltUsbCodec().poll(
-                UnitAxis::Azimuth, state_.unitPhase, static_cast<int>(state_.firmwareNumber));
-            if (!command.empty()) {
-                askedWithoutAnswer(LinkPort::Azimuth);
-                send(command, LinkChannel::Azimuth);
-            }
-            break;
-        }
-        case RotatorModel::AzimuthElevation:
-        case RotatorModel::Azimuth:
-            // Some controllers stop answering after a few commands until their
-            // port is opened again.
-            if (state_.azTxCount > 3) {
-                portControl_.closeAzimuthPort();
-                // Opened again, the port is polled at once.
-                portControl_.openAzimuthPort();
-                return;
-            }
-            askedWithoutAnswer(LinkPort::Azimuth);
-            send(singleUnitCodec().poll(UnitAxis::Azimuth, UnitPhase::Normal, 0),
-                 LinkChannel::Azimuth);
-            break;
-        case RotatorModel::RemoteTcp:
-            send(remoteUnitCodec().poll(UnitAxis::Azimuth, UnitPhase::Normal, 0),
-                 LinkChannel::Azimuth);
-            break;
-        default:
-            break;
+    const ModelRow& row = modelRow(state_.model);
+    // The combo unit has a timer of its own; the elevation controller and the
+    // board none on this one.
+    if (!row.codec || row.comboPort || (!row.azimuthPort && !row.remoteSite)) return;
+    if (row.codec->reopensWhenSilent() && state_.azTxCount > 3) {
+        portControl_.closeAzimuthPort();
+        // Opened again, the port is polled at once.
+        portControl_.openAzimuthPort();
+        return;
     }
+    const std::string command = row.codec->poll(UnitAxis::Azimuth, state_.unitPhase,
+                                                static_cast<int>(state_.firmwareNumber));
+    if (command.empty()) return;
+    // A remote station's silence is its connection's to tell.
+    if (!row.remoteSite) askedWithoutAnswer(LinkPort::Azimuth);
+    send(command, LinkChannel::Azimuth);
 }
 
 void ControllerLink::pollElevation() {

@@ -349,20 +349,21 @@ void ControllerPorts::selectModel(int position) {
     lost_ = {};
     timers_.TmrReopen->stop();
     state_.model = static_cast<RotatorModel>(position);
-    const RotatorModel m = state_.model;
-    if (m == RotatorModel::RemoteTcp || m == RotatorModel::ZebSe) {
+    const ModelRow& row = modelRow(state_.model);
+    // A model without serial units leaves none open.
+    if (row.remoteSite || row.boardControls) {
         if (state_.azPortOpen == 1) closeAzimuthPort();
         if (state_.elPortOpen == 1) closeElevationPort();
     }
-    if (m == RotatorModel::ZebSe) setup_.chkOpenPorts.value = true;
+    if (row.boardControls) setup_.chkOpenPorts.value = true;
     applyModel();
 }
 
 void ControllerPorts::applyModel() {
     const RotatorModel m = state_.model;
     const ModelRow& row = modelRow(m);
-    state_.comboModel = m == RotatorModel::Combo;
-    state_.remoteMode = m == RotatorModel::RemoteTcp;
+    state_.comboModel = row.comboPort;
+    state_.remoteMode = row.remoteSite;
     state_.elevationShown = elevationShownFor(state_);
 
     const int index = static_cast<int>(m);
@@ -387,7 +388,7 @@ void ControllerPorts::applyModel() {
     main_.lblElPort.visible = setup_.lblElPort.visible = elevationPort;
     main_.cmbElPort.visible = setup_.cmbElPort.visible = elevationPort;
     main_.cmdElOpen.visible = setup_.cmdElOpen.visible = elevationPort;
-    setup_.fraRemote.visible = main_.fraRemote.visible = row.remoteFrame;
+    setup_.fraRemote.visible = main_.fraRemote.visible = row.remoteSite;
     const bool board = row.boardControls;
     main_.cmbBoardAxes.visible = setup_.cmbBoardAxes.visible = board;
     main_.cmdConfig.visible = setup_.cmdConfig.visible = row.configButton;
@@ -405,7 +406,7 @@ void ControllerPorts::applyModel() {
         main_.lblAZ.visible = az;
     antenna_.AG_EL.visible = antenna_.cmdPresetEl.visible = antenna_.CmdStopEl.visible = el;
     antenna_.txtPreset.visible = antenna_.cmdGo.visible = antenna_.CmdStop.visible = !el;
-    antenna_.mnuRemote.visible = row.remoteFrame;
+    antenna_.mnuRemote.visible = row.remoteSite;
     fireEvent(hooks.refreshAntennaLayout);
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "hub/controller/units/UnitModels.h"
 #include "hub/core/Angles.h"
 #include "hub/core/NumericText.h"
 
@@ -154,30 +155,20 @@ void PointingControl::goElevation() {
 }
 
 void PointingControl::stopAzimuth() {
-    switch (state_.model) {
-        case RotatorModel::RemoteTcp:
-            sendOn(link_.codec().stop(UnitAxis::Azimuth, false), LinkChannel::Azimuth);
-            return;
-        case RotatorModel::ZebSe:
-            break;
-        default:
-            sendOn(link_.codec().stop(UnitAxis::Azimuth, state_.fastStop[0]), LinkChannel::Azimuth);
-            break;
-    }
+    const ModelRow& row = modelRow(state_.model);
+    if (row.codec)
+        sendOn(row.codec->stop(UnitAxis::Azimuth, state_.fastStop[0]), LinkChannel::Azimuth);
+    // A remote station persists for itself.
+    if (row.remoteSite) return;
     timers_.tmrPersist->stop();
 }
 
 void PointingControl::stopElevation() {
-    switch (state_.model) {
-        case RotatorModel::RemoteTcp:
-            sendOn(link_.codec().stop(UnitAxis::Elevation, false), LinkChannel::Azimuth);
-            break;
-        case RotatorModel::ZebSe:
-            break;
-        default:
-            sendOn(link_.codec().stop(UnitAxis::Elevation, state_.fastStop[1]),
-                   LinkChannel::Elevation);
-            break;
+    const ModelRow& row = modelRow(state_.model);
+    // A remote station takes every command on its one connection.
+    if (row.codec) {
+        sendOn(row.codec->stop(UnitAxis::Elevation, state_.fastStop[1]),
+               row.remoteSite ? LinkChannel::Azimuth : LinkChannel::Elevation);
     }
 }
 

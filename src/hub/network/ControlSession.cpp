@@ -1,5 +1,6 @@
 #include "hub/network/ControlSession.h"
 
+#include "hub/controller/units/UnitModels.h"
 #include "hub/core/Angles.h"
 #include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
@@ -152,20 +153,11 @@ void ControlSession::tick(const SessionSettings& settings, const std::string& re
     if (++logonTicks_ > kLogonTicks) closeWith("Logon Timeout", out);
 }
 
-std::string rotorModelText(RotatorModel model, bool unitHasElevation, bool boardAzimuthOnly) {
-    switch (model) {
-        case RotatorModel::Azimuth:
-            return "Az Prosistel";
-        case RotatorModel::RemoteTcp:
-            return "Remote";
-        case RotatorModel::ZebSe:
-            return boardAzimuthOnly ? "ZEB Board interface-Az." : "ZEB Board interface-AzEl.";
-        case RotatorModel::KoltUsb:
-            return unitHasElevation ? "KOLT-USB interface Model: AzEl."
-                                    : "KOLT-USB interface Model: Az.";
-        default:
-            return {};
-    }
+std::string rotorModelText(const RotatorState& state) {
+    const ModelRow& row = modelRow(state.model);
+    // The board says what it drives; a unit what it reported.
+    const bool elevation = row.boardControls ? state.boardAxes != 1 : state.firmwareFlags[1] == 1;
+    return row.serverModel[elevation ? 1 : 0];
 }
 
 std::string positionReport(int antennaAzimuth, int elevation) {

@@ -91,7 +91,7 @@ class ControlSession {
 };
 
 // The text after "Rotor model: " for a model.
-std::string rotorModelText(RotatorModel model, bool unitHasElevation, bool boardAzimuthOnly);
+std::string rotorModelText(const RotatorState& state);
 
 // "+0aaa+0eee" and CR LF.
 std::string positionReport(int antennaAzimuth, int elevation);

@@ -121,7 +121,7 @@ std::string TcpControlServer::report() const {
 }
 
 std::string TcpControlServer::modelText() const {
-    return rotorModelText(state_.model, state_.firmwareFlags[1] == 1, state_.boardAxes == 1);
+    return rotorModelText(state_);
 }
 
 SessionSettings TcpControlServer::sessionSettings() const {

@@ -151,11 +151,7 @@ void AntennaWindowControl::apply(const AntennaLayout& l) {
 void AntennaWindowControl::modelApplied() {
     layOut();
     setDialCaption();
-    const RotatorModel m = state_.model;
-    window_.mnuOnlyAzimuth.visible = m == RotatorModel::AzimuthElevation ||
-                                     m == RotatorModel::Combo || m == RotatorModel::RemoteTcp ||
-                                     (m == RotatorModel::ZebSe && state_.boardAxes == 2) ||
-                                     (m == RotatorModel::KoltUsb && state_.firmwareFlags[1] == 1);
+    window_.mnuOnlyAzimuth.visible = azimuthOnlyOfferedFor(state_);
     window_.mnuOnlyAzimuth.checked = state_.forceAzimuthOnly;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "hub/controller/units/UnitModels.h"
 #include "hub/core/NumericText.h"
 
 namespace kolt {
@@ -108,19 +109,7 @@ void MemoriesAndParking::saveMemories() {
 }
 
 bool MemoriesAndParking::azimuthDialAlone() const {
-    const bool force = state_.forceAzimuthOnly;
-    switch (state_.model) {
-        case RotatorModel::Azimuth:
-            return true;
-        case RotatorModel::RemoteTcp:
-            return !(state_.remoteHasElevation && !force);
-        case RotatorModel::ZebSe:
-            return !state_.boardRunning || state_.boardAxes == 1 || force;
-        case RotatorModel::KoltUsb:
-            return !(state_.firmwareFlags[1] == 1 && !force);
-        default:
-            return false;
-    }
+    return azimuthAloneFor(state_);
 }
 
 void MemoriesAndParking::showMemoryButtons() {

@@ -240,14 +240,28 @@ TEST_F(ControlSessionTest, AFloodWithoutLineEndsStaysBounded) {
 }
 
 TEST(RotorModelTextTest, PerModel) {
-    EXPECT_EQ(rotorModelText(RotatorModel::Azimuth, false, false), "Az Prosistel");
-    EXPECT_EQ(rotorModelText(RotatorModel::RemoteTcp, false, false), "Remote");
-    EXPECT_EQ(rotorModelText(RotatorModel::ZebSe, false, true), "ZEB Board interface-Az.");
-    EXPECT_EQ(rotorModelText(RotatorModel::ZebSe, false, false), "ZEB Board interface-AzEl.");
-    EXPECT_EQ(rotorModelText(RotatorModel::KoltUsb, true, false),
-              "KOLT-USB interface Model: AzEl.");
-    EXPECT_EQ(rotorModelText(RotatorModel::KoltUsb, false, false), "KOLT-USB interface Model: Az.");
-    EXPECT_EQ(rotorModelText(RotatorModel::Combo, true, false), "");
+    const struct {
+        RotatorModel model;
+        std::int16_t unitFlag;
+        std::uint8_t boardAxes;
+        const char* text;
+    } cases[] = {
+        {RotatorModel::Azimuth, 0, 0, "Az Prosistel"},
+        {RotatorModel::RemoteTcp, 0, 0, "Remote"},
+        {RotatorModel::ZebSe, 1, 1, "ZEB Board interface-Az."},
+        {RotatorModel::ZebSe, 0, 2, "ZEB Board interface-AzEl."},
+        {RotatorModel::KoltUsb, 1, 1, "KOLT-USB interface Model: AzEl."},
+        {RotatorModel::KoltUsb, 0, 2, "KOLT-USB interface Model: Az."},
+        {RotatorModel::Combo, 1, 0, ""},
+        {static_cast<RotatorModel>(12), 1, 2, ""},
+    };
+    for (const auto& c : cases) {
+        RotatorState state;
+        state.model = c.model;
+        state.firmwareFlags[1] = c.unitFlag;
+        state.boardAxes = c.boardAxes;
+        EXPECT_EQ(rotorModelText(state), c.text) << static_cast<int>(c.model);
+    }
 }
 
 }  // namespace

@@ -66,6 +66,7 @@ class SingleUnitCodec final : public UnitCodec {
     std::string stop(UnitAxis, bool fast) const override { return fast ? "G999" : "G977"; }
     std::string brake() const override { return "G999"; }
     std::string poll(UnitAxis, UnitPhase, int) const override { return "?"; }
+    bool reopensWhenSilent() const override { return true; }
     std::string frame(std::string_view text, UnitAxis) const override {
         return addressedFrame('A', text);
     }

@@ -73,6 +73,9 @@ class UnitCodec {
     virtual std::string poll(UnitAxis axis, UnitPhase phase, int firmwareNumber) const = 0;
     // The bytes a command text becomes on the wire of the port of `axis`.
     virtual std::string frame(std::string_view text, UnitAxis axis) const = 0;
+    // Some units stop answering after a few commands until their port is
+    // opened again: the link reopens it after three commands without a reply.
+    virtual bool reopensWhenSilent() const { return false; }
     // The elevation the hub takes from one the unit reported.
     virtual int elevationOf(int reported, bool inverted) const = 0;
     // Takes what it can of the text received on the port of `axis`, leaving

@@ -17,10 +17,13 @@ std::array<ModelRow, 7> makeRows() {
     both.azimuthPort = both.elevationPort = true;
     both.elevation = ElevationShown::Always;
     both.codec = &singleUnitCodec();
+    both.azimuthOnlyOffered = AzimuthOnlyOffered::Always;
 
     ModelRow& azimuth = rows[static_cast<std::size_t>(RotatorModel::Azimuth)];
     azimuth.azimuthPort = true;
     azimuth.codec = &singleUnitCodec();
+    azimuth.azimuthAlone = AzimuthAlone::Always;
+    azimuth.serverModel = {"Az Prosistel", "Az Prosistel"};
 
     ModelRow& elevation = rows[static_cast<std::size_t>(RotatorModel::Elevation)];
     elevation.elevationPort = true;
@@ -30,13 +33,18 @@ std::array<ModelRow, 7> makeRows() {
 
     ModelRow& combo = rows[static_cast<std::size_t>(RotatorModel::Combo)];
     combo.azimuthPort = true;
+    combo.comboPort = true;
+    combo.azimuthOnlyOffered = AzimuthOnlyOffered::Always;
     combo.azimuthPortLabel = "Combo serial port:";
     combo.elevation = ElevationShown::Always;
     combo.codec = &comboUnitCodec();
 
     ModelRow& remote = rows[static_cast<std::size_t>(RotatorModel::RemoteTcp)];
-    remote.remoteFrame = true;
+    remote.remoteSite = true;
     remote.elevation = ElevationShown::WhenTheRemoteHasOne;
+    remote.azimuthAlone = AzimuthAlone::UnlessTheRemoteHasElevation;
+    remote.azimuthOnlyOffered = AzimuthOnlyOffered::Always;
+    remote.serverModel = {"Remote", "Remote"};
     remote.setupWidth = 5400;
     remote.setupHeight = 4200;
     remote.codec = &remoteUnitCodec();
@@ -46,6 +54,9 @@ std::array<ModelRow, 7> makeRows() {
     board.boardControls = true;
     board.configButton = true;
     board.elevation = ElevationShown::WhenTheBoardHasTwo;
+    board.azimuthAlone = AzimuthAlone::UnlessTheBoardRunsTwoAxes;
+    board.azimuthOnlyOffered = AzimuthOnlyOffered::WhenTheBoardHasTwo;
+    board.serverModel = {"ZEB Board interface-Az.", "ZEB Board interface-AzEl."};
     board.setupHeight = 3300;
     board.dialCaption = "ZEBX";
 
@@ -54,6 +65,9 @@ std::array<ModelRow, 7> makeRows() {
     kolt.azimuthPortLabel = nullptr;
     kolt.configButton = true;
     kolt.elevation = ElevationShown::WhenTheUnitHasOne;
+    kolt.azimuthAlone = AzimuthAlone::UnlessTheUnitHasElevation;
+    kolt.azimuthOnlyOffered = AzimuthOnlyOffered::WhenTheUnitHasOne;
+    kolt.serverModel = {"KOLT-USB interface Model: Az.", "KOLT-USB interface Model: AzEl."};
     kolt.codec = &koltUsbCodec();
     kolt.dialCaption = nullptr;
     return rows;
@@ -84,6 +98,37 @@ bool elevationShownFor(const RotatorState& state) {
             return state.boardAxes == 2 && !state.forceAzimuthOnly;
         case ElevationShown::WhenTheUnitHasOne:
             return state.firmwareFlags[1] == 1 && !state.forceAzimuthOnly;
+    }
+    return false;
+}
+
+bool azimuthAloneFor(const RotatorState& state) {
+    const bool force = state.forceAzimuthOnly;
+    switch (modelRow(state.model).azimuthAlone) {
+        case AzimuthAlone::Never:
+            return false;
+        case AzimuthAlone::Always:
+            return true;
+        case AzimuthAlone::UnlessTheRemoteHasElevation:
+            return !(state.remoteHasElevation && !force);
+        case AzimuthAlone::UnlessTheBoardRunsTwoAxes:
+            return !state.boardRunning || state.boardAxes == 1 || force;
+        case AzimuthAlone::UnlessTheUnitHasElevation:
+            return !(state.firmwareFlags[1] == 1 && !force);
+    }
+    return false;
+}
+
+bool azimuthOnlyOfferedFor(const RotatorState& state) {
+    switch (modelRow(state.model).azimuthOnlyOffered) {
+        case AzimuthOnlyOffered::Never:
+            return false;
+        case AzimuthOnlyOffered::Always:
+            return true;
+        case AzimuthOnlyOffered::WhenTheBoardHasTwo:
+            return state.boardAxes == 2;
+        case AzimuthOnlyOffered::WhenTheUnitHasOne:
+            return state.firmwareFlags[1] == 1;
     }
     return false;
 }

@@ -1,9 +1,23 @@
 #pragma once
 
+#include <array>
+
 #include "hub/controller/units/UnitCodec.h"
 #include "hub/core/RotatorState.h"
 
 namespace kolt {
+
+// When the azimuth dial stands alone in the antenna window.
+enum class AzimuthAlone {
+    Never,
+    Always,
+    UnlessTheRemoteHasElevation,  // or the operator forces the azimuth alone
+    UnlessTheBoardRunsTwoAxes,    // or the operator forces the azimuth alone
+    UnlessTheUnitHasElevation,    // or the operator forces the azimuth alone
+};
+
+// When the menu offers to show the azimuth alone.
+enum class AzimuthOnlyOffered { Never, Always, WhenTheBoardHasTwo, WhenTheUnitHasOne };
 
 // When a model shows the elevation.
 enum class ElevationShown {
@@ -20,16 +34,23 @@ enum class ElevationShown {
 struct ModelRow {
     bool azimuthPort = false;
     bool elevationPort = false;
+    // Both axes on the azimuth port's one line.
+    bool comboPort = false;
     // The caption of the azimuth port's row; null for the unit's own caption.
     const char* azimuthPortLabel = "Azim. serial port:";
     // The azimuth dial's caption; null for the unit's own label.
     const char* dialCaption = "";
     bool configButton = false;
-    bool remoteFrame = false;
+    // The rotator is another hub's, reached over the network.
+    bool remoteSite = false;
     bool boardControls = false;
     // The azimuth's own controls in the main window.
     bool azimuthControls = true;
     ElevationShown elevation = ElevationShown::Never;
+    AzimuthAlone azimuthAlone = AzimuthAlone::Never;
+    AzimuthOnlyOffered azimuthOnlyOffered = AzimuthOnlyOffered::Never;
+    // The model line of the control server, without and with an elevation.
+    std::array<const char*, 2> serverModel = {"", ""};
     // The setup dialog's size, in twips.
     int setupWidth = 4800;
     int setupHeight = 3000;
@@ -42,5 +63,9 @@ const ModelRow& modelRow(RotatorModel model);
 
 // Whether the elevation is shown, by the model's rule.
 bool elevationShownFor(const RotatorState& state);
+// Whether the azimuth dial stands alone, by the model's rule.
+bool azimuthAloneFor(const RotatorState& state);
+// Whether the menu offers the azimuth alone, by the model's rule.
+bool azimuthOnlyOfferedFor(const RotatorState& state);
 
 }  // namespace kolt
