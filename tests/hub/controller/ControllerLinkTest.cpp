@@ -15,7 +15,17 @@ std::string kOlderReportForTest() {
            "El Reso:2\tEl Watch:60\r\nEl Retray:5\r\n";
 }
 
-class ControllerLinkTest : public ::testing::Test, public test::HubOnFakes {};
+class ControllerLinkTest : public ::testing::Test, public test::HubOnFakes {
+  protected:
+    // A fresh hub on the model, its ports open and what the opening sent taken.
+    void ready(RotatorModel model) {
+        reset();
+        useModel(model);
+        openAzimuth(5);
+        if (model == RotatorModel::AzimuthElevation) openElevation(6);
+        taken(5);
+    }
+};
 
 TEST_F(ControllerLinkTest, FramingPerModel) {
     const struct {
@@ -41,11 +51,7 @@ TEST_F(ControllerLinkTest, FramingPerModel) {
         {RotatorModel::KoltUsb, 1, "S\r\n", 5, "S\r\n"},
     };
     for (const auto& c : cases) {
-        reset();
-        useModel(c.model);
-        openAzimuth(5);
-        if (c.model == RotatorModel::AzimuthElevation) openElevation(6);
-        taken(5);
+        ready(c.model);
         int channel = c.channel;
         link().send(c.text, channel);
         EXPECT_EQ(taken(c.device), c.written) << c.text;
@@ -63,32 +69,18 @@ TEST_F(ControllerLinkTest, HaltsPerModel) {
         UnitAxis axis;
         bool fast;
         int device;
-        const char* written;
+        std::string written;
     } cases[] = {
-        {RotatorModel::AzimuthElevation, UnitAxis::Azimuth, false, 5,
-         "\x02"
-         "AG977\r"},
-        {RotatorModel::AzimuthElevation, UnitAxis::Azimuth, true, 5,
-         "\x02"
-         "AG999\r"},
-        {RotatorModel::AzimuthElevation, UnitAxis::Elevation, true, 6,
-         "\x02"
-         "AG999\r"},
-        {RotatorModel::Combo, UnitAxis::Elevation, false, 5,
-         "\x02"
-         "BG977\r"},
-        {RotatorModel::Combo, UnitAxis::Azimuth, true, 5,
-         "\x02"
-         "AG999\r"},
+        {RotatorModel::AzimuthElevation, UnitAxis::Azimuth, false, 5, stx("AG977")},
+        {RotatorModel::AzimuthElevation, UnitAxis::Azimuth, true, 5, stx("AG999")},
+        {RotatorModel::AzimuthElevation, UnitAxis::Elevation, true, 6, stx("AG999")},
+        {RotatorModel::Combo, UnitAxis::Elevation, false, 5, stx("BG977")},
+        {RotatorModel::Combo, UnitAxis::Azimuth, true, 5, stx("AG999")},
         {RotatorModel::KoltUsb, UnitAxis::Azimuth, false, 5, "S\r\n"},
         {RotatorModel::KoltUsb, UnitAxis::Elevation, true, 5, "S\r\n"},
     };
     for (const auto& c : cases) {
-        reset();
-        useModel(c.model);
-        openAzimuth(5);
-        if (c.model == RotatorModel::AzimuthElevation) openElevation(6);
-        taken(5);
+        ready(c.model);
         state().fastStop = {c.fast, c.fast};
         link().halt(c.axis);
         EXPECT_EQ(taken(c.device), c.written) << static_cast<int>(c.model);

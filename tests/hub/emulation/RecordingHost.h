@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "hub/emulation/EmulationHost.h"
+#include "support/VisibleText.h"
 
 namespace kolt::test {
 
@@ -74,22 +75,6 @@ class RecordingHost : public EmulationHost {
     std::int16_t& requestedAz() override { return reqAz; }
     std::int16_t& requestedEl() override { return reqEl; }
     EmulationMemory& memory() override { return mem; }
-
-    static std::string visible(const std::string& text) {
-        std::string out;
-        for (const char c : text) {
-            if (c == '\r') {
-                out += "<CR>";
-            } else if (c == '\n') {
-                out += "<LF>";
-            } else if (c == '\x02') {
-                out += "<STX>";
-            } else {
-                out += c;
-            }
-        }
-        return out;
-    }
 };
 
 }  // namespace kolt::test

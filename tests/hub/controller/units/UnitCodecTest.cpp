@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "hub/controller/units/RemoteUnitCodec.h"
+#include "support/VisibleText.h"
 
 #include <string>
 #include <vector>
@@ -17,21 +18,7 @@ std::string stx(const std::string& body, const char* end = "\r") {
     return "\x02" + body + end;
 }
 
-std::string visible(const std::string& text) {
-    std::string out;
-    for (const char c : text) {
-        if (c == '\x02') {
-            out += "<STX>";
-        } else if (c == '\r') {
-            out += "<CR>";
-        } else if (c == '\n') {
-            out += "<LF>";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
+using test::visible;
 
 std::string axisName(UnitAxis axis) {
     return axis == kAz ? "az" : "el";
