@@ -85,19 +85,20 @@ void ControllerLink::send(std::string_view text, int& channel) {
         return;
     }
     if (state_.model == RotatorModel::KoltUsb) channel = static_cast<int>(LinkChannel::KoltUsb);
-    const UnitCodec& unit = codec();
+    // Channels 0 and 1 are the single controllers' ports, channel 6 the KOLT-USB unit's.
+    const UnitCodec& single = singleUnitCodec();
     if (channel == 0 && state_.azPortOpen == 1) {
         ++state_.azTxCount;
         timers_.TmrAz->stop();
         const std::optional<SerialError> error =
-            ports_.MSComAz->write(unit.frame(text, UnitAxis::Azimuth));
+            ports_.MSComAz->write(single.frame(text, UnitAxis::Azimuth));
         timers_.TmrAz->start();
         if (error) writeFailed(channel, *error, false);
     } else if (channel == 1 && state_.elPortOpen == 1) {
-        if (const auto error = ports_.MSComEL->write(unit.frame(text, UnitAxis::Elevation)))
+        if (const auto error = ports_.MSComEL->write(single.frame(text, UnitAxis::Elevation)))
             writeFailed(channel, *error, true);
     } else if (channel == static_cast<int>(LinkChannel::KoltUsb)) {
-        if (const auto error = ports_.MSComAz->write(unit.frame(text, UnitAxis::Azimuth)))
+        if (const auto error = ports_.MSComAz->write(koltUsbCodec().frame(text, UnitAxis::Azimuth)))
             writeFailed(channel, *error, false);
     }
 }
