@@ -20,4 +20,7 @@ endforeach()
 if(failures)
   message(FATAL_ERROR "An include runs back up the layers:${failures}")
 endif()
+# Not every generator makes the folder of a command's output.
+get_filename_component(stampFolder "${STAMP}" DIRECTORY)
+file(MAKE_DIRECTORY "${stampFolder}")
 file(TOUCH "${STAMP}")
