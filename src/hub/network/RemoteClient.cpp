@@ -215,7 +215,7 @@ void RemoteClient::sendToStation(const std::string& text) {
 }
 
 void RemoteClient::poll() {
-    if (WinsockClient_->state() == SocketState::Connected) (void)WinsockClient_->send("C2\r\n");
+    sendToStation(remoteUnitCodec().poll(UnitAxis::Azimuth, UnitPhase::Normal, 0));
 }
 
 void RemoteClient::dataArrived() {
