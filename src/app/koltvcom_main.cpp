@@ -100,7 +100,9 @@ struct HeadlessFace {
                   [&hub](int index) { hub.emulator().selectEmulation(index); }),
           view(
               loop, std::make_unique<QtInputReader>(STDIN_FILENO), hub.state(), hub.antennaWindow(),
-              [this](std::string_view line) { return console.handleLine(line); }, std::cout) {}
+              [this](std::string_view line) { return console.handleLine(line); }, std::cout) {
+        console.hooks.switchRotctld = [&hub](bool on) { return hub.rotctlServer().switchOn(on); };
+    }
 
     HeadlessConsole console;
     HeadlessView view;

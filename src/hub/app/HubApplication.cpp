@@ -40,6 +40,8 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
                    platform_.loop, platform_.virtualPort, emulator_),
       server_(state_, settings_, ini_, mainWindow_, ipDialog_, pointing_, platform_.network,
               platform_.loop, platform_.dialogs),
+      rotctl_(state_, settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, link_,
+              platform_.network, platform_.loop, platform_.dialogs),
       directoryFile_(HubPaths{options_.home}.directoryFile()),
       remote_(state_, directoryFile_, mainWindow_, rotorSetup_, antennaWindow_, display_, timers_,
               pointing_, link_, platform_.network, platform_.loop, platform_.dialogs,
@@ -87,7 +89,15 @@ void HubApplication::wireHandlers() {
     virtualPort_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
     virtualPort_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
     antennaWindow_.mnuTcpIp.enabled = true;
-    antennaWindow_.mnuTcpIp.onClick = [this] { server_.openDialog(); };
+    antennaWindow_.mnuTcpIp.onClick = [this] {
+        rotctl_.showSettings();
+        server_.openDialog();
+    };
+    // The dialog's Save stores the rotctl door's frame first: a port that is
+    // no port keeps the dialog open with nothing stored.
+    ipDialog_.cmdSave.onClick = [this] {
+        if (rotctl_.saveDialog()) server_.saveDialog();
+    };
     server_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
     server_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
     timers_.TmrTcp->setHandler([this] {
@@ -227,6 +237,7 @@ void HubApplication::loadMainSettings() {
     virtualDialog_.chkRunVCOM.value = state_.createAtStartup;
     virtualDialog_.cmbCOM.text = settings_.virtualPortName;
     server_.loadDialog();
+    rotctl_.load();
 }
 
 void HubApplication::loadRemoteSites() {

@@ -23,6 +23,7 @@
 #include "hub/network/IpSetupDialog.h"
 #include "hub/network/RemoteClient.h"
 #include "hub/network/RemoteSiteDialog.h"
+#include "hub/network/RotctlServer.h"
 #include "hub/network/TcpControlServer.h"
 #include "hub/ui/AntennaSelection.h"
 #include "hub/ui/AntennaWindowControl.h"
@@ -102,6 +103,7 @@ class HubApplication {
     VirtualSerialPort& virtualPort() { return virtualPort_; }
     IpSetupDialog& ipSetupDialog() { return ipDialog_; }
     TcpControlServer& controlServer() { return server_; }
+    RotctlServer& rotctlServer() { return rotctl_; }
     RemoteSiteDialog& remoteSiteDialog() { return remoteDialog_; }
     RemoteClient& remoteClient() { return remote_; }
     const PortDirectory& portDirectory() const { return portDirectory_; }
@@ -176,6 +178,7 @@ class HubApplication {
     VirtualSerialPort virtualPort_;
     IpSetupDialog ipDialog_;
     TcpControlServer server_;
+    RotctlServer rotctl_;
     SettingsFile directoryFile_;
     RemoteSiteDialog remoteDialog_;
     RemoteClient remote_;

@@ -253,6 +253,12 @@ std::vector<SettingRow> buildTable() {
             "IP Server", "Max Clients", "500", firstStart,
             [](Targets& t, int v) { t.settings.maxClients = v > 0 ? v : 500; }, Reading::Value,
             Width::Int32),
+        flag("Rotctld", "Enabled", false, wb,
+             [](Targets& t, bool v) { t.settings.rotctldEnabled = v; }),
+        text("Rotctld", "Port", "4533", firstStart,
+             [](Targets& t, const std::string& v) { t.settings.rotctldPort = v; }),
+        text("Rotctld", "Listen Address", "127.0.0.1", firstStart,
+             [](Targets& t, const std::string& v) { t.settings.rotctldListenAddress = v; }),
         // The N1MM link's own settings write its port (12040) when it is missing;
         // this earlier read must not put its different default there first.
         text("N1MM", "UDP Port", "12056", notWritten,

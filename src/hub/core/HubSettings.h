@@ -47,6 +47,10 @@ struct HubSettings {
     bool passwordRequired = false;
     std::string serverPassword = kDefaultPassword;
     bool ipMode = false;
+    // The Hamlib NET rotctl door: off unless asked for, this machine only.
+    bool rotctldEnabled = false;
+    std::string rotctldPort = "4533";
+    std::string rotctldListenAddress = "127.0.0.1";
     std::string n1mmUdpPort = "12056";
     bool n1mmEnabled = false;
     bool dxlogEnabled = false;

@@ -6,7 +6,7 @@ IpSetupDialog::IpSetupDialog() {
     form.caption = "IP Setup";
     form.centred = true;
     form.width = 5400;
-    form.height = 4800;
+    form.height = 6600;
     fraIp.caption = "IP Setup";
     chkTCPServer.caption = "TCP Server Mode";
     lblTcpPort.caption = "TCP Port:";
@@ -20,6 +20,12 @@ IpSetupDialog::IpSetupDialog() {
     chkDXLog.caption = "DXLog Network Messages";
     for (Button* b : {&cmdN1MMConfig, &cmdWTConfig, &cmdDXLogConfig})
         b->caption = "Config";
+    fraRotctld.caption = "Hamlib rotctl server";
+    chkRotctld.caption = "Serve Hamlib's NET rotctl protocol";
+    lblRotctldPort.caption = "Port:";
+    txtRotctldPort.maxLength = 5;
+    lblRotctldListen.caption = "Listen on address:";
+    txtRotctldListen.maxLength = 45;
     cmdSave.caption = "Save";
     cmdCancel.caption = "Cancel";
     cmdHelp.caption = "Help";

@@ -4,8 +4,8 @@
 
 namespace kolt {
 
-// The "IP Setup" dialog: the control server, its password, and the
-// switches of the contest-logger links.
+// The "IP Setup" dialog: the control server, its password, the switches of
+// the contest-logger links, and the Hamlib rotctl door.
 struct IpSetupDialog {
     IpSetupDialog();
     IpSetupDialog(const IpSetupDialog&) = delete;
@@ -26,6 +26,12 @@ struct IpSetupDialog {
     Button cmdWTConfig;
     CheckBox chkDXLog;
     Button cmdDXLogConfig;
+    Label fraRotctld;  // "Hamlib rotctl server"
+    CheckBox chkRotctld;
+    Label lblRotctldPort;
+    TextBox txtRotctldPort;
+    Label lblRotctldListen;
+    TextBox txtRotctldListen;
     Button cmdSave;
     Button cmdCancel;
     Button cmdHelp;  // hidden

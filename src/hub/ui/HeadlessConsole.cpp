@@ -87,7 +87,13 @@ std::span<const HeadlessConsole::Command> HeadlessConsole::commands() {
         {.words = {"open", "close"},
          .takes = Takes::ElOrNothing,
          .run = &C::openOrClose,
-         .about = "the rotator's ports"},
+         .about = "the rotator's ports",
+         .endsHelpLine = true},
+        {.words = {"rotctld"},
+         .takes = Takes::OneValue,
+         .value = "<on|off>",
+         .run = &C::rotctld,
+         .about = "the Hamlib rotctl server"},
         {.words = {"exit"}, .aliases = {"quit"}, .run = &C::exitHub},
         {.words = {"help"}, .aliases = {"?"}, .run = &C::showHelp},
     };
@@ -211,6 +217,12 @@ std::string HeadlessConsole::showHelp(std::string_view, const std::string&) {
 
 // A command whose change could not be stored says so, rather than seeming
 // to have been kept.
+std::string HeadlessConsole::rotctld(std::string_view, const std::string& value) {
+    if (value != "on" && value != "off") return "rotctld takes on or off\n";
+    if (!hooks.switchRotctld) return "this hub has no rotctl server\n";
+    return hooks.switchRotctld(value == "on") + "\n";
+}
+
 std::string HeadlessConsole::handleLine(std::string_view line) {
     const std::uint64_t failedBefore = settings_.failedWrites();
     std::string answer = run(line);

@@ -53,6 +53,12 @@ class HeadlessConsole {
     // One line of input; returns what to print back (empty for nothing).
     std::string handleLine(std::string_view line);
 
+    // Doors of modules beside this one, set by the program that makes it.
+    struct Hooks {
+        // Switches the Hamlib rotctl server on or off; says what it listens on.
+        std::function<std::string(bool on)> switchRotctld;
+    } hooks;
+
     static std::span<const Command> commands();
     // Printed from the commands, in their order.
     static const std::string& help();
@@ -70,6 +76,7 @@ class HeadlessConsole {
     std::string park(std::string_view word, const std::string& value);
     std::string emulation(std::string_view word, const std::string& value);
     std::string openOrClose(std::string_view word, const std::string& value);
+    std::string rotctld(std::string_view word, const std::string& value);
     std::string exitHub(std::string_view word, const std::string& value);
     std::string showHelp(std::string_view word, const std::string& value);
 

@@ -10,7 +10,7 @@
 
 #include "hub/core/RotatorState.h"
 #include "hub/forms/AntennaWindow.h"
-#include "hub/ui/LineFramer.h"
+#include "hub/core/LineFramer.h"
 #include "platform/EventLoop.h"
 #include "platform/InputReader.h"
 

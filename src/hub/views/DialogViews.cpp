@@ -219,6 +219,14 @@ IpSetupView::IpSetupView(IpSetupDialog& m) : FormDialog(m.form) {
         ++row;
     }
     outer->addWidget(frame);
+    QGroupBox* rotctld = binder_.newFrame(m.fraRotctld);
+    auto* door = new QGridLayout(rotctld);
+    door->addWidget(binder_.newCheck(m.chkRotctld), 0, 0, 1, 3);
+    door->addWidget(binder_.newLabel(m.lblRotctldPort), 1, 0);
+    door->addWidget(narrow(binder_.newText(m.txtRotctldPort)), 1, 1);
+    door->addWidget(binder_.newLabel(m.lblRotctldListen), 2, 0);
+    door->addWidget(binder_.newText(m.txtRotctldListen), 2, 1, 1, 2);
+    outer->addWidget(rotctld);
     outer->addLayout(helpSaveCancelRow(binder_, m.lblHelp, m.cmdHelp, m.cmdSave, m.cmdCancel));
     sync();
     setFixedSize(sizeHint());

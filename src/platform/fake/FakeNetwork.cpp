@@ -126,8 +126,9 @@ std::string FakeTcpSocket::receiveAll() {
 
 std::optional<SocketError> FakeTcpServer::listen(std::uint16_t port, const std::string& address) {
     if (state_ == SocketState::Listening) return SocketError{kAddressInUse, "Address in use"};
-    // The machine's addresses, as far as the tests go.
-    if (!address.empty() && address != "127.0.0.1" && address != "::1") {
+    // The machine's addresses, and every address, as far as the tests go.
+    if (!address.empty() && address != "127.0.0.1" && address != "::1" && address != "0.0.0.0" &&
+        address != "::") {
         state_ = SocketState::Error;
         return SocketError{kAddressNotAvailable, "The address is not available"};
     }

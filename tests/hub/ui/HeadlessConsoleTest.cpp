@@ -65,7 +65,8 @@ TEST_F(HeadlessConsoleTest, TheHelpComesFromTheCommandsAndEachOfThemIsAnswered) 
               "stop, stop el, -15, -5, +5, +15 (steps), mem <1-8> (recall a memory),\n"
               "park (both parking positions), emulation <0-5> (the virtual port's protocol:\n"
               "0 GS-232, 1 ORION M2, 2 EasyComm, 3 TrackBox, 4 ProSisTel D, 5 DCU-1),\n"
-              "open, close, open el, close el (the rotator's ports), exit, help.\n");
+              "open, close, open el, close el (the rotator's ports),\n"
+              "rotctld <on|off> (the Hamlib rotctl server), exit, help.\n");
     for (const HeadlessConsole::Command& command : HeadlessConsole::commands()) {
         for (const std::string_view word : command.words)
             EXPECT_NE(HeadlessConsole::help().find(word), std::string::npos) << word;

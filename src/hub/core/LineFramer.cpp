@@ -1,4 +1,4 @@
-#include "hub/ui/LineFramer.h"
+#include "hub/core/LineFramer.h"
 
 namespace kolt {
 

@@ -1,0 +1,313 @@
+#include "hub/network/RotctlServer.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "Version.h"
+#include "hub/controller/units/UnitModels.h"
+#include "hub/core/LinkStatus.h"
+#include "hub/core/NumericText.h"
+#include "hub/network/ControlSession.h"
+
+namespace kolt {
+
+namespace {
+
+// Digits only: "45 33" or "4533x" is a typing slip, not port 45 or 4533.
+std::optional<std::uint16_t> portNumber(const std::string& text) {
+    unsigned port = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+    if (error != std::errc() || end != text.data() + text.size() || port == 0 || port > 65535)
+        return std::nullopt;
+    return static_cast<std::uint16_t>(port);
+}
+
+}  // namespace
+
+// One client: its socket and its dialogue. Its events hold it only weakly;
+// the server's list owns it until it ends.
+class RotctlServer::Connection : public std::enable_shared_from_this<Connection> {
+  public:
+    Connection(RotctlServer& server, std::unique_ptr<TcpSocket> socket)
+        : server_(server), socket_(std::move(socket)) {}
+    ~Connection() {
+        socket_->setEvents({});
+        socket_->close();
+    }
+
+    void wire() {
+        const std::weak_ptr<Connection> weak = weak_from_this();
+        TcpSocket::Events e;
+        e.dataArrival = [weak](std::size_t n) {
+            if (const auto c = weak.lock()) c->dataArrived(n);
+        };
+        e.closed = [weak] {
+            if (const auto c = weak.lock()) c->close();
+        };
+        e.error = [weak](const SocketError&) {
+            if (const auto c = weak.lock()) c->close();
+        };
+        socket_->setEvents(std::move(e));
+    }
+
+    void close() {
+        if (ended_) return;
+        ended_ = true;
+        socket_->close();
+        server_.release(*this);
+    }
+
+  private:
+    void dataArrived(std::size_t n) {
+        if (n == 0 || ended_) return;
+        // A command may open a message box, whose loop may end this client.
+        const auto keep = shared_from_this();
+        const std::string answer = session_.receive(socket_->receiveAll(), server_);
+        if (!answer.empty() && !ended_ && socket_->state() == SocketState::Connected) {
+            (void)socket_->send(answer);
+            // A client that sends and never reads would make the queue grow for ever.
+            if (socket_->pendingSendBytes() > kMaxUnsent) close();
+        }
+        if (session_.ended()) close();
+    }
+
+    RotctlServer& server_;
+    std::unique_ptr<TcpSocket> socket_;
+    RotctlSession session_;
+    bool ended_ = false;
+};
+
+RotctlServer::RotctlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
+                           MainWindow& mainWindow, AntennaWindow& antennaWindow,
+                           IpSetupDialog& dialog, PointingControl& pointing, ControllerLink& link,
+                           Network& network, EventLoop& loop, Dialogs& dialogs)
+    : state_(state),
+      settings_(settings),
+      ini_(ini),
+      main_(mainWindow),
+      antenna_(antennaWindow),
+      dialog_(dialog),
+      pointing_(pointing),
+      link_(link),
+      network_(network),
+      loop_(loop),
+      dialogs_(dialogs),
+      server_(network.createTcpServer()) {
+    TcpServer::Events e;
+    e.connectionRequest = [this](int id) { acceptConnection(id); };
+    server_->setEvents(std::move(e));
+    wireDialog();
+}
+
+RotctlServer::~RotctlServer() {
+    *alive_ = false;
+    server_->setEvents({});
+    connections_.clear();
+    ended_.clear();
+}
+
+void RotctlServer::load() {
+    showSettings();
+    (void)apply();
+}
+
+std::string RotctlServer::where() const {
+    const std::string port = std::to_string(port_);
+    if (address_.empty()) return "every address, port " + port;
+    if (address_.find(':') != std::string::npos) return "[" + address_ + "]:" + port;
+    return address_ + ":" + port;
+}
+
+std::string RotctlServer::apply() {
+    if (!settings_.rotctldEnabled) {
+        stopListening();
+        return "rotctl server: off";
+    }
+    const auto port = portNumber(settings_.rotctldPort);
+    if (!port) {
+        stopListening();
+        const std::string text = "Hamlib rotctl server: \"" + settings_.rotctldPort +
+                                 "\" is no port number (1 to 65535)";
+        dialogs_.message({text, ""});
+        return text;
+    }
+    if (listening_ && *port == port_ && settings_.rotctldListenAddress == address_)
+        return "rotctl server: listening on " + where();
+    stopListening();
+    port_ = *port;
+    address_ = settings_.rotctldListenAddress;
+    if (const auto error = server_->listen(port_, address_)) {
+        const std::string text =
+            "Hamlib rotctl server: cannot listen on " + where() + ": " + error->description;
+        dialogs_.message({text, ""});
+        return text;
+    }
+    listening_ = true;
+    return "rotctl server: listening on " + where();
+}
+
+std::string RotctlServer::switchOn(bool on) {
+    settings_.rotctldEnabled = on;
+    ini_.writeString("Rotctld", "Enabled", on ? "1" : "0");
+    dialog_.chkRotctld.value = on;
+    showSettings();
+    return apply();
+}
+
+void RotctlServer::stopListening() {
+    if (server_->state() != SocketState::Closed) server_->close();
+    listening_ = false;
+}
+
+void RotctlServer::acceptConnection(int requestId) {
+    std::unique_ptr<TcpSocket> socket = server_->accept(requestId);
+    if (!socket) return;
+    // Below the program's descriptors, with room kept for its ports, files
+    // and other doors.
+    const std::size_t descriptors = network_.descriptorLimit();
+    const std::size_t room = descriptors > 128 ? descriptors - 128 : 1;
+    if (connections_.size() >= std::min(kMaxClients, room)) {
+        socket->close();
+        return;
+    }
+    auto c = std::make_shared<Connection>(*this, std::move(socket));
+    c->wire();
+    connections_.push_back(std::move(c));
+}
+
+void RotctlServer::release(Connection& connection) {
+    // Later, outside the events of the connection's own socket.
+    const auto it = std::find_if(connections_.begin(), connections_.end(),
+                                 [&](const auto& c) { return c.get() == &connection; });
+    if (it == connections_.end()) return;
+    ended_.push_back(std::move(*it));
+    connections_.erase(it);
+    if (ended_.size() > 1) return;  // a sweep is on its way
+    loop_.post([this, alive = alive_] {
+        if (*alive) ended_.clear();
+    });
+}
+
+void RotctlServer::wireDialog() {
+    dialog_.chkRotctld.onClick = [this] { boxClicked(); };
+}
+
+void RotctlServer::boxClicked() {
+    // As the control server's box: the door opens or closes at once, on the
+    // stored port and address; Save stores the box.
+    settings_.rotctldEnabled = dialog_.chkRotctld.value;
+    showSettings();
+    (void)apply();
+}
+
+void RotctlServer::showSettings() {
+    dialog_.chkRotctld.value = settings_.rotctldEnabled;
+    dialog_.txtRotctldPort.text = settings_.rotctldPort.substr(0, dialog_.txtRotctldPort.maxLength);
+    dialog_.txtRotctldListen.text = settings_.rotctldListenAddress;
+    for (Control* c : {static_cast<Control*>(&dialog_.lblRotctldPort),
+                       static_cast<Control*>(&dialog_.txtRotctldPort),
+                       static_cast<Control*>(&dialog_.lblRotctldListen),
+                       static_cast<Control*>(&dialog_.txtRotctldListen)}) {
+        c->enabled = settings_.rotctldEnabled;
+    }
+}
+
+bool RotctlServer::saveDialog() {
+    if (!portNumber(dialog_.txtRotctldPort.text)) {
+        dialogs_.message({"Hamlib rotctl server: the port must be a number from 1 to 65535", ""});
+        return false;
+    }
+    settings_.rotctldEnabled = dialog_.chkRotctld.value;
+    settings_.rotctldPort = dialog_.txtRotctldPort.text;
+    settings_.rotctldListenAddress = dialog_.txtRotctldListen.text;
+    ini_.writeString("Rotctld", "Enabled", settings_.rotctldEnabled ? "1" : "0");
+    ini_.writeString("Rotctld", "Port", settings_.rotctldPort);
+    ini_.writeString("Rotctld", "Listen Address", settings_.rotctldListenAddress);
+    (void)apply();
+    return true;
+}
+
+bool RotctlServer::elevationServed() const {
+    return elevationShownFor(state_);
+}
+
+RotctlStatus RotctlServer::linkStatus() const {
+    return closedPortOf(state_, mainAxisOf(state_.model)) ? RotctlStatus::InputOutput
+                                                          : RotctlStatus::Ok;
+}
+
+RotctlLimits RotctlServer::limits() const {
+    RotctlLimits l;
+    l.minAzimuth = 0;
+    l.maxAzimuth = 360;
+    l.minElevation = 0;
+    l.maxElevation = 180;
+    l.elevation = elevationServed();
+    return l;
+}
+
+std::optional<RotctlPosition> RotctlServer::position() const {
+    if (linkStatus() != RotctlStatus::Ok) return std::nullopt;
+    RotctlPosition p;
+    p.azimuth = antennaBearing(state_);
+    p.elevation = elevationServed() ? elevationAsShown(state_) : 0;
+    return p;
+}
+
+RotctlStatus RotctlServer::point(double azimuth, double elevation) {
+    // A tracking program is at work: no auto-parking under it.
+    state_.autoParkingIdle = 0;
+    main_.txtPreAz.text = plainNumberText(azimuth);
+    pointing_.goAzimuth();
+    if (elevationServed()) {
+        main_.txtPreEl.text = plainNumberText(elevation);
+        pointing_.goElevation();
+    }
+    return linkStatus();
+}
+
+RotctlStatus RotctlServer::stop() {
+    if (state_.model == RotatorModel::RemoteTcp) {
+        pointing_.stopAzimuth();
+        if (state_.remoteHasElevation) pointing_.stopElevation();
+    } else {
+        link_.halt(UnitAxis::Azimuth);
+        if (elevationServed()) link_.halt(UnitAxis::Elevation);
+    }
+    return linkStatus();
+}
+
+RotctlStatus RotctlServer::park() {
+    const bool elevation = elevationServed() && antenna_.mnuParkEl.reachable();
+    if (!antenna_.mnuParkAz.reachable() && !elevation) return RotctlStatus::NotImplemented;
+    antenna_.mnuParkAz.click();
+    if (elevation) antenna_.mnuParkEl.click();
+    return linkStatus();
+}
+
+RotctlStatus RotctlServer::move(int direction, int) {
+    // Only the KOLT-USB unit turns on its own until told to stop; the
+    // others are pointed to a place.
+    if (state_.model != RotatorModel::KoltUsb) return RotctlStatus::NotImplemented;
+    using namespace rotctl_move;
+    std::string letters;
+    if (direction == kLeft || direction == kUpLeft || direction == kDownLeft) letters += 'L';
+    if (direction == kRight || direction == kUpRight || direction == kDownRight) letters += 'R';
+    if (direction == kUp || direction == kUpLeft || direction == kUpRight) letters += 'U';
+    if (direction == kDown || direction == kDownLeft || direction == kDownRight) letters += 'D';
+    bool sent = false;
+    for (const char letter : letters) {
+        if ((letter == 'U' || letter == 'D') && !elevationServed()) continue;
+        link_.send(std::string(1, letter) + "\r\n", LinkChannel::Azimuth);
+        sent = true;
+    }
+    // Up or down on a rotator without an elevation.
+    if (!sent) return RotctlStatus::InvalidArgument;
+    return linkStatus();
+}
+
+std::string RotctlServer::info() const {
+    return std::string("koltvcom ") + kVersionText + ", " + rotorModelText(state_);
+}
+
+}  // namespace kolt

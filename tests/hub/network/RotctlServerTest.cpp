@@ -1,0 +1,183 @@
+// The Hamlib rotctl door in the hub, on the in-memory network and the
+// virtual clock: a tracker points the unit through it and reads back what
+// the dial shows.
+
+#include "hub/network/RotctlServer.h"
+
+#include <gtest/gtest.h>
+
+#include "support/HubOnFakes.h"
+
+namespace kolt {
+namespace {
+
+class RotctlServerTest : public ::testing::Test, public test::HubOnFakes {
+  protected:
+    // A hub on a KOLT-USB unit with an elevation axis at port 5, its door
+    // open on port 4533.
+    void startServing() {
+        setting("Graphic", "Active", "0");
+        setting("Prosistel", "Model", "6");
+        setting("Rotctld", "Enabled", "1");
+        reset();
+        hub->start();
+        openAzimuth(5);
+        timers().TmrAz->stop();
+        state().firmwareFlags[1] = 1;
+        taken(5);
+    }
+    RotctlServer& door() { return hub->rotctlServer(); }
+    IpSetupDialog& dialog() { return hub->ipSetupDialog(); }
+
+    struct Client {
+        explicit Client(FakeNetwork& net) : socket(net.createTcpSocket()) {
+            TcpSocket::Events e;
+            e.dataArrival = [this](std::size_t) { received += socket->receiveAll(); };
+            e.closed = [this] { closedByServer = true; };
+            socket->setEvents(std::move(e));
+        }
+        std::unique_ptr<TcpSocket> socket;
+        std::string received;
+        bool closedByServer = false;
+    };
+    std::unique_ptr<Client> connect(std::uint16_t port = 4533) {
+        auto c = std::make_unique<Client>(net);
+        c->socket->connectToHost("127.0.0.1", port);
+        loop.processEvents();
+        loop.processEvents();
+        return c;
+    }
+    // What the door answers to a line.
+    std::string ask(Client& c, const std::string& line) {
+        c.received.clear();
+        (void)c.socket->send(line + "\n");
+        loop.processEvents();
+        loop.processEvents();
+        return c.received;
+    }
+};
+
+TEST_F(RotctlServerTest, ATrackerPointsTheUnitAndReadsTheBearingTheDialShows) {
+    startServing();
+    ASSERT_TRUE(door().listening());
+    EXPECT_EQ(door().localPort(), 4533);
+    auto tracker = connect();
+    EXPECT_NE(
+        ask(*tracker, "\\dump_state").find("max_el=180.000000\nsouth_zero=0\nrot_type=AzEl\n"),
+        std::string::npos);
+
+    // An antenna turned 30 degrees on the mast: the tracker speaks bearings.
+    activeAntennaRecord(state()).offset = 30;
+    state().autoParkingIdle = 7;
+    EXPECT_EQ(ask(*tracker, "P 100.000000 30.000000"), "RPRT 0\n");
+    EXPECT_EQ(taken(5), "M070\r\nN030\r\n");
+    EXPECT_EQ(state().autoParkingIdle, 0);
+
+    activeAntennaRecord(state()).rotorAzimuth = 70;
+    state().elevation = 30;
+    EXPECT_EQ(ask(*tracker, "p"), "100.00\n30.00\n");
+    EXPECT_EQ(ask(*tracker, "+\\get_pos"), "get_pos:\nAzimuth: 100.00\nElevation: 30.00\nRPRT 0\n");
+
+    EXPECT_EQ(ask(*tracker, "S"), "RPRT 0\n");
+    EXPECT_FALSE(taken(5).empty());
+    EXPECT_EQ(ask(*tracker, "P 400 10"), "RPRT -1\n");
+    EXPECT_EQ(taken(5), "");
+    // The KOLT-USB unit turns on its own until stopped.
+    EXPECT_EQ(ask(*tracker, "M 16 50"), "RPRT 0\n");
+    EXPECT_EQ(taken(5), "R\r\n");
+    EXPECT_EQ(ask(*tracker, "_"), "koltvcom 1.0.0, KOLT-USB interface Model: AzEl.\n");
+}
+
+TEST_F(RotctlServerTest, AnAzimuthRotatorIsAdvertisedAsOneAndGetsNoElevation) {
+    startServing();
+    state().firmwareFlags[1] = 0;
+    auto tracker = connect();
+    EXPECT_NE(ask(*tracker, "\\dump_state").find("max_el=0.000000\nsouth_zero=0\nrot_type=Az\n"),
+              std::string::npos);
+    EXPECT_EQ(ask(*tracker, "P 90 35"), "RPRT 0\n");
+    EXPECT_EQ(taken(5), "M090\r\n");
+    EXPECT_EQ(ask(*tracker, "M 2 50"), "RPRT -1\n");
+    EXPECT_EQ(taken(5), "");
+}
+
+// No tracker may take the last position for a live one, nor a command that
+// went nowhere for one carried out.
+TEST_F(RotctlServerTest, WhileTheUnitsPortIsClosedTheTrackerIsToldSo) {
+    startServing();
+    auto tracker = connect();
+    serial.unplug(5);
+    loop.advance(1000);
+    ASSERT_EQ(state().azPortOpen, 0);
+    EXPECT_EQ(ask(*tracker, "p"), "RPRT -6\n");
+    EXPECT_EQ(ask(*tracker, "P 10 10"), "RPRT -6\n");
+    serial.addDevice(5);
+    loop.advance(1000);
+    EXPECT_EQ(ask(*tracker, "p"), "0.00\n0.00\n");
+}
+
+TEST_F(RotctlServerTest, ManyTrackersAtOnceAndOneThatNeverReadsIsDropped) {
+    startServing();
+    std::vector<std::unique_ptr<Client>> trackers;
+    for (int i = 0; i < 5; ++i)
+        trackers.push_back(connect());
+    EXPECT_EQ(door().connectionCount(), 5u);
+    for (auto& t : trackers)
+        EXPECT_EQ(ask(*t, "p"), "0.00\n0.00\n");
+    ask(*trackers[0], "q");
+    EXPECT_TRUE(trackers[0]->closedByServer);
+    EXPECT_EQ(door().connectionCount(), 4u);
+
+    static_cast<FakeTcpSocket&>(*trackers[1]->socket).setReading(false);
+    std::string many;
+    for (int i = 0; i < 10000; ++i)
+        many += "\\dump_state\n";
+    (void)trackers[1]->socket->send(many);
+    loop.processEvents();
+    loop.processEvents();
+    EXPECT_EQ(door().connectionCount(), 3u);
+    EXPECT_EQ(ask(*trackers[2], "p"), "0.00\n0.00\n");
+}
+
+// Off by default; the dialog's frame, its Save and the console switch it.
+TEST_F(RotctlServerTest, TheDoorIsSwitchedFromTheDialogAndTheConsole) {
+    setting("Graphic", "Active", "0");
+    reset();
+    hub->start();
+    EXPECT_FALSE(door().listening());
+    EXPECT_EQ(setting("Rotctld", "Port"), "4533");
+    EXPECT_EQ(setting("Rotctld", "Listen Address"), "127.0.0.1");
+    EXPECT_FALSE(dialog().txtRotctldPort.enabled);
+
+    EXPECT_EQ(door().switchOn(true), "rotctl server: listening on 127.0.0.1:4533");
+    EXPECT_EQ(setting("Rotctld", "Enabled"), "1");
+    EXPECT_TRUE(dialog().chkRotctld.value);
+    EXPECT_TRUE(dialog().txtRotctldPort.enabled);
+
+    // A port that is no port keeps what was stored, and the dialog open.
+    antenna().mnuTcpIp.click();
+    dialog().txtRotctldPort.text = "45a3";
+    dialog().cmdSave.click();
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text,
+              "Hamlib rotctl server: the port must be a number from 1 to 65535");
+    EXPECT_TRUE(dialog().form.visible);
+    EXPECT_EQ(setting("Rotctld", "Port"), "4533");
+
+    dialog().txtRotctldPort.text = "4600";
+    dialog().txtRotctldListen.text = "::";
+    dialog().cmdSave.click();
+    EXPECT_FALSE(dialog().form.visible);
+    EXPECT_EQ(setting("Rotctld", "Port"), "4600");
+    EXPECT_EQ(setting("Rotctld", "Listen Address"), "::");
+    EXPECT_EQ(door().localPort(), 4600);
+    auto tracker = connect(4600);
+    EXPECT_EQ(ask(*tracker, "K"), "RPRT -6\n");  // parked, but no unit is there
+
+    dialog().chkRotctld.click();
+    EXPECT_FALSE(door().listening());
+    EXPECT_EQ(door().switchOn(false), "rotctl server: off");
+    EXPECT_EQ(setting("Rotctld", "Enabled"), "0");
+}
+
+}  // namespace
+}  // namespace kolt
