@@ -1,6 +1,7 @@
 // Hamlib's rotctl, a real client of the virtual port, points the simulated
 // antenna through the headless hub, reads its position back and stops it,
-// with every backend of the emulated protocols' families that can work.
+// with every backend of the emulated protocols' families that can work; and
+// the same through the hub's own rotctl door, as Hamlib's NET rotctl model.
 
 #include <gtest/gtest.h>
 
@@ -15,6 +16,8 @@
 
 #include "platform/ProfileFile.h"
 #include "support/ChildProcess.h"
+#include "support/FreePort.h"
+#include "support/ManyClients.h"
 #include "support/ReadFrom.h"
 #include "support/TempDir.h"
 
@@ -33,6 +36,7 @@ constexpr const char* kEasyComm1 = "201";
 constexpr const char* kEasyComm2 = "202";
 constexpr const char* kDcu1 = "403";
 constexpr const char* kErc = "404";
+constexpr const char* kNetRotctl = "2";
 
 class RotctlTest : public ::testing::Test {
   protected:
@@ -51,6 +55,10 @@ class RotctlTest : public ::testing::Test {
     void startHub(int emulation, const char* gs232Answer = "A") {
         hub.reset();
         ProfileFile ini(home / "koltvcom.ini");
+        if (doorPort != 0) {
+            ini.writeString("Rotctld", "Enabled", "1");
+            ini.writeString("Rotctld", "Port", std::to_string(doorPort));
+        }
         ini.writeString("Prosistel", "Model", "6");
         ini.writeString("KOLTWIN", "Auto Run", "1");
         ini.writeString("AZIMUTH", "COM", "1");
@@ -66,6 +74,17 @@ class RotctlTest : public ::testing::Test {
     }
 
     std::string link() const { return (home / "ports" / "com7").string(); }
+    std::string door() const { return "127.0.0.1:" + std::to_string(doorPort); }
+
+    // rotctl as Hamlib's NET rotctl model on the hub's door: its exit
+    // status and what it printed.
+    std::pair<int, std::string> rotctlNet(const std::vector<std::string>& command) {
+        std::vector<std::string> args = {"-m", kNetRotctl, "-r", door()};
+        args.insert(args.end(), command.begin(), command.end());
+        ChildProcess client(kRotctl, args);
+        const auto status = client.waitForExit(15000);
+        return {status.value_or(-1), client.output()};
+    }
 
     // One rotctl command line; what it printed.
     std::string rotctl(const char* model, const std::vector<std::string>& command) {
@@ -129,6 +148,7 @@ class RotctlTest : public ::testing::Test {
     }
 
     test::TempDir home;
+    std::uint16_t doorPort = 0;  // the rotctl door's, when it is open
     std::unique_ptr<ChildProcess> sim;
     std::unique_ptr<ChildProcess> hub;
 };
@@ -224,6 +244,67 @@ TEST_F(RotctlTest, TheLinkGoesWithTheHub) {
     hub->signal(SIGTERM);
     EXPECT_EQ(hub->waitForExit(5000), 0) << hub->output();
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link())));
+}
+
+TEST_F(RotctlTest, TheDoorServesHamlibsNetRotctlModel) {
+    doorPort = test::freeLoopbackPort();
+    startHub(0);
+    // rotctl opens with "\\dump_state" and keeps what the hub advertises.
+    EXPECT_EQ(rotctlNet({"P", "123", "45"}).first, 0);
+    ASSERT_TRUE(hubShows("123, elevation 45")) << hub->output();
+    EXPECT_EQ(rotctlNet({"p"}), std::make_pair(0, std::string("123.00\n45.00\n")));
+
+    // Beyond the advertised range rotctl itself refuses: nothing reaches the unit.
+    const std::size_t before = unitLogSize();
+    const auto refused = rotctlNet({"P", "400", "10"});
+    EXPECT_NE(refused.first, 0) << refused.second;
+    EXPECT_NE(refused.second.find("range problem"), std::string::npos) << refused.second;
+    nextPoll(before);
+    EXPECT_EQ(sim->output().find("koltsim: < M", before), std::string::npos)
+        << sim->output().substr(before);
+
+    // Far away, then stopped on the way.
+    EXPECT_EQ(rotctlNet({"P", "300", "5"}).first, 0);
+    const std::size_t from = unitLogSize();
+    EXPECT_EQ(rotctlNet({"S"}).first, 0);
+    EXPECT_TRUE(unitGets("S<CR><LF>", from)) << sim->output().substr(from);
+}
+
+// What no Hamlib program sends, from clients on plain sockets: the long
+// names and the extended forms, two clients at once, garbage and a line
+// with no end in sight.
+TEST_F(RotctlTest, TheDoorAnswersRawClientsWhateverTheySend) {
+    doorPort = test::freeLoopbackPort();
+    startHub(0);
+    const int a = test::connectTo(doorPort);
+    const int b = test::connectTo(doorPort);
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    const auto exchange = [](int fd, const std::string& line, const std::string& expected) {
+        EXPECT_EQ(::write(fd, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        return test::readFrom(fd, expected.size(), 5000);
+    };
+    const std::string state =
+        "1\n2\nmin_az=0.000000\nmax_az=360.000000\nmin_el=0.000000\nmax_el=180.000000\n"
+        "south_zero=0\nrot_type=AzEl\ndone\n";
+    EXPECT_EQ(exchange(a, "\\dump_state\n", state), state);
+    const std::string set = "set_pos: 100 20\nRPRT 0\n";
+    EXPECT_EQ(exchange(a, "+\\set_pos 100 20\n", set), set);
+    ASSERT_TRUE(hubShows("100, elevation 20")) << hub->output();
+    const std::string get = "get_pos:;Azimuth: 100.00;Elevation: 20.00;RPRT 0\n";
+    EXPECT_EQ(exchange(b, ";\\get_pos\n", get), get);
+
+    EXPECT_EQ(exchange(b, std::string("\x01\xff\0garbage\r\n", 12), "RPRT -4\n"), "RPRT -4\n");
+    const std::string endless = std::string(70000, 'P') + "\np\n";
+    const std::string afterIt = "RPRT -1\n100.00\n20.00\n";
+    EXPECT_EQ(exchange(a, endless, afterIt), afterIt);
+    EXPECT_EQ(exchange(b, "|p\n", "get_pos:|Azimuth: 100.00|Elevation: 20.00|RPRT 0\n"),
+              "get_pos:|Azimuth: 100.00|Elevation: 20.00|RPRT 0\n");
+    // "q" ends one client's connection, and the other's goes on.
+    EXPECT_EQ(exchange(b, "q\n", "x"), "");
+    EXPECT_EQ(exchange(a, "S\n", "RPRT 0\n"), "RPRT 0\n");
+    ::close(a);
+    ::close(b);
 }
 
 }  // namespace
