@@ -8,7 +8,10 @@
 
 #include "platform/ProfileFile.h"
 #include "support/ChildProcess.h"
+#include "support/FreePort.h"
 #include "support/LinkSettings.h"
+#include "support/ManyClients.h"
+#include "support/ReadFrom.h"
 #include "support/TempDir.h"
 
 namespace kolt {
@@ -227,6 +230,43 @@ TEST(HubCommandLineTest, AHomeThatCannotBeAFolderIsRefused) {
     ChildProcess p(kHub, {"--headless", "--home", (dir / "file").string()});
     EXPECT_EQ(p.waitForExit(5000), 1);
     EXPECT_NE(p.output().find("cannot use the home folder"), std::string::npos) << p.output();
+}
+
+// The README's example for a real station works as it says: the unit on
+// port 5, the rotctl door and the control server open, the comments kept.
+TEST_F(HubProcessTest, TheExampleStationSettingsWork) {
+    std::filesystem::copy_file(std::filesystem::path(KOLT_EXAMPLES) / "koltvcom.ini",
+                               home / "koltvcom.ini");
+    const std::uint16_t door = test::freeLoopbackPort();
+    const std::uint16_t control = test::freeLoopbackPort();
+    {
+        ProfileFile ini(home / "koltvcom.ini");
+        ini.writeString("Rotctld", "Port", std::to_string(door));
+        ini.writeString("IP Server", "TCP Port", std::to_string(control));
+    }
+    ChildProcess sim(KOLTSIM_PATH, {"--unit", "kolt-usb", "--com", "5", "--port-dir",
+                                    (home / "ports").string(), "--azimuth", "77"});
+    ASSERT_TRUE(sim.waitForOutput("linked as")) << sim.output();
+    auto hub = startHub();
+    ASSERT_TRUE(hub->waitForOutput("Antenna: azimuth 77", 10000)) << hub->output();
+
+    const int tracker = test::connectTo(door);
+    ASSERT_GE(tracker, 0);
+    ASSERT_EQ(::write(tracker, "p\n", 2), 2);
+    EXPECT_EQ(test::readFrom(tracker, 11, 5000), "77.00\n0.00\n");
+    ::close(tracker);
+    const int client = test::connectTo(control);
+    ASSERT_GE(client, 0);
+    const std::string greeting = test::readFrom(client, 1000, 2000);
+    EXPECT_EQ(greeting.rfind("KOLTVCOM Version", 0), 0u) << greeting;
+    EXPECT_NE(greeting.find("Enter password:"), std::string::npos) << greeting;
+    ::close(client);
+    EXPECT_TRUE(std::filesystem::is_symlink(home / "ports" / "com7"));
+
+    hub->signal(SIGTERM);
+    EXPECT_EQ(hub->waitForExit(2000), 0) << hub->output();
+    EXPECT_NE(readFile(home / "koltvcom.ini").find("; 127.0.0.1 serves this machine only"),
+              std::string::npos);
 }
 
 }  // namespace
