@@ -24,57 +24,21 @@ std::optional<std::uint16_t> portNumber(const std::string& text) {
 
 }  // namespace
 
-// One client: its socket and its dialogue. Its events hold it only weakly;
-// the server's list owns it until it ends.
-class RotctlServer::Connection : public std::enable_shared_from_this<Connection> {
+// One client and its dialogue.
+class RotctlServer::Connection : public ServedClient {
   public:
     Connection(RotctlServer& server, std::unique_ptr<TcpSocket> socket)
-        : server_(server), socket_(std::move(socket)) {}
-    ~Connection() {
-        socket_->setEvents({});
-        socket_->close();
-    }
-
-    void wire() {
-        const std::weak_ptr<Connection> weak = weak_from_this();
-        TcpSocket::Events e;
-        e.dataArrival = [weak](std::size_t n) {
-            if (const auto c = weak.lock()) c->dataArrived(n);
-        };
-        e.closed = [weak] {
-            if (const auto c = weak.lock()) c->close();
-        };
-        e.error = [weak](const SocketError&) {
-            if (const auto c = weak.lock()) c->close();
-        };
-        socket_->setEvents(std::move(e));
-    }
-
-    void close() {
-        if (ended_) return;
-        ended_ = true;
-        socket_->close();
-        server_.release(*this);
-    }
+        : ServedClient(std::move(socket)), server_(server) {}
 
   private:
-    void dataArrived(std::size_t n) {
-        if (n == 0 || ended_) return;
-        // A command may open a message box, whose loop may end this client.
-        const auto keep = shared_from_this();
-        const std::string answer = session_.receive(socket_->receiveAll(), server_);
-        if (!answer.empty() && !ended_ && socket_->state() == SocketState::Connected) {
-            (void)socket_->send(answer);
-            // A client that sends and never reads would make the queue grow for ever.
-            if (socket_->pendingSendBytes() > kMaxUnsent) close();
-        }
-        if (session_.ended()) close();
+    void arrived(std::string bytes) override {
+        const std::string answer = session_.receive(bytes, server_);
+        if (!answer.empty()) write(answer);
+        if (session_.ended()) end();
     }
 
     RotctlServer& server_;
-    std::unique_ptr<TcpSocket> socket_;
     RotctlSession session_;
-    bool ended_ = false;
 };
 
 RotctlServer::RotctlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
@@ -90,9 +54,9 @@ RotctlServer::RotctlServer(RotatorState& state, HubSettings& settings, SettingsF
       pointing_(pointing),
       link_(link),
       network_(network),
-      loop_(loop),
       dialogs_(dialogs),
-      server_(network.createTcpServer()) {
+      server_(network.createTcpServer()),
+      clients_(loop) {
     TcpServer::Events e;
     e.connectionRequest = [this](int id) { acceptConnection(id); };
     server_->setEvents(std::move(e));
@@ -100,10 +64,7 @@ RotctlServer::RotctlServer(RotatorState& state, HubSettings& settings, SettingsF
 }
 
 RotctlServer::~RotctlServer() {
-    *alive_ = false;
     server_->setEvents({});
-    connections_.clear();
-    ended_.clear();
 }
 
 void RotctlServer::load() {
@@ -166,26 +127,11 @@ void RotctlServer::acceptConnection(int requestId) {
     // and other doors.
     const std::size_t descriptors = network_.descriptorLimit();
     const std::size_t room = descriptors > 128 ? descriptors - 128 : 1;
-    if (connections_.size() >= std::min(kMaxClients, room)) {
+    if (clients_.size() >= std::min(kMaxClients, room)) {
         socket->close();
         return;
     }
-    auto c = std::make_shared<Connection>(*this, std::move(socket));
-    c->wire();
-    connections_.push_back(std::move(c));
-}
-
-void RotctlServer::release(Connection& connection) {
-    // Later, outside the events of the connection's own socket.
-    const auto it = std::find_if(connections_.begin(), connections_.end(),
-                                 [&](const auto& c) { return c.get() == &connection; });
-    if (it == connections_.end()) return;
-    ended_.push_back(std::move(*it));
-    connections_.erase(it);
-    if (ended_.size() > 1) return;  // a sweep is on its way
-    loop_.post([this, alive = alive_] {
-        if (*alive) ended_.clear();
-    });
+    clients_.add(std::make_shared<Connection>(*this, std::move(socket)));
 }
 
 void RotctlServer::wireDialog() {

@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -16,6 +15,7 @@
 #include "hub/forms/MainWindow.h"
 #include "hub/network/IpSetupDialog.h"
 #include "hub/network/RotctlProtocol.h"
+#include "hub/network/ServedClients.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Network.h"
@@ -28,8 +28,6 @@ namespace kolt {
 // PointingControl, and answers with the bearing the dial shows.
 class RotctlServer : private RotctlRotator {
   public:
-    // The most a connection may have queued and not yet taken by its client.
-    static constexpr std::size_t kMaxUnsent = 64 * 1024;
     static constexpr std::size_t kMaxClients = 100;
 
     RotctlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
@@ -49,7 +47,7 @@ class RotctlServer : private RotctlRotator {
 
     bool listening() const { return listening_; }
     std::uint16_t localPort() const { return server_->localPort(); }
-    std::size_t connectionCount() const { return connections_.size(); }
+    std::size_t connectionCount() const { return clients_.size(); }
 
     // The dialog's Save and its opening.
     // False, and nothing stored, when the port is no port number.
@@ -64,7 +62,6 @@ class RotctlServer : private RotctlRotator {
     void boxClicked();
     void stopListening();
     void acceptConnection(int requestId);
-    void release(Connection& connection);
     std::string where() const;
 
     // What the protocol's commands act on.
@@ -87,17 +84,13 @@ class RotctlServer : private RotctlRotator {
     PointingControl& pointing_;
     ControllerLink& link_;
     Network& network_;
-    EventLoop& loop_;
     Dialogs& dialogs_;
     std::unique_ptr<TcpServer> server_;
     bool listening_ = false;
     // What it listens on now, to restart only when that changes.
     std::uint16_t port_ = 0;
     std::string address_;
-    std::list<std::shared_ptr<Connection>> connections_;
-    // Ended connections, freed by a task of the loop once their own events are over.
-    std::vector<std::shared_ptr<Connection>> ended_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    ServedClients clients_;
 };
 
 }  // namespace kolt

@@ -10,34 +10,13 @@
 
 namespace kolt {
 
-// One accepted client: its socket and its dialogue. Its events hold it only
-// weakly; the server's list owns it until it ends. The server's one report
-// tick serves every connection: a timer each made a thousand clients cost a
+// One accepted client and its dialogue. The server's one report tick
+// serves every connection: a timer each made a thousand clients cost a
 // thousand wake-ups a second.
-class TcpControlServer::Connection : public SessionOutput,
-                                     public std::enable_shared_from_this<Connection> {
+class TcpControlServer::Connection : public ServedClient, public SessionOutput {
   public:
     Connection(TcpControlServer& server, std::unique_ptr<TcpSocket> socket)
-        : server_(server), socket_(std::move(socket)) {}
-    ~Connection() override {
-        socket_->setEvents({});
-        socket_->close();
-    }
-
-    void wire() {
-        const std::weak_ptr<Connection> weak = weak_from_this();
-        TcpSocket::Events e;
-        e.dataArrival = [weak](std::size_t n) {
-            if (const auto c = weak.lock()) c->dataArrived(n);
-        };
-        e.closed = [weak] {
-            if (const auto c = weak.lock()) c->close();
-        };
-        e.error = [weak](const SocketError&) {
-            if (const auto c = weak.lock()) c->close();
-        };
-        socket_->setEvents(std::move(e));
-    }
+        : ServedClient(std::move(socket)), server_(server) {}
 
     void start() {
         session_.start(server_.sessionSettings(), kVersionText, server_.modelText(), *this);
@@ -46,39 +25,24 @@ class TcpControlServer::Connection : public SessionOutput,
     // Once a second: the report, the model line when it changed, or the
     // count towards the logon timeout.
     void tick() {
-        if (ended_) return;
+        if (ended()) return;
         const auto keep = shared_from_this();
         session_.showModel(server_.modelText(), *this);
         session_.tick(server_.sessionSettings(), server_.report(), *this);
     }
 
     // Envia_IP: only a connected socket sends.
-    void send(const std::string& text) override {
-        if (ended_ || socket_->state() != SocketState::Connected) return;
-        (void)socket_->send(text);
-        // A client that takes nothing would make the queue grow for ever.
-        if (socket_->pendingSendBytes() > kMaxUnsent) close();
-    }
-
-    void close() override {
-        if (ended_) return;
-        ended_ = true;
-        socket_->close();
-        server_.release(*this);
-    }
-
+    void send(const std::string& text) override { write(text); }
+    void close() override { end(); }
     void command(const ControlCommand& c) override { server_.execute(c); }
 
   private:
-    void dataArrived(std::size_t n) {
-        if (n == 0 || ended_) return;
-        const auto keep = shared_from_this();
-        session_.receive(socket_->receiveAll(), server_.sessionSettings(), *this);
+    void arrived(std::string bytes) override {
+        session_.receive(bytes, server_.sessionSettings(), *this);
     }
+
     TcpControlServer& server_;
-    std::unique_ptr<TcpSocket> socket_;
     ControlSession session_;
-    bool ended_ = false;
 };
 
 TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
@@ -95,7 +59,8 @@ TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, S
       loop_(loop),
       dialogs_(dialogs),
       WS_(network.createTcpServer()),
-      reportTick_(loop.createTimer()) {
+      reportTick_(loop.createTimer()),
+      clients_(loop) {
     TcpServer::Events e;
     e.connectionRequest = [this](int id) { acceptConnection(id); };
     WS_->setEvents(std::move(e));
@@ -105,11 +70,8 @@ TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, S
 }
 
 TcpControlServer::~TcpControlServer() {
-    *alive_ = false;
     reportTick_->setHandler(nullptr);
     WS_->setEvents({});
-    connections_.clear();
-    ended_.clear();
 }
 
 // The position each second; while the unit's port is closed, that instead,
@@ -168,14 +130,13 @@ void TcpControlServer::stopListening() {
 void TcpControlServer::acceptConnection(int requestId) {
     std::unique_ptr<TcpSocket> socket = WS_->accept(requestId);
     if (!socket) return;
-    if (connections_.size() >= clientLimit()) {
+    if (clients_.size() >= clientLimit()) {
         (void)socket->send("Too many clients: try again later\r\n");
         socket->close();
         return;
     }
     auto c = std::make_shared<Connection>(*this, std::move(socket));
-    c->wire();
-    connections_.push_back(c);
+    clients_.add(c);
     if (!reportTick_->isActive()) reportTick_->start();
     c->start();
 }
@@ -193,29 +154,14 @@ void TcpControlServer::reportToAll() {
     // The last client of a wave has gone: what the connections took goes
     // back (a tick after, when the sockets' own deferred deletions are done
     // too), and the tick rests until the next client.
-    if (connections_.empty()) {
+    if (clients_.empty()) {
         returnFreedMemory();
         reportTick_->stop();
         return;
     }
-    // A report may end a connection (a client that takes nothing): the list
-    // changes under the loop, so the loop walks a copy.
-    const std::vector<std::shared_ptr<Connection>> all(connections_.begin(), connections_.end());
-    for (const auto& c : all)
-        c->tick();
-}
-
-void TcpControlServer::release(Connection& connection) {
-    // Later, outside the events of the connection's own socket and timer.
-    const auto it = std::find_if(connections_.begin(), connections_.end(),
-                                 [&](const auto& c) { return c.get() == &connection; });
-    if (it == connections_.end()) return;
-    ended_.push_back(std::move(*it));
-    connections_.erase(it);
-    if (ended_.size() > 1) return;  // a sweep is on its way
-    loop_.post([this, alive = alive_] {
-        if (*alive) ended_.clear();
-    });
+    // A report may end a connection (a client that takes nothing).
+    for (const auto& c : clients_.all())
+        static_cast<Connection&>(*c).tick();
 }
 
 void TcpControlServer::execute(const ControlCommand& c) {

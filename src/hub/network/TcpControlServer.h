@@ -13,6 +13,7 @@
 #include "hub/forms/MainWindow.h"
 #include "hub/network/ControlSession.h"
 #include "hub/network/IpSetupDialog.h"
+#include "hub/network/ServedClients.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Network.h"
@@ -26,8 +27,6 @@ namespace kolt {
 // connections ever seen nor a stalled client makes the hub's memory grow.
 class TcpControlServer {
   public:
-    // The most a connection may have queued and not yet taken by its client.
-    static constexpr std::size_t kMaxUnsent = 64 * 1024;
     // Descriptors kept for the ports, the files and the other doors.
     static constexpr std::size_t kReservedDescriptors = 64;
 
@@ -49,7 +48,7 @@ class TcpControlServer {
     bool failed() const { return failed_; }
     SocketState state() const { return WS_->state(); }
     std::uint16_t localPort() const { return WS_->localPort(); }
-    std::size_t connectionCount() const { return connections_.size(); }
+    std::size_t connectionCount() const { return clients_.size(); }
 
     // The dialog's boxes from the settings, as the start sets them.
     void loadDialog();
@@ -66,7 +65,6 @@ class TcpControlServer {
 
   private:
     class Connection;
-    friend class Connection;
 
     void wireDialog();
     void enablingRule();
@@ -75,7 +73,6 @@ class TcpControlServer {
     // Conectar: takes a waiting client, or turns it away beyond the limit.
     void acceptConnection(int requestId);
     void execute(const ControlCommand& command);
-    void release(Connection& connection);
     SessionSettings sessionSettings() const;
     std::size_t clientLimit() const;
     void reportToAll();
@@ -96,10 +93,7 @@ class TcpControlServer {
     std::unique_ptr<Timer> reportTick_;
     bool listening_ = false;
     bool failed_ = false;
-    std::list<std::shared_ptr<Connection>> connections_;
-    // Ended connections, freed by a task of the loop once their own events are over.
-    std::vector<std::shared_ptr<Connection>> ended_;
-    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    ServedClients clients_;
 };
 
 }  // namespace kolt
