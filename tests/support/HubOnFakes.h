@@ -14,6 +14,25 @@
 
 namespace kolt::test {
 
+// A client on the in-memory network: what it was sent, and whether the
+// other end closed.
+struct NetClient {
+    explicit NetClient(FakeNetwork& net) : socket(net.createTcpSocket()) {
+        TcpSocket::Events e;
+        e.dataArrival = [this](std::size_t) { received += socket->receiveAll(); };
+        e.closed = [this] { closedByServer = true; };
+        socket->setEvents(std::move(e));
+    }
+    std::string take() {
+        std::string out;
+        out.swap(received);
+        return out;
+    }
+    std::unique_ptr<TcpSocket> socket;
+    std::string received;
+    bool closedByServer = false;
+};
+
 // A hub on the test doubles, not started: its modules are wired and its
 // ports are fake devices that a test adds, answers through and reads.
 struct HubOnFakes {

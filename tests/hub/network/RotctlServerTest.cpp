@@ -29,17 +29,7 @@ class RotctlServerTest : public ::testing::Test, public test::HubOnFakes {
     RotctlServer& door() { return hub->rotctlServer(); }
     IpSetupDialog& dialog() { return hub->ipSetupDialog(); }
 
-    struct Client {
-        explicit Client(FakeNetwork& net) : socket(net.createTcpSocket()) {
-            TcpSocket::Events e;
-            e.dataArrival = [this](std::size_t) { received += socket->receiveAll(); };
-            e.closed = [this] { closedByServer = true; };
-            socket->setEvents(std::move(e));
-        }
-        std::unique_ptr<TcpSocket> socket;
-        std::string received;
-        bool closedByServer = false;
-    };
+    using Client = test::NetClient;
     std::unique_ptr<Client> connect(std::uint16_t port = 4533) {
         auto c = std::make_unique<Client>(net);
         c->socket->connectToHost("127.0.0.1", port);

@@ -29,23 +29,7 @@ class TcpControlServerTest : public ::testing::Test, public test::HubOnFakes {
     TcpControlServer& server() { return hub->controlServer(); }
     IpSetupDialog& dialog() { return hub->ipSetupDialog(); }
 
-    // A client of the server.
-    struct Client {
-        explicit Client(FakeNetwork& net) : socket(net.createTcpSocket()) {
-            TcpSocket::Events e;
-            e.dataArrival = [this](std::size_t) { received += socket->receiveAll(); };
-            e.closed = [this] { closedByServer = true; };
-            socket->setEvents(std::move(e));
-        }
-        std::string take() {
-            std::string out;
-            out.swap(received);
-            return out;
-        }
-        std::unique_ptr<TcpSocket> socket;
-        std::string received;
-        bool closedByServer = false;
-    };
+    using Client = test::NetClient;
     std::unique_ptr<Client> connect() {
         auto c = std::make_unique<Client>(net);
         c->socket->connectToHost("127.0.0.1", 6000);
