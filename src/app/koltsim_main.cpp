@@ -19,6 +19,7 @@
 
 #include "Version.h"
 #include "hub/core/HubPaths.h"
+#include "platform/StandardDescriptors.h"
 #include "sim/SimCommandLine.h"
 #include "sim/SimUnit.h"
 
@@ -85,6 +86,7 @@ void writeAll(int fd, const std::string& bytes) {
 
 int main(int argc, char** argv) {
     using namespace kolt::sim;
+    kolt::fillClosedStandardDescriptors();
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const SimCommandLine line = parseSimCommandLine(arguments);
     if (!line.error.empty()) {

@@ -21,6 +21,7 @@
 #include "hub/views/HubViews.h"
 #include "hub/views/QtDialogs.h"
 #include "platform/HeadlessDialogs.h"
+#include "platform/StandardDescriptors.h"
 #include "platform/qt/PtyVirtualPort.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtInputReader.h"
@@ -113,6 +114,7 @@ struct HeadlessFace {
 
 int main(int argc, char** argv) {
     using namespace kolt;
+    fillClosedStandardDescriptors();
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const HubCommandLine line = parseHubCommandLine(arguments);
     if (const auto status = answeredByTheCommandLine(line)) return *status;
