@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -69,6 +72,35 @@ TEST(SimProcessTest, RefusesToReplaceAFileThatIsNotALink) {
     EXPECT_EQ(sim.waitForExit(5000), 1);
     EXPECT_NE(sim.output().find("is not a link this program may replace"), std::string::npos);
     EXPECT_EQ(test::readFile(dir / "com1"), "mine");
+}
+
+// Started with its standard output and error closed (a script's ">&-"),
+// it still says nothing down the line it simulates but its answers.
+TEST(SimProcessTest, WithItsOutputClosedOnlyItsAnswersGoDownTheLine) {
+    test::TempDir dir;
+    ChildProcess sim("/bin/sh",
+                     {"-c", "exec \"$0\" --com 4 --port-dir \"$1\" --azimuth 33 --verbose >&- 2>&-",
+                      KOLTSIM_PATH, dir.path().string()});
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (!std::filesystem::is_symlink(dir / "com4") && std::chrono::steady_clock::now() < until)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    const int fd = ::open((dir / "com4").c_str(), O_RDWR | O_NOCTTY);
+    ASSERT_GE(fd, 0);
+    termios raw{};
+    ::tcgetattr(fd, &raw);
+    ::cfmakeraw(&raw);
+    raw.c_cc[VMIN] = 0;
+    raw.c_cc[VTIME] = 5;  // a pause of half a second ends the reading
+    ::tcsetattr(fd, TCSANOW, &raw);
+    ASSERT_EQ(::write(fd, "C2\r\n", 4), 4);
+    std::string got;
+    char buffer[256];
+    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
+        got.append(buffer, static_cast<std::size_t>(n));
+    ::close(fd);
+    EXPECT_EQ(got, "+0033+0000\r\n");
+    sim.signal(SIGTERM);
+    EXPECT_EQ(sim.waitForExit(5000), 0);
 }
 
 }  // namespace
