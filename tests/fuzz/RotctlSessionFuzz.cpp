@@ -13,9 +13,9 @@ namespace {
 
 struct Rotator : kolt::RotctlRotator {
     kolt::RotctlLimits limits() const override { return limits_; }
-    std::optional<kolt::RotctlPosition> position() const override {
-        if (!heard) return std::nullopt;
-        return kolt::RotctlPosition{123, 45};
+    kolt::RotctlStatus position(kolt::RotctlPosition& p) const override {
+        p = {123, 45};
+        return heard ? kolt::RotctlStatus::Ok : kolt::RotctlStatus::Timeout;
     }
     kolt::RotctlStatus point(double azimuth, double elevation) override {
         if (azimuth < limits_.minAzimuth || azimuth > limits_.maxAzimuth) std::abort();

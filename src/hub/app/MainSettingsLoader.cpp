@@ -257,7 +257,7 @@ std::vector<SettingRow> buildTable() {
              [](Targets& t, bool v) { t.settings.rotctldEnabled = v; }),
         text("Rotctld", "Port", "4533", firstStart,
              [](Targets& t, const std::string& v) { t.settings.rotctldPort = v; }),
-        text("Rotctld", "Listen Address", "127.0.0.1", firstStart,
+        text("Rotctld", "Listen Address", kRotctldDefaultAddress, firstStart,
              [](Targets& t, const std::string& v) { t.settings.rotctldListenAddress = v; }),
         // The N1MM link's own settings write its port (12040) when it is missing;
         // this earlier read must not put its different default there first.

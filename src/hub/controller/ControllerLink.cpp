@@ -187,6 +187,15 @@ void ControllerLink::askedWithoutAnswer(LinkPort port) {
     if (unanswered++ == kUnansweredPolls) tellAboutUnit(port, "No answer from the unit on ", ".");
 }
 
+bool ControllerLink::unitSilent() const {
+    const auto silent = [this](LinkPort port) {
+        return unanswered_[static_cast<std::size_t>(port)] > kUnansweredPolls;
+    };
+    if (modelRow(state_.model).comboPort) return state_.azPortOpen == 1 && silent(LinkPort::Combo);
+    return (state_.azPortOpen == 1 && silent(LinkPort::Azimuth)) ||
+           (state_.elPortOpen == 1 && silent(LinkPort::Elevation));
+}
+
 void ControllerLink::heardFrom(LinkPort port) {
     int& unanswered = unanswered_[static_cast<std::size_t>(port)];
     if (unanswered > kUnansweredPolls) tellAboutUnit(port, "The unit on ", " answers again.");

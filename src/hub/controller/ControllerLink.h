@@ -66,6 +66,10 @@ class ControllerLink {
     const std::string& azimuthReceived() const { return rxAz_; }
     const std::string& elevationReceived() const { return rxEl_; }
 
+    // Whether the unit on an open port of the model has left its polls
+    // unanswered (and the operator was told): what it reported last is old.
+    bool unitSilent() const;
+
     // The remote site's connection, for the model "Remote TCP/IP"; none when null.
     void setRemoteTransport(RemoteTransport* transport) { remote_ = transport; }
 

@@ -166,6 +166,7 @@ void ControllerPorts::openAzimuthPort() {
     }
     port.setDtr(true);
     port.setRts(true);
+    openedPath_[static_cast<std::size_t>(LinkPort::Azimuth)] = port.devicePath();
     setup_.cmbAzPort.enabled = false;
     setup_.cmbAzPort.backColour = kLightRed;
     setup_.lblAzDevice.caption = port.deviceName();
@@ -210,6 +211,7 @@ void ControllerPorts::openElevationPort() {
         return;
     }
     state_.elPortOpen = 1;
+    openedPath_[static_cast<std::size_t>(LinkPort::Elevation)] = port.devicePath();
     timers_.TmrEl->start();
     setup_.lblElDevice.caption = port.deviceName();
     captionElevationButtons(closeCaption("close"));
@@ -239,6 +241,7 @@ void ControllerPorts::openComboPort() {
     port.setRts(true);
     state_.azPortOpen = 1;
     state_.elPortOpen = 1;
+    openedPath_[static_cast<std::size_t>(LinkPort::Combo)] = port.devicePath();
     timers_.TmrCombo->start();
     setup_.lblAzDevice.caption = port.deviceName();
     captionAzimuthButtons(closeCaption("close"));
@@ -306,6 +309,12 @@ void ControllerPorts::openAgain() {
             lost_[i] = false;
             continue;
         }
+        // A unit linked as comN whose link went: the number now names the
+        // machine's own port, which is not the unit.
+        const SerialPort& control = port == LinkPort::Elevation ? *ports_.MSComEL
+                                    : port == LinkPort::Combo   ? *ports_.MSComcombo
+                                                                : *ports_.MSComAz;
+        if (!openedPath_[i].empty() && control.devicePath() != openedPath_[i]) continue;
         if (port == LinkPort::Elevation) {
             openElevationPort();
         } else if (port == LinkPort::Combo) {

@@ -127,6 +127,9 @@ class ControllerPorts {
     SettingsFile& ini_;
     ToolLaunch launch_;
     std::array<bool, 3> lost_{};
+    // What each port opened last: a lost port opens again only on the same
+    // entry, never on the machine's own port that stands in when a link goes.
+    std::array<std::string, 3> openedPath_{};
     // While a lost port is tried, a failure is not the operator's to hear of.
     bool quiet_ = false;
 };

@@ -9,6 +9,8 @@ namespace kolt {
 inline constexpr int kMemoryCount = 8;
 // The control server's password when none is stored.
 inline constexpr const char* kDefaultPassword = "QUILTEX";
+// The rotctl door serves this machine only unless told otherwise.
+inline constexpr const char* kRotctldDefaultAddress = "127.0.0.1";
 
 // The values of the main settings that are not fields of the rotator state:
 // loaded at start, kept here for the modules that own them.
@@ -50,7 +52,7 @@ struct HubSettings {
     // The Hamlib NET rotctl door: off unless asked for, this machine only.
     bool rotctldEnabled = false;
     std::string rotctldPort = "4533";
-    std::string rotctldListenAddress = "127.0.0.1";
+    std::string rotctldListenAddress = kRotctldDefaultAddress;
     std::string n1mmUdpPort = "12056";
     bool n1mmEnabled = false;
     bool dxlogEnabled = false;

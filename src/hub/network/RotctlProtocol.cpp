@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <vector>
 
 namespace kolt {
@@ -234,14 +235,15 @@ std::string rotctlAnswer(std::string_view line, RotctlRotator& rotator, bool& qu
         case Op::SetPosition:
             status = setPosition(request, rotator);
             break;
-        case Op::GetPosition:
-            if (const auto p = rotator.position()) {
-                reply.value("Azimuth", fixed(p->azimuth, 2));
-                reply.value("Elevation", fixed(p->elevation, 2));
-            } else {
-                status = RotctlStatus::InputOutput;
+        case Op::GetPosition: {
+            RotctlPosition p;
+            status = rotator.position(p);
+            if (status == RotctlStatus::Ok) {
+                reply.value("Azimuth", fixed(p.azimuth, 2));
+                reply.value("Elevation", fixed(p.elevation, 2));
             }
             break;
+        }
         case Op::Stop:
             status = rotator.stop();
             break;

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstddef>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -15,6 +14,7 @@ enum class RotctlStatus : int {
     Ok = 0,
     InvalidArgument = 1,
     NotImplemented = 4,
+    Timeout = 5,
     InputOutput = 6,
 };
 
@@ -51,9 +51,9 @@ class RotctlRotator {
   public:
     virtual ~RotctlRotator() = default;
     virtual RotctlLimits limits() const = 0;
-    // Nothing while the unit cannot be heard: no client may take the last
+    // Fails while the unit cannot be heard: no client may take the last
     // position for a live one.
-    virtual std::optional<RotctlPosition> position() const = 0;
+    virtual RotctlStatus position(RotctlPosition& position) const = 0;
     // Within the limits; the elevation is ignored by an azimuth-only rotator.
     virtual RotctlStatus point(double azimuth, double elevation) = 0;
     virtual RotctlStatus stop() = 0;

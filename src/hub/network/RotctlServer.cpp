@@ -165,10 +165,15 @@ bool RotctlServer::saveDialog() {
     }
     settings_.rotctldEnabled = dialog_.chkRotctld.value;
     settings_.rotctldPort = dialog_.txtRotctldPort.text;
-    settings_.rotctldListenAddress = dialog_.txtRotctldListen.text;
+    // An empty box is the default, as the settings file reads it at the next
+    // start: this machine only, never every address by accident.
+    settings_.rotctldListenAddress = dialog_.txtRotctldListen.text.empty()
+                                         ? kRotctldDefaultAddress
+                                         : dialog_.txtRotctldListen.text;
     ini_.writeString("Rotctld", "Enabled", settings_.rotctldEnabled ? "1" : "0");
     ini_.writeString("Rotctld", "Port", settings_.rotctldPort);
     ini_.writeString("Rotctld", "Listen Address", settings_.rotctldListenAddress);
+    showSettings();
     (void)apply();
     return true;
 }
@@ -177,9 +182,12 @@ bool RotctlServer::elevationServed() const {
     return elevationShownFor(state_);
 }
 
+// A closed port, or a unit that stopped answering: no tracker may take the
+// last position for a live one, nor a command sent nowhere for one carried out.
 RotctlStatus RotctlServer::linkStatus() const {
-    return closedPortOf(state_, mainAxisOf(state_.model)) ? RotctlStatus::InputOutput
-                                                          : RotctlStatus::Ok;
+    if (closedPortOf(state_, mainAxisOf(state_.model))) return RotctlStatus::InputOutput;
+    if (link_.unitSilent()) return RotctlStatus::Timeout;
+    return RotctlStatus::Ok;
 }
 
 RotctlLimits RotctlServer::limits() const {
@@ -192,12 +200,10 @@ RotctlLimits RotctlServer::limits() const {
     return l;
 }
 
-std::optional<RotctlPosition> RotctlServer::position() const {
-    if (linkStatus() != RotctlStatus::Ok) return std::nullopt;
-    RotctlPosition p;
-    p.azimuth = antennaBearing(state_);
-    p.elevation = elevationServed() ? elevationAsShown(state_) : 0;
-    return p;
+RotctlStatus RotctlServer::position(RotctlPosition& position) const {
+    position.azimuth = antennaBearing(state_);
+    position.elevation = elevationServed() ? elevationAsShown(state_) : 0;
+    return linkStatus();
 }
 
 RotctlStatus RotctlServer::point(double azimuth, double elevation) {

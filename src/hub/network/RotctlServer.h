@@ -66,7 +66,7 @@ class RotctlServer : private RotctlRotator {
 
     // What the protocol's commands act on.
     RotctlLimits limits() const override;
-    std::optional<RotctlPosition> position() const override;
+    RotctlStatus position(RotctlPosition& position) const override;
     RotctlStatus point(double azimuth, double elevation) override;
     RotctlStatus stop() override;
     RotctlStatus park() override;

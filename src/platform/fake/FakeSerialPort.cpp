@@ -94,4 +94,9 @@ void FakeSerialPort::raise(int code) {
     fireEvent(handler_, code);
 }
 
+std::string FakeSerialPort::devicePath() const {
+    const auto it = bus_.devicePaths.find(number_);
+    return it != bus_.devicePaths.end() ? it->second : "fake device " + std::to_string(number_);
+}
+
 }  // namespace kolt

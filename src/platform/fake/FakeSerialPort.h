@@ -44,6 +44,9 @@ class FakeSerialBus : public SerialPortFactory {
     std::filesystem::path portDirectory;
     // Every open attempt, in order, by port number.
     std::vector<int> openAttempts;
+    // What a port number opens, when a test says: a link in the port folder,
+    // or the machine's own port once the link is gone.
+    std::map<int, std::string> devicePaths;
 
   private:
     std::map<int, FakeSerialDevice> devices_;
@@ -57,6 +60,7 @@ class FakeSerialPort : public SerialPort {
     void setPortNumber(int number) override { number_ = number; }
     int portNumber() const override { return number_; }
     std::string deviceName() const override { return "fake device " + std::to_string(number_); }
+    std::string devicePath() const override;
     std::optional<SerialError> setSettings(std::string_view settings) override;
     std::string settings() const override { return settings_; }
     std::optional<SerialError> open() override;

@@ -409,6 +409,20 @@ TEST_F(ControllerLinkTest, AUnitThatComesBackIsOpenedAgainByItself) {
         EXPECT_NE(taken(5), "");  // asked at once
         EXPECT_FALSE(timers().TmrReopen->isActive());
     }
+    // Its link went with it: the number now names the machine's own port,
+    // which is not the unit and is never opened in its place.
+    reset();
+    useModel(RotatorModel::KoltUsb);
+    serial.devicePaths[5] = "ports/com5";
+    openAzimuth(5);
+    serial.unplug(5);
+    serial.devicePaths[5] = "/dev/ttyS4";
+    serial.addDevice(5);
+    loop.advance(3000);
+    EXPECT_EQ(state().azPortOpen, 0);
+    serial.devicePaths[5] = "ports/com5";
+    loop.advance(1000);
+    EXPECT_EQ(state().azPortOpen, 1);
     // A port the operator closed stays closed.
     reset();
     useModel(RotatorModel::KoltUsb);
@@ -461,10 +475,13 @@ TEST_F(ControllerLinkTest, AUnitThatStopsAnsweringIsToldOnceAndAgainWhenItAnswer
                                                            : *timers().TmrAz;
         loop.advance(2 * poll.interval());  // two polls unanswered after the opening's
         EXPECT_EQ(told(silent), 0u) << c.port;
+        EXPECT_FALSE(link().unitSilent()) << c.port;
         loop.advance(10 * poll.interval());
         EXPECT_EQ(told(silent), 1u) << c.port;  // once, however long it lasts
+        EXPECT_TRUE(link().unitSilent()) << c.port;
         serial.deviceSends(c.elevation ? 6 : 5, c.reply);
         EXPECT_EQ(told(back), 1u) << c.port;
+        EXPECT_FALSE(link().unitSilent()) << c.port;
         serial.deviceSends(c.elevation ? 6 : 5, c.reply);
         EXPECT_EQ(told(back), 1u) << c.port;
     }

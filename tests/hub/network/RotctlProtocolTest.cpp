@@ -13,7 +13,10 @@ namespace {
 
 struct RecordingRotator : RotctlRotator {
     RotctlLimits limits() const override { return limits_; }
-    std::optional<RotctlPosition> position() const override { return position_; }
+    RotctlStatus position(RotctlPosition& p) const override {
+        p = position_;
+        return status;
+    }
     RotctlStatus point(double azimuth, double elevation) override {
         calls.push_back("point " + std::to_string(azimuth) + " " + std::to_string(elevation));
         return status;
@@ -33,7 +36,7 @@ struct RecordingRotator : RotctlRotator {
     std::string info() const override { return "koltvcom 1.0.0, KOLT-USB"; }
 
     RotctlLimits limits_{0, 360, 0, 180, true};
-    std::optional<RotctlPosition> position_ = RotctlPosition{123, 45.5};
+    RotctlPosition position_{123, 45.5};
     RotctlStatus status = RotctlStatus::Ok;
     std::vector<std::string> calls;
 };
@@ -144,12 +147,13 @@ TEST(RotctlProtocolTest, TheStateAdvertisesTheRotatorsRange) {
 // position at all, and a command it cannot carry out is no success.
 TEST(RotctlProtocolTest, TheRotatorsFailuresAreReported) {
     RecordingRotator rotator;
-    rotator.position_.reset();
     rotator.status = RotctlStatus::InputOutput;
     EXPECT_EQ(answer(rotator, "p"), "RPRT -6\n");
     EXPECT_EQ(answer(rotator, "+p"), "get_pos:\nRPRT -6\n");
     EXPECT_EQ(answer(rotator, "P 10 10"), "RPRT -6\n");
     EXPECT_EQ(answer(rotator, ";S"), "stop:;RPRT -6\n");
+    rotator.status = RotctlStatus::Timeout;
+    EXPECT_EQ(answer(rotator, "p"), "RPRT -5\n");
     rotator.status = RotctlStatus::NotImplemented;
     EXPECT_EQ(answer(rotator, "M 16 10"), "RPRT -4\n");
 }

@@ -105,6 +105,21 @@ TEST_F(RotctlServerTest, WhileTheUnitsPortIsClosedTheTrackerIsToldSo) {
     EXPECT_EQ(ask(*tracker, "p"), "0.00\n0.00\n");
 }
 
+TEST_F(RotctlServerTest, WhileTheUnitIsSilentTheTrackerIsToldSo) {
+    setting("Graphic", "Active", "0");
+    setting("Rotctld", "Enabled", "1");
+    reset();
+    hub->start();
+    useModel(RotatorModel::Azimuth);
+    openAzimuth(5);
+    auto tracker = connect();
+    loop.advance(10 * timers().TmrAz->interval());
+    EXPECT_EQ(ask(*tracker, "p"), "RPRT -5\n");
+    EXPECT_EQ(ask(*tracker, "P 10 0"), "RPRT -5\n");
+    serial.deviceSends(5, test::stx("A,?,010,."));
+    EXPECT_EQ(ask(*tracker, "p"), "10.00\n0.00\n");
+}
+
 TEST_F(RotctlServerTest, ManyTrackersAtOnceAndOneThatNeverReadsIsDropped) {
     startServing();
     std::vector<std::unique_ptr<Client>> trackers;
@@ -162,6 +177,13 @@ TEST_F(RotctlServerTest, TheDoorIsSwitchedFromTheDialogAndTheConsole) {
     EXPECT_EQ(door().localPort(), 4600);
     auto tracker = connect(4600);
     EXPECT_EQ(ask(*tracker, "K"), "RPRT -6\n");  // parked, but no unit is there
+
+    // An emptied address box is this machine only, now as after a restart.
+    dialog().txtRotctldListen.text = "";
+    dialog().cmdSave.click();
+    EXPECT_EQ(setting("Rotctld", "Listen Address"), "127.0.0.1");
+    EXPECT_EQ(dialog().txtRotctldListen.text, "127.0.0.1");
+    EXPECT_EQ(door().switchOn(true), "rotctl server: listening on 127.0.0.1:4600");
 
     dialog().chkRotctld.click();
     EXPECT_FALSE(door().listening());
