@@ -188,8 +188,10 @@ TEST_F(HubProcessTest, ReachesTheUnitThroughThePortFolderItIsGiven) {
         EXPECT_TRUE(hub.waitForOutput("azimuth → 120\n")) << hub.output();
         EXPECT_TRUE(hub.waitForOutput("Antenna: azimuth 120", 15000)) << hub.output();
 
-        // The unit goes away: the console says so, and so does every command.
-        sim.signal(SIGKILL);
+        // The unit goes away, killed or ended with its link (then the number
+        // names the machine's own port, which the hub must not take for it):
+        // the console says so, and so does every command.
+        sim.signal(onCommandLine ? SIGKILL : SIGTERM);
         ASSERT_TRUE(hub.waitForOutput("The device of the azimuth port went away")) << hub.output();
         hub.type("90");
         EXPECT_TRUE(
@@ -203,6 +205,14 @@ TEST_F(HubProcessTest, ReachesTheUnitThroughThePortFolderItIsGiven) {
         EXPECT_TRUE(hub.waitForOutput("Antenna: azimuth 200", 15000)) << hub.output();
         hub.signal(SIGTERM);
         EXPECT_EQ(hub.waitForExit(2000), 0);
+        // Its port's lock file went with it.
+        const std::string folder = ports.path().filename().string();
+        for (const char* locks : {"/run/lock", "/var/lock"}) {
+            std::error_code ec;
+            for (const auto& entry : std::filesystem::directory_iterator(locks, ec))
+                EXPECT_EQ(entry.path().filename().string().find(folder), std::string::npos)
+                    << entry.path();
+        }
     }
 }
 

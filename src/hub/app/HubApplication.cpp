@@ -48,6 +48,12 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
               remoteDialog_) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
+    // The hub ends at once, with no destructor: a port closed here takes its
+    // lock file with it instead of leaving it in the system's lock folder.
+    platform_.loop.addExitCleanup([this] {
+        for (const auto* control : {&ports_.MSComAz, &ports_.MSComEL, &ports_.MSComcombo})
+            (*control)->close();
+    });
 }
 
 // The remote client goes before the link that hands it commands.
