@@ -42,6 +42,7 @@ struct Control {
     bool enabled = true;
     bool visible = true;
     Rect rect;
+    std::string toolTip;
     // Only a control the operator can reach reacts to a click.
     bool reachable() const { return enabled && visible; }
 };

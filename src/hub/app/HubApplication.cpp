@@ -42,6 +42,10 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
               platform_.loop, platform_.dialogs),
       rotctl_(state_, settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, link_,
               platform_.network, platform_.loop, platform_.dialogs),
+      n1mm_(settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, platform_.network,
+            trace_, platform_.dialogs),
+      dxlog_(settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, platform_.network,
+             trace_, platform_.dialogs),
       directoryFile_(HubPaths{options_.home}.directoryFile()),
       remote_(state_, directoryFile_, mainWindow_, rotorSetup_, antennaWindow_, display_, timers_,
               pointing_, link_, platform_.network, platform_.loop, platform_.dialogs,
@@ -244,6 +248,8 @@ void HubApplication::loadMainSettings() {
     virtualDialog_.cmbCOM.text = settings_.virtualPortName;
     server_.loadDialog();
     rotctl_.load();
+    n1mm_.loadSettings();
+    dxlog_.loadSettings();
 }
 
 void HubApplication::loadRemoteSites() {

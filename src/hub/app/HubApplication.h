@@ -18,9 +18,11 @@
 #include "hub/emulation/VirtualSerialPort.h"
 #include "hub/forms/AntennaDisplay.h"
 #include "hub/forms/AntennaWindow.h"
+#include "hub/forms/IpSetupDialog.h"
 #include "hub/forms/MainWindow.h"
 #include "hub/forms/RotorSetup.h"
-#include "hub/network/IpSetupDialog.h"
+#include "hub/loggers/DxlogLink.h"
+#include "hub/loggers/N1mmLink.h"
 #include "hub/network/RemoteClient.h"
 #include "hub/network/RemoteSiteDialog.h"
 #include "hub/network/RotctlServer.h"
@@ -104,6 +106,8 @@ class HubApplication {
     IpSetupDialog& ipSetupDialog() { return ipDialog_; }
     TcpControlServer& controlServer() { return server_; }
     RotctlServer& rotctlServer() { return rotctl_; }
+    N1mmLink& n1mm() { return n1mm_; }
+    DxlogLink& dxlog() { return dxlog_; }
     RemoteSiteDialog& remoteSiteDialog() { return remoteDialog_; }
     RemoteClient& remoteClient() { return remote_; }
     const PortDirectory& portDirectory() const { return portDirectory_; }
@@ -179,6 +183,8 @@ class HubApplication {
     IpSetupDialog ipDialog_;
     TcpControlServer server_;
     RotctlServer rotctl_;
+    N1mmLink n1mm_;
+    DxlogLink dxlog_;
     SettingsFile directoryFile_;
     RemoteSiteDialog remoteDialog_;
     RemoteClient remote_;

@@ -13,7 +13,7 @@
 #include "hub/core/SettingsFile.h"
 #include "hub/forms/AntennaWindow.h"
 #include "hub/forms/MainWindow.h"
-#include "hub/network/IpSetupDialog.h"
+#include "hub/forms/IpSetupDialog.h"
 #include "hub/network/RotctlProtocol.h"
 #include "hub/network/ServedClients.h"
 #include "platform/Dialogs.h"

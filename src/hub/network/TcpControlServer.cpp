@@ -207,9 +207,6 @@ void TcpControlServer::wireDialog() {
         serverBoxClicked();
     };
     dialog_.chkPassword.onClick = [this] { enablingRule(); };
-    // The logger links' own switches and setups come with the links.
-    dialog_.chkN1MM.onClick = [this] { dialog_.cmdN1MMConfig.enabled = dialog_.chkN1MM.value; };
-    dialog_.chkDXLog.onClick = [this] { dialog_.cmdDXLogConfig.enabled = dialog_.chkDXLog.value; };
     dialog_.cmdSave.onClick = [this] { saveDialog(); };
     dialog_.cmdCancel.onClick = [this] { cancelDialog(); };
     dialog_.form.onCloseRequest = [this] {
@@ -244,11 +241,8 @@ void TcpControlServer::loadDialog() {
     dialog_.txtListen.text = settings_.listenAddress;
     dialog_.txtPswd.text = settings_.serverPassword;
     dialog_.chkPassword.value = settings_.passwordRequired;
-    dialog_.cmdN1MMConfig.enabled = false;
-    dialog_.cmdDXLogConfig.enabled = false;
-    // As a click would: the server starts listening, the links their listening.
-    dialog_.chkN1MM.setValue(settings_.n1mmEnabled);
-    dialog_.chkDXLog.setValue(settings_.dxlogEnabled);
+    // As a click would: the server starts listening. The logger links set
+    // their own boxes as their settings load.
     dialog_.chkTCPServer.value = settings_.tcpServerEnabled;
     serverBoxClicked();
 }

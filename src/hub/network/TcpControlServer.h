@@ -12,7 +12,7 @@
 #include "hub/core/SettingsFile.h"
 #include "hub/forms/MainWindow.h"
 #include "hub/network/ControlSession.h"
-#include "hub/network/IpSetupDialog.h"
+#include "hub/forms/IpSetupDialog.h"
 #include "hub/network/ServedClients.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"

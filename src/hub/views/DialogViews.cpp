@@ -232,6 +232,75 @@ IpSetupView::IpSetupView(IpSetupDialog& m) : FormDialog(m.form) {
     setFixedSize(sizeHint());
 }
 
+namespace {
+
+QHBoxLayout* buttonRow(FormBinder& binder, std::initializer_list<Button*> buttons) {
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    for (Button* b : buttons)
+        row->addWidget(binder.newButton(*b));
+    return row;
+}
+
+// The six band boxes of a logger's options, in two rows of three.
+QGridLayout* bandBoxes(FormBinder& binder, std::array<CheckBox, kLoggerBandCount>& boxes) {
+    auto* grid = new QGridLayout;
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        grid->addWidget(binder.newCheck(boxes[i]), static_cast<int>(i / 3),
+                        static_cast<int>(i % 3));
+    return grid;
+}
+
+}  // namespace
+
+N1mmOptionsView::N1mmOptionsView(N1mmDialog& m) : FormDialog(m.form) {
+    setWindowModality(Qt::ApplicationModal);
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* parameters = binder_.newFrame(m.fraParameters);
+    auto* inner = new QVBoxLayout(parameters);
+    QGroupBox* server = binder_.newFrame(m.fraServer);
+    auto* grid = new QGridLayout(server);
+    grid->addWidget(binder_.newLabel(m.lblPort), 0, 0);
+    grid->addWidget(narrow(binder_.newText(m.txtN1MMPort)), 0, 1);
+    grid->addWidget(binder_.newLabel(m.lblNote), 1, 0, 1, 3);
+    grid->addWidget(binder_.newLabel(m.lblAccept), 2, 0, 1, 3);
+    grid->addLayout(bandBoxes(binder_, m.ChkBand), 3, 0, 1, 3);
+    inner->addWidget(server);
+    outer->addWidget(parameters);
+    outer->addLayout(buttonRow(binder_, {&m.cmdHelp, &m.cmdSave, &m.cmdCancel}));
+    sync();
+    setFixedSize(sizeHint());
+}
+
+DxlogOptionsView::DxlogOptionsView(DxlogDialog& m) : FormDialog(m.form) {
+    setWindowModality(Qt::ApplicationModal);
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* parameters = binder_.newFrame(m.fraParameters);
+    auto* inner = new QVBoxLayout(parameters);
+    QGroupBox* server = binder_.newFrame(m.fraServer);
+    auto* grid = new QGridLayout(server);
+    grid->addWidget(binder_.newLabel(m.lblPort), 0, 0);
+    grid->addWidget(narrow(binder_.newText(m.txtDXLogPort)), 0, 1);
+    grid->addWidget(binder_.newLabel(m.lblNote), 1, 0, 1, 3);
+    grid->addWidget(binder_.newLabel(m.lblBroadcast), 2, 0);
+    grid->addWidget(binder_.newText(m.txtBroadcastIP), 2, 1, 1, 2);
+    auto* line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    grid->addWidget(line, 3, 0, 1, 3);
+    grid->addWidget(binder_.newLabel(m.lblAntenna), 4, 0);
+    grid->addWidget(binder_.newList(m.CmbAnt, false), 4, 1);
+    grid->addWidget(binder_.newLabel(m.lblName), 5, 0);
+    grid->addWidget(binder_.newText(m.txtName), 5, 1, 1, 2);
+    grid->addWidget(binder_.newLabel(m.lblAccept), 6, 0, 1, 3);
+    grid->addLayout(bandBoxes(binder_, m.ChkBand), 7, 0, 1, 3);
+    inner->addWidget(server);
+    outer->addWidget(parameters);
+    outer->addLayout(buttonRow(binder_, {&m.cmdHelp, &m.cmdSave, &m.cmdCancel}));
+    sync();
+    setFixedSize(sizeHint());
+}
+
 RemoteSiteSetupView::RemoteSiteSetupView(RemoteSiteDialog& m) : FormDialog(m.form) {
     setWindowModality(Qt::ApplicationModal);
     auto* outer = new QVBoxLayout(this);

@@ -5,8 +5,9 @@
 
 #include "hub/emulation/VirtualPortDialog.h"
 #include "hub/forms/AntennaWindow.h"
+#include "hub/forms/IpSetupDialog.h"
 #include "hub/forms/RotorSetup.h"
-#include "hub/network/IpSetupDialog.h"
+#include "hub/loggers/LoggerDialogs.h"
 #include "hub/network/RemoteSiteDialog.h"
 #include "hub/ui/AntennaSelection.h"
 #include "hub/ui/Memories.h"
@@ -60,6 +61,16 @@ class VirtualPortDialogView : public FormDialog {
 class IpSetupView : public FormDialog {
   public:
     explicit IpSetupView(IpSetupDialog& model);
+};
+
+class N1mmOptionsView : public FormDialog {
+  public:
+    explicit N1mmOptionsView(N1mmDialog& model);
+};
+
+class DxlogOptionsView : public FormDialog {
+  public:
+    explicit DxlogOptionsView(DxlogDialog& model);
 };
 
 class RemoteSiteSetupView : public FormDialog {

@@ -71,6 +71,11 @@ void syncControl(QWidget& w, const Control& m, bool placed) {
         if (w.geometry() != r) w.setGeometry(r);
     }
     if (w.isEnabled() != m.enabled) w.setEnabled(m.enabled);
+    // Most controls have none: nothing is converted for them.
+    if (!m.toolTip.empty() || !w.toolTip().isEmpty()) {
+        const QString tip = QString::fromStdString(m.toolTip);
+        if (w.toolTip() != tip) w.setToolTip(tip);
+    }
     // A child of a hidden window reports itself hidden; compare what was asked.
     if (w.isHidden() == m.visible) w.setVisible(m.visible);
 }

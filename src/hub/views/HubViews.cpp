@@ -40,6 +40,8 @@ HubViews::HubViews(HubApplication& hub)
       digital_(std::make_unique<DigitalAzimuthView>(hub.digitalAzimuth())),
       virtualPort_(std::make_unique<VirtualPortDialogView>(hub.virtualPortDialog())),
       ipSetup_(std::make_unique<IpSetupView>(hub.ipSetupDialog())),
+      n1mm_(std::make_unique<N1mmOptionsView>(hub.n1mm().dialog())),
+      dxlog_(std::make_unique<DxlogOptionsView>(hub.dxlog().dialog())),
       remoteSites_(std::make_unique<RemoteSiteSetupView>(hub.remoteSiteDialog())),
       trace_(std::make_unique<TraceWindowView>(hub.trace().window())) {
     const QIcon icon = hubIcon();
@@ -75,6 +77,8 @@ void HubViews::sync() {
     digital_->sync();
     virtualPort_->sync();
     ipSetup_->sync();
+    n1mm_->sync();
+    dxlog_->sync();
     remoteSites_->sync();
     trace_->sync();
     syncTray();

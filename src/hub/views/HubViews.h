@@ -33,6 +33,8 @@ class HubViews {
     DigitalAzimuthView& digitalAzimuth() { return *digital_; }
     VirtualPortDialogView& virtualPortDialog() { return *virtualPort_; }
     IpSetupView& ipSetup() { return *ipSetup_; }
+    N1mmOptionsView& n1mmOptions() { return *n1mm_; }
+    DxlogOptionsView& dxlogOptions() { return *dxlog_; }
     RemoteSiteSetupView& remoteSiteSetup() { return *remoteSites_; }
     TraceWindowView& trace() { return *trace_; }
 
@@ -48,6 +50,8 @@ class HubViews {
     std::unique_ptr<DigitalAzimuthView> digital_;
     std::unique_ptr<VirtualPortDialogView> virtualPort_;
     std::unique_ptr<IpSetupView> ipSetup_;
+    std::unique_ptr<N1mmOptionsView> n1mm_;
+    std::unique_ptr<DxlogOptionsView> dxlog_;
     std::unique_ptr<RemoteSiteSetupView> remoteSites_;
     std::unique_ptr<TraceWindowView> trace_;
     std::unique_ptr<QSystemTrayIcon> tray_;

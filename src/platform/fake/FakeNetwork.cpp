@@ -171,7 +171,8 @@ std::unique_ptr<TcpSocket> FakeTcpServer::accept(int requestId) {
 // ---- UDP
 
 std::optional<SocketError> FakeUdpSocket::bind(std::uint16_t port) {
-    if (state_ != SocketState::Closed) return SocketError{kAddressInUse, "Address in use"};
+    if (state_ != SocketState::Closed || net_.udpPortsTaken.count(port))
+        return SocketError{kAddressInUse, "Address in use"};
     port_ = port ? port : net_.nextEphemeral_++;
     state_ = SocketState::Open;
     net_.udpSockets_.push_back(this);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,8 @@ class FakeNetwork : public Network {
         std::string data;
     };
     std::vector<SentDatagram> sentDatagrams;
+    // UDP ports another program holds without sharing them: a bind fails.
+    std::set<std::uint16_t> udpPortsTaken;
 
   private:
     friend class FakeTcpSocket;

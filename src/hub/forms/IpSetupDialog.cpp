@@ -1,4 +1,4 @@
-#include "hub/network/IpSetupDialog.h"
+#include "hub/forms/IpSetupDialog.h"
 
 namespace kolt {
 

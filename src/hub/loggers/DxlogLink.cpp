@@ -1,0 +1,151 @@
+#include "hub/loggers/DxlogLink.h"
+
+#include "hub/core/NumericText.h"
+
+namespace kolt {
+
+namespace {
+
+constexpr const char* kSection = "DXLog";
+
+std::string bandKey(std::size_t band) {
+    return std::string("Rotor Band ") + kLoggerBandCaptions[band];
+}
+
+}  // namespace
+
+DxlogLink::DxlogLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainWindow,
+                     AntennaWindow& antennaWindow, IpSetupDialog& ipDialog,
+                     PointingControl& pointing, Network& network, TraceLog& trace, Dialogs& dialogs)
+    : settings_(settings),
+      ini_(ini),
+      main_(mainWindow),
+      antenna_(antennaWindow),
+      ip_(ipDialog),
+      pointing_(pointing),
+      trace_(trace),
+      listener_(network, dialogs, "UDP DXLog Error: ", LoggerListener::PortReading::Strict,
+                [this](const std::string& text) { datagram(text); }) {
+    wire();
+}
+
+void DxlogLink::wire() {
+    ip_.chkDXLog.onClick = [this] { boxClicked(); };
+    ip_.cmdDXLogConfig.onClick = [this] { openDialog(); };
+    dialog_.cmdSave.onClick = [this] { saveDialog(); };
+    dialog_.cmdCancel.onClick = [this] { cancelDialog(); };
+    dialog_.form.onCloseRequest = [this] {
+        closeDialog();
+        return true;
+    };
+    dialog_.form.onActivate = [this] { fillDialog(); };
+}
+
+void DxlogLink::boxClicked() {
+    const bool on = ip_.chkDXLog.value;
+    ip_.cmdDXLogConfig.enabled = on;
+    if (on) {
+        listener_.clearLatch();
+        listen();
+    } else {
+        close();
+    }
+}
+
+void DxlogLink::listen() {
+    listener_.listen(port_);
+}
+
+void DxlogLink::close() {
+    listener_.close();
+}
+
+void DxlogLink::loadSettings() {
+    const auto text = [this](const char* key, const char* defaultText) {
+        std::string value = ini_.readString(kSection, key);
+        if (value.empty()) {
+            value = defaultText;
+            ini_.writeString(kSection, key, value);
+        }
+        return value;
+    };
+    port_ = text("UDP Port", "12040");
+    broadcast_ = text("Broadcast Address", "192.168.0.255");
+    antennaNumber_ = text("Antenna", "1");
+    name_ = text("Name", "Tribander");
+    const std::string enabled = ini_.readString(kSection, "Enabled DXLog feature");
+    if (enabled.empty()) ini_.writeString(kSection, "Enabled DXLog feature", "0");
+    const bool on = !enabled.empty() && leadingNumber(enabled) == 1;
+    settings_.dxlogEnabled = on;
+    ip_.chkDXLog.setValue(on);
+    ip_.cmdDXLogConfig.enabled = on;
+    for (std::size_t band = 0; band < kLoggerBandCount; ++band) {
+        bands_[band] = leadingNumber(text(bandKey(band).c_str(), "0")) == 1;
+        dialog_.ChkBand[band].value = bands_[band];
+    }
+}
+
+void DxlogLink::saveSettings() {
+    ini_.writeString(kSection, "UDP Port", port_);
+    ini_.writeString(kSection, "Broadcast Address", broadcast_);
+    ini_.writeString(kSection, "Antenna", antennaNumber_);
+    ini_.writeString(kSection, "Name", name_);
+    for (std::size_t band = 0; band < kLoggerBandCount; ++band)
+        ini_.writeString(kSection, bandKey(band), bands_[band] ? "1" : "0");
+}
+
+void DxlogLink::fillDialog() {
+    dialog_.txtDXLogPort.text = port_;
+    dialog_.txtBroadcastIP.text = broadcast_;
+    dialog_.CmbAnt.text = antennaNumber_;
+    dialog_.txtName.text = name_;
+    for (std::size_t band = 0; band < kLoggerBandCount; ++band)
+        dialog_.ChkBand[band].value = bands_[band];
+}
+
+void DxlogLink::openDialog() {
+    ip_.form.visible = false;
+    dialog_.form.visible = true;
+    dialog_.form.activate();
+}
+
+void DxlogLink::saveDialog() {
+    const bool newPort = dialog_.txtDXLogPort.text != port_;
+    port_ = dialog_.txtDXLogPort.text;
+    broadcast_ = dialog_.txtBroadcastIP.text;
+    antennaNumber_ = dialog_.CmbAnt.text;
+    name_ = dialog_.txtName.text;
+    for (std::size_t band = 0; band < kLoggerBandCount; ++band)
+        bands_[band] = dialog_.ChkBand[band].value;
+    saveSettings();
+    loadSettings();
+    // A new port is listened on at once, the box ticked or not.
+    if (newPort) {
+        listener_.clearLatch();
+        listen();
+    }
+    closeDialog();
+}
+
+void DxlogLink::cancelDialog() {
+    loadSettings();
+    closeDialog();
+}
+
+void DxlogLink::closeDialog() {
+    dialog_.form.visible = false;
+    ip_.form.visible = true;
+}
+
+void DxlogLink::datagram(const std::string& text) {
+    trace_.logToMonitor("UDP DXlog RX: " + text);
+    const DxlogDatagram d = readDxlogDatagram(text);
+    if (d.azimuth) {
+        main_.txtPreAz.text = std::to_string(*d.azimuth);
+        antenna_.AG_Az.setTarget(*d.azimuth);
+        pointing_.goAzimuth();
+    }
+    if (d.stop) pointing_.stopAzimuth();
+}
+
+}  // namespace kolt

@@ -1,0 +1,113 @@
+#include "hub/loggers/LoggerDatagrams.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string>
+
+#include "hub/core/NumericText.h"
+
+namespace kolt {
+
+namespace {
+
+// A datagram's number rounded as the loggers' numbers are; nothing when it
+// does not fit 16 bits.
+std::optional<std::int16_t> wholeNumber(std::string_view text) {
+    return toWholeInt16(leadingNumber(text));
+}
+
+bool fits16(long value) {
+    return value >= std::numeric_limits<std::int16_t>::min() &&
+           value <= std::numeric_limits<std::int16_t>::max();
+}
+
+std::string_view trimmed(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+// A decimal number and nothing else ("120", "122.5", "-4"); rounded, and
+// only when it fits 16 bits.
+std::optional<std::int16_t> strictWholeNumber(std::string_view text) {
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    double value = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed);
+    if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
+    return toWholeInt16(value);
+}
+
+}  // namespace
+
+std::optional<std::string_view> loggerElement(std::string_view datagram, std::string_view open,
+                                              std::string_view close, bool emptyCounts) {
+    const std::size_t tag = datagram.find(open);
+    if (tag == std::string_view::npos) return std::nullopt;
+    const std::size_t start = tag + open.size();
+    const std::size_t end = datagram.find(close, start);
+    if (end == std::string_view::npos || (end == start && !emptyCounts)) return std::nullopt;
+    return datagram.substr(start, end - start);
+}
+
+std::optional<std::size_t> bandOfKilohertz(double kilohertz) {
+    static constexpr struct {
+        double from;
+        double to;
+    } kRanges[kLoggerBandCount] = {{28000, 29999}, {21000, 21499}, {14000, 14499},
+                                   {7000, 7299},   {3000, 3999},   {1000, 1999}};
+    const double khz = roundHalfEven(kilohertz);
+    for (std::size_t band = 0; band < kLoggerBandCount; ++band) {
+        if (khz >= kRanges[band].from && khz <= kRanges[band].to) return band;
+    }
+    return std::nullopt;
+}
+
+N1mmDatagram readN1mmDatagram(std::string_view datagram) {
+    N1mmDatagram d;
+    d.stop = loggerElement(datagram, "<stop>", "</stop>").has_value();
+    bool fits = true;
+    if (const auto freq = loggerElement(datagram, "<freqband>", "</freqband>")) {
+        const double megahertz = leadingNumber(*freq);
+        fits = toWholeInt16(megahertz).has_value();
+        if (megahertz != 0) d.kilohertz = megahertz * 1000;
+    }
+    const auto goazi = loggerElement(datagram, "<goazi>", "</goazi>");
+    if (!goazi) return d;
+    const auto azimuth = wholeNumber(*goazi);
+    std::optional<std::int16_t> offset = std::int16_t{0};
+    if (const auto text = loggerElement(datagram, "<offset>", "</offset>"))
+        offset = wholeNumber(*text);
+    if (!fits || !azimuth || !offset) return d;
+    long sum = long{*azimuth} + long{*offset};
+    if (!fits16(sum)) return d;
+    // Only a sum beyond a whole turn comes back into it; one of 360 or less,
+    // negative ones too, goes to the pointing as it is.
+    if (sum > 360) sum %= 360;
+    d.azimuth = static_cast<std::int16_t>(sum);
+    return d;
+}
+
+DxlogDatagram readDxlogDatagram(std::string_view datagram) {
+    DxlogDatagram d;
+    bool emptyAzimuth = false;
+    if (loggerElement(datagram, "<TOVRA>", "</TOVRA>")) {
+        // An empty element, or one of blanks, is DXLog's stop.
+        if (const auto value = loggerElement(datagram, "<AZIMUTH>", "</AZIMUTH>", true)) {
+            const std::string_view text = trimmed(*value);
+            if (text.empty()) {
+                emptyAzimuth = true;
+            } else {
+                d.azimuth = strictWholeNumber(text);
+            }
+        }
+    }
+    d.stop = loggerElement(datagram, "<STOP>", "</STOP>", true).has_value() || emptyAzimuth;
+    return d;
+}
+
+}  // namespace kolt

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace kolt {
+
+// The bands the loggers' dialogs offer, in their order (index 0 is 10 m).
+inline constexpr std::size_t kLoggerBandCount = 6;
+inline constexpr std::array<const char*, kLoggerBandCount> kLoggerBandCaptions = {
+    "10m", "15m", "20m", "40m", "80m", "160m"};
+
+// The value of the first element <tag>…</tag> of a datagram, tags matched
+// case-sensitively, the closing tag searched from the value's start. It
+// counts only with at least one character, unless an empty value is asked
+// for too.
+std::optional<std::string_view> loggerElement(std::string_view datagram, std::string_view open,
+                                              std::string_view close, bool emptyCounts = false);
+
+// The band (index into kLoggerBandCaptions) of a frequency in kilohertz;
+// nothing outside the amateur bands the loggers name.
+std::optional<std::size_t> bandOfKilohertz(double kilohertz);
+
+// What an N1MM rotor datagram asks for.
+struct N1mmDatagram {
+    // A turn to this azimuth, the offset added; nothing without <goazi>, or
+    // when a number of the datagram does not fit 16 bits.
+    std::optional<std::int16_t> azimuth;
+    // The frequency of <freqband> (megahertz, with its decimals: 3.5 is
+    // 80 m), in kilohertz; missing or 0 counts as 14 MHz.
+    double kilohertz = 14000;
+    bool stop = false;
+};
+N1mmDatagram readN1mmDatagram(std::string_view datagram);
+
+// What a DXLog rotor datagram asks for: a turn, then a stop. An empty
+// AZIMUTH element is a stop too.
+struct DxlogDatagram {
+    std::optional<std::int16_t> azimuth;
+    bool stop = false;
+};
+DxlogDatagram readDxlogDatagram(std::string_view datagram);
+
+}  // namespace kolt

@@ -1,0 +1,59 @@
+#include "hub/loggers/LoggerDialogs.h"
+
+namespace kolt {
+
+namespace {
+
+void captionBands(std::array<CheckBox, kLoggerBandCount>& boxes, const char* tip) {
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        boxes[i].caption = kLoggerBandCaptions[i];
+        boxes[i].toolTip = tip;
+    }
+}
+
+}  // namespace
+
+N1mmDialog::N1mmDialog() {
+    form.caption = "N1MM Options";
+    form.centred = true;
+    fraParameters.caption = "N1MM parameters";
+    fraServer.caption = "Rotator Bands Server";
+    lblPort.caption = "UDP Port:";
+    txtN1MMPort.maxLength = 5;
+    txtN1MMPort.toolTip = "This is the UDP port used on N1MM; by default: 12040";
+    lblNote.caption = "By default, N1MM uses UDP Port 12040";
+    lblNote.foreColour = Rgb{128, 128, 128};
+    lblAccept.caption = "Accept Remote Rotor Commands on those Bands:";
+    captionBands(ChkBand, "Enabled this band on the N1MM network");
+    cmdSave.caption = "Save";
+    cmdCancel.caption = "Cancel";
+    cmdHelp.caption = "Help";
+    cmdHelp.visible = false;
+}
+
+DxlogDialog::DxlogDialog() {
+    form.caption = "DXLog Options";
+    form.centred = true;
+    fraParameters.caption = "DXLog parameters";
+    fraServer.caption = "Rotator Bands Server";
+    lblPort.caption = "UDP Port:";
+    txtDXLogPort.maxLength = 5;
+    lblNote.caption = "By default, DXLog uses UDP Port 12040";
+    lblNote.foreColour = Rgb{128, 128, 128};
+    lblBroadcast.caption = "Broadcast address:";
+    lblAntenna.caption = "Antenna:";
+    lblName.caption = "Controller Name:";
+    for (TextBox* box : {&txtDXLogPort, &txtBroadcastIP, &txtName})
+        box->toolTip = "This is the UDP port used on DXLog; by default: 12040";
+    lblAccept.caption = "Accept Remote Rotor Commands on those Bands:";
+    captionBands(ChkBand, "Enabled this band on the DXLog network");
+    ChkBand[0].toolTip = "Enabled this band on the N1MM network";
+    for (int i = 1; i <= 8; ++i)
+        CmbAnt.addItem(std::to_string(i));
+    cmdSave.caption = "Save";
+    cmdCancel.caption = "Cancel";
+    cmdHelp.caption = "Help";
+    cmdHelp.visible = false;
+}
+
+}  // namespace kolt

@@ -1,0 +1,146 @@
+// The contest loggers' datagrams, as N1MM and DXLog send them on the station
+// network, reach a headless hub on loopback and turn and stop the simulated
+// KOLT-USB unit.
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <string>
+
+#include "platform/ProfileFile.h"
+#include "support/ChildProcess.h"
+#include "support/TempDir.h"
+
+namespace kolt {
+namespace {
+
+using test::ChildProcess;
+
+// A UDP port on loopback that nobody is bound to just now.
+std::uint16_t freeUdpPort() {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    socklen_t n = sizeof a;
+    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
+    ::close(s);
+    return ntohs(a.sin_port);
+}
+
+// One datagram, as a logger sends it: no reply is expected.
+void sendDatagram(std::uint16_t port, const std::string& text) {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_EQ(::sendto(s, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a),
+              static_cast<ssize_t>(text.size()));
+    ::close(s);
+}
+
+class LoggersTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        sim = std::make_unique<ChildProcess>(
+            KOLTSIM_PATH,
+            std::vector<std::string>{"--unit", "kolt-usb", "--com", "1", "--port-dir",
+                                     (home / "ports").string(), "--speed", "60", "--verbose"});
+        ASSERT_TRUE(sim->waitForOutput("linked as")) << sim->output();
+        ProfileFile ini(home / "koltvcom.ini");
+        ini.writeString("Prosistel", "Model", "6");
+        ini.writeString("KOLTWIN", "Auto Run", "1");
+        ini.writeString("AZIMUTH", "COM", "1");
+        ini.writeString("AZIMUTH", "REFRESH", "1");
+        ini.writeString("N1MM", "Enabled N1MM feature", "1");
+        ini.writeString("N1MM", "UDP Port", std::to_string(n1mmPort));
+        ini.writeString("N1MM", "Rotor Band 20m", "1");
+        ini.writeString("N1MM", "Rotor Band 80m", "1");
+        ini.writeString("DXLog", "Enabled DXLog feature", "1");
+        ini.writeString("DXLog", "UDP Port", std::to_string(dxlogPort));
+        hub = std::make_unique<ChildProcess>(
+            KOLTVCOM_PATH, std::vector<std::string>{"--headless", "--home", home.path().string()});
+        ASSERT_TRUE(hub->waitForOutput("Stop it with Ctrl+C.")) << hub->output();
+        ASSERT_TRUE(hub->waitForOutput("Antenna: azimuth 0", 10000)) << hub->output();
+    }
+
+    // Whether the unit gets a command, after `from` in its log (which may
+    // show several on one line).
+    bool unitGets(const std::string& command, std::size_t from) {
+        return sim->waitForOutput(command, 5000, from);
+    }
+
+    test::TempDir home;
+    std::uint16_t n1mmPort = freeUdpPort();
+    std::uint16_t dxlogPort = freeUdpPort();
+    std::unique_ptr<ChildProcess> sim;
+    std::unique_ptr<ChildProcess> hub;
+};
+
+TEST_F(LoggersTest, N1mmTurnsOnItsBandsAndStops) {
+    // 80 m, as N1MM writes it.
+    std::size_t from = sim->output().size();
+    sendDatagram(n1mmPort,
+                 "<N1MMRotor><rotor>rotor name</rotor><goazi>120.0</goazi><offset>0.0</offset>"
+                 "<bidirectional>0</bidirectional><freqband>3.5</freqband></N1MMRotor>");
+    EXPECT_TRUE(unitGets("M120<CR><LF>", from)) << sim->output().substr(from);
+    EXPECT_TRUE(hub->waitForOutput("Antenna: azimuth 120", 10000)) << hub->output();
+    // 15 m is not ticked: nothing.
+    sendDatagram(n1mmPort, "<N1MMRotor><goazi>300.0</goazi><freqband>21</freqband></N1MMRotor>");
+    from = sim->output().size();
+    sendDatagram(n1mmPort,
+                 "<N1MMRotor><goazi>200.0</goazi><offset>10.0</offset><freqband>14</freqband>"
+                 "</N1MMRotor>");
+    EXPECT_TRUE(unitGets("M210<CR><LF>", from)) << sim->output().substr(from);
+    EXPECT_EQ(sim->output().find("M300", from - 1), std::string::npos);
+    from = sim->output().size();
+    sendDatagram(n1mmPort,
+                 "<N1MMRotor><stop><rotor>YaesuCom9</rotor><freqband>21.0</freqband></stop>"
+                 "</N1MMRotor>");
+    // The azimuth's stop, which the KOLT-USB unit has as "A".
+    EXPECT_TRUE(unitGets("A<CR><LF>", from)) << sim->output().substr(from);
+}
+
+// WinTest under Wine, or a second program, listens on the same port beside
+// the hub, as it does beside the logger itself.
+TEST_F(LoggersTest, AnotherProgramBindsTheLoggersPortBesideTheHub) {
+    const auto bindTo = [this](bool share) {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        const int on = 1;
+        if (share) ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(n1mmPort);
+        a.sin_addr.s_addr = htonl(INADDR_ANY);
+        const int result = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+        ::close(s);
+        return result;
+    };
+    // The hub holds the port: a program that does not share is refused.
+    EXPECT_NE(bindTo(false), 0);
+    EXPECT_EQ(bindTo(true), 0) << std::strerror(errno);
+}
+
+TEST_F(LoggersTest, DxlogTurnsAndStops) {
+    std::size_t from = sim->output().size();
+    sendDatagram(dxlogPort, "<TOVRA><AZIMUTH>45</AZIMUTH><BAND>20</BAND></TOVRA>");
+    EXPECT_TRUE(unitGets("M045<CR><LF>", from)) << sim->output().substr(from);
+    EXPECT_TRUE(hub->waitForOutput("Antenna: azimuth 45", 10000)) << hub->output();
+    from = sim->output().size();
+    sendDatagram(dxlogPort, "<TOVRA><AZIMUTH>300</AZIMUTH></TOVRA>");
+    EXPECT_TRUE(unitGets("M300<CR><LF>", from)) << sim->output().substr(from);
+    from = sim->output().size();
+    sendDatagram(dxlogPort, "<TOVRA><STOP></STOP></TOVRA>");
+    EXPECT_TRUE(unitGets("A<CR><LF>", from)) << sim->output().substr(from);
+}
+
+}  // namespace
+}  // namespace kolt

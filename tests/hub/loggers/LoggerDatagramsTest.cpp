@@ -1,0 +1,124 @@
+// The contest loggers' datagrams as N1MM and DXLog send them: what each asks
+// the rotator to do.
+
+#include "hub/loggers/LoggerDatagrams.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace kolt {
+namespace {
+
+std::string n1mm(const std::string& body) {
+    return "<N1MMRotor>" + body + "</N1MMRotor>";
+}
+
+TEST(LoggerDatagramsTest, N1mmTurnsAndStops) {
+    const struct {
+        std::string datagram;
+        std::optional<int> azimuth;
+        double kilohertz;
+        bool stop;
+    } cases[] = {
+        // N1MM's own forms.
+        {n1mm("<rotor>rotor name</rotor><goazi>55.0</goazi><offset>0.0</offset>"
+              "<bidirectional>0</bidirectional><freqband>14</freqband>"),
+         55, 14000, false},
+        {n1mm("<stop><rotor>YaesuCom9</rotor><freqband>21.0</freqband></stop>"), std::nullopt,
+         21000, true},
+        // No frequency, or 0: 14 MHz.
+        {n1mm("<goazi>90</goazi>"), 90, 14000, false},
+        {n1mm("<goazi>90</goazi><freqband>0</freqband>"), 90, 14000, false},
+        // The frequency keeps its decimals: 80 m and 160 m are reachable.
+        {n1mm("<goazi>90</goazi><freqband>3.5</freqband>"), 90, 3500, false},
+        {n1mm("<goazi>90</goazi><freqband>1.8</freqband>"), 90, 1800, false},
+        // The offset, and the whole turn taken off only beyond 360.
+        {n1mm("<goazi>350</goazi><offset>20</offset>"), 10, 14000, false},
+        {n1mm("<goazi>340</goazi><offset>20</offset>"), 360, 14000, false},
+        {n1mm("<goazi>10</goazi><offset>-20</offset>"), -10, 14000, false},
+        // Halves to the even neighbour; letters read as 0.
+        {n1mm("<goazi>123.5</goazi>"), 124, 14000, false},
+        {n1mm("<goazi>122.5</goazi>"), 122, 14000, false},
+        {n1mm("<goazi>north</goazi>"), 0, 14000, false},
+        // Tags are case-sensitive, empty elements do not count.
+        {n1mm("<GOAZI>90</GOAZI>"), std::nullopt, 14000, false},
+        {n1mm("<goazi></goazi><stop></stop>"), std::nullopt, 14000, false},
+        {n1mm("<stop>1</stop><goazi>30</goazi>"), 30, 14000, true},
+        // A number beyond 16 bits: no turn.
+        {n1mm("<goazi>40000</goazi>"), std::nullopt, 14000, false},
+        {n1mm("<goazi>30000</goazi><offset>30000</offset>"), std::nullopt, 14000, false},
+        {n1mm("<goazi>30</goazi><freqband>40000</freqband>"), std::nullopt, 40000000, false},
+        {"", std::nullopt, 14000, false},
+    };
+    for (const auto& c : cases) {
+        const N1mmDatagram d = readN1mmDatagram(c.datagram);
+        EXPECT_EQ(d.azimuth ? std::optional<int>(*d.azimuth) : std::nullopt, c.azimuth)
+            << c.datagram;
+        EXPECT_EQ(d.kilohertz, c.kilohertz) << c.datagram;
+        EXPECT_EQ(d.stop, c.stop) << c.datagram;
+    }
+}
+
+TEST(LoggerDatagramsTest, TheBandsOfTheFrequencies) {
+    const struct {
+        double kilohertz;
+        std::optional<std::size_t> band;
+    } cases[] = {
+        {28000, 0},
+        {29999, 0},
+        {28500, 0},
+        {21000, 1},
+        {21499, 1},
+        {21500, std::nullopt},
+        {14000, 2},
+        {14350, 2},
+        {7000, 3},
+        {7299, 3},
+        {3500, 4},
+        {3000, 4},
+        {1800, 5},
+        {1999, 5},
+        {2000, std::nullopt},
+        {4000, std::nullopt},
+        {50000, std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(bandOfKilohertz(c.kilohertz), c.band) << c.kilohertz;
+}
+
+TEST(LoggerDatagramsTest, DxlogTurnsAndStops) {
+    const struct {
+        const char* datagram;
+        std::optional<int> azimuth;
+        bool stop;
+    } cases[] = {
+        {"<TOVRA><AZIMUTH>45</AZIMUTH><BAND>20</BAND></TOVRA>", 45, false},
+        {"<TOVRA><AZIMUTH> 120 </AZIMUTH></TOVRA>", 120, false},
+        {"<TOVRA><AZIMUTH>122.5</AZIMUTH></TOVRA>", 122, false},
+        // An empty azimuth is a stop.
+        {"<TOVRA><AZIMUTH></AZIMUTH></TOVRA>", std::nullopt, true},
+        {"<TOVRA><AZIMUTH>  </AZIMUTH></TOVRA>", std::nullopt, true},
+        // A stop, empty or not, with or without the root; a turn before it.
+        {"<STOP></STOP>", std::nullopt, true},
+        {"<TOVRA><STOP>1</STOP></TOVRA>", std::nullopt, true},
+        {"<TOVRA><AZIMUTH>200</AZIMUTH><STOP></STOP></TOVRA>", 200, true},
+        // What does not convert turns nothing.
+        {"<TOVRA><AZIMUTH>north</AZIMUTH></TOVRA>", std::nullopt, false},
+        {"<TOVRA><AZIMUTH>12x</AZIMUTH></TOVRA>", std::nullopt, false},
+        {"<TOVRA><AZIMUTH>99999</AZIMUTH></TOVRA>", std::nullopt, false},
+        {"<TOVRA></TOVRA>", std::nullopt, false},
+        // Outside the root the azimuth is not read; lower case is not DXLog's.
+        {"<AZIMUTH>45</AZIMUTH>", std::nullopt, false},
+        {"<tovra><azimuth>45</azimuth></tovra>", std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        const DxlogDatagram d = readDxlogDatagram(c.datagram);
+        EXPECT_EQ(d.azimuth ? std::optional<int>(*d.azimuth) : std::nullopt, c.azimuth)
+            << c.datagram;
+        EXPECT_EQ(d.stop, c.stop) << c.datagram;
+    }
+}
+
+}  // namespace
+}  // namespace kolt

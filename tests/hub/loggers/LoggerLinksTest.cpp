@@ -1,0 +1,178 @@
+// N1MM's and DXLog's rotor datagrams through the hub, on the in-memory
+// network and the virtual clock: the switches, the settings, the dialogs and
+// the turns and stops the unit gets.
+
+#include <gtest/gtest.h>
+
+#include "support/HubOnFakes.h"
+
+namespace kolt {
+namespace {
+
+class LoggerLinksTest : public ::testing::Test, public test::HubOnFakes {
+  protected:
+    // A hub on a single azimuth unit at port 5.
+    void start() {
+        setting("Graphic", "Active", "0");
+        setting("Prosistel", "Model", "1");
+        reset();
+        hub->start();
+        openAzimuth(5);
+        timers().TmrAz->stop();
+        taken(5);
+    }
+    // A datagram to the port, and what the unit got from it.
+    std::string send(std::uint16_t port, const std::string& datagram) {
+        net.deliverDatagram(port, datagram);
+        loop.processEvents();
+        return taken(5);
+    }
+    IpSetupDialog& ip() { return hub->ipSetupDialog(); }
+    N1mmLink& n1mm() { return hub->n1mm(); }
+    DxlogLink& dxlog() { return hub->dxlog(); }
+};
+
+std::string turn(int azimuth, const std::string& band) {
+    return "<N1MMRotor><rotor>rotor name</rotor><goazi>" + std::to_string(azimuth) +
+           ".0</goazi><offset>0.0</offset><bidirectional>0</bidirectional><freqband>" + band +
+           "</freqband></N1MMRotor>";
+}
+
+TEST_F(LoggerLinksTest, N1mmTurnsOnTheTickedBandsAndAlwaysStops) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    setting("N1MM", "UDP Port", "12040");
+    setting("N1MM", "Rotor Band 20m", "1");
+    setting("N1MM", "Rotor Band 80m", "1");
+    start();
+    ASSERT_TRUE(n1mm().listening());
+    EXPECT_EQ(n1mm().port(), 12040);
+    EXPECT_TRUE(ip().chkN1MM.value);
+    EXPECT_TRUE(main().chkN1MM.value);
+    EXPECT_TRUE(ip().cmdN1MMConfig.enabled);
+
+    // 15 m is not ticked; at first no band is known: nothing turns.
+    EXPECT_EQ(send(12040, turn(55, "21")), "");
+    EXPECT_EQ(send(12040, turn(55, "14")), test::stx("AG55"));
+    EXPECT_EQ(antenna().AG_Az.needle[1], 55);
+    EXPECT_EQ(send(12040, turn(60, "21")), "");
+    // 3.5 MHz is 80 m, not 4 MHz.
+    EXPECT_EQ(send(12040, turn(70, "3.5")), test::stx("AG70"));
+    EXPECT_EQ(n1mm().band(), std::optional<std::size_t>(4));
+    // An unknown frequency keeps the last band.
+    EXPECT_EQ(send(12040, turn(80, "50")), test::stx("AG80"));
+    EXPECT_NE(send(12040,
+                   "<N1MMRotor><stop><rotor>YaesuCom9</rotor><freqband>21.0</freqband>"
+                   "</stop></N1MMRotor>"),
+              "");
+    EXPECT_NE(main().txtRX.text().find("UDP RX: <N1MMRotor><stop>"), std::string::npos);
+}
+
+TEST_F(LoggerLinksTest, N1mmSettingsDialogAndTheStartUpPort) {
+    // No port stored: the main settings start the listener on 12056; the
+    // link's own settings then store 12040, taken at the next bind.
+    setting("N1MM", "Enabled N1MM feature", "1");
+    start();
+    EXPECT_EQ(n1mm().port(), 12056);
+    EXPECT_EQ(setting("N1MM", "UDP Port"), "12040");
+    EXPECT_EQ(setting("N1MM", "Rotor Band 160m"), "0");
+
+    ip().form.visible = true;
+    ip().cmdN1MMConfig.click();
+    N1mmDialog& d = n1mm().dialog();
+    EXPECT_TRUE(d.form.visible);
+    EXPECT_FALSE(ip().form.visible);
+    EXPECT_EQ(d.txtN1MMPort.text, "12040");
+    // Only bands: the socket stays as it is.
+    d.ChkBand[5].value = true;
+    d.cmdSave.click();
+    EXPECT_EQ(setting("N1MM", "Rotor Band 160m"), "1");
+    EXPECT_EQ(n1mm().port(), 12056);
+    EXPECT_TRUE(ip().form.visible);
+    EXPECT_EQ(send(12056, turn(30, "1.8")), test::stx("AG30"));
+    // A new port binds again at once.
+    ip().cmdN1MMConfig.click();
+    d.txtN1MMPort.text = "12060";
+    d.cmdSave.click();
+    EXPECT_EQ(n1mm().port(), 12060);
+    EXPECT_EQ(setting("N1MM", "UDP Port"), "12060");
+    // Cancel forgets the edits.
+    ip().cmdN1MMConfig.click();
+    d.ChkBand[0].value = true;
+    d.cmdCancel.click();
+    EXPECT_FALSE(d.ChkBand[0].value);
+    EXPECT_EQ(setting("N1MM", "Rotor Band 10m"), "0");
+
+    // Unticked, the listener closes; the IP dialog's Save stores the switch.
+    ip().chkN1MM.click();
+    EXPECT_FALSE(n1mm().listening());
+    EXPECT_FALSE(ip().cmdN1MMConfig.enabled);
+    EXPECT_FALSE(main().chkN1MM.value);
+    ip().cmdSave.click();
+    EXPECT_EQ(setting("N1MM", "Enabled N1MM feature"), "0");
+}
+
+// A port another program holds: one message naming it, then nothing until
+// the operator ticks the box again.
+TEST_F(LoggerLinksTest, ABindThatFailsIsToldOnceWithItsPort) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    setting("N1MM", "UDP Port", "12040");
+    setting("DXLog", "Enabled DXLog feature", "1");
+    setting("DXLog", "UDP Port", "12050");
+    net.udpPortsTaken = {12040, 12050};
+    start();
+    EXPECT_FALSE(n1mm().listening());
+    EXPECT_FALSE(dxlog().listening());
+    ASSERT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_EQ(dialogs.messages[0].text, "UDP Error: Address in use, UDP port 12040");
+    EXPECT_EQ(dialogs.messages[1].text, "UDP DXLog Error: Address in use, UDP port 12050");
+    n1mm().listen();
+    EXPECT_EQ(dialogs.messages.size(), 2u);  // latched
+    net.udpPortsTaken.clear();
+    ip().chkN1MM.click();
+    ip().chkN1MM.click();
+    EXPECT_TRUE(n1mm().listening());
+    // DXLog's port must be a number: other text is a failure, not a silence.
+    dxlog().dialog().txtDXLogPort.text = "12o40";
+    dxlog().dialog().cmdSave.click();
+    EXPECT_EQ(dialogs.messages.back().text, "UDP DXLog Error: \"12o40\" is not a port number");
+}
+
+TEST_F(LoggerLinksTest, DxlogTurnsOnEveryBandAndStops) {
+    setting("DXLog", "Enabled DXLog feature", "1");
+    start();
+    ASSERT_TRUE(dxlog().listening());
+    EXPECT_EQ(dxlog().port(), 12040);
+    EXPECT_EQ(setting("DXLog", "Name"), "Tribander");
+    EXPECT_EQ(setting("DXLog", "Broadcast Address"), "192.168.0.255");
+    EXPECT_EQ(send(12040, "<TOVRA><AZIMUTH>45</AZIMUTH><BAND>20</BAND></TOVRA>"),
+              test::stx("AG45"));
+    EXPECT_EQ(send(12040, "<TOVRA><AZIMUTH> 120 </AZIMUTH></TOVRA>"), test::stx("AG120"));
+    // The single unit's stop is its target 977.
+    EXPECT_EQ(send(12040, "<TOVRA><AZIMUTH></AZIMUTH></TOVRA>"), test::stx("AG977"));
+    EXPECT_EQ(send(12040, "<TOVRA><AZIMUTH>200</AZIMUTH><STOP></STOP></TOVRA>"),
+              test::stx("AG200") + test::stx("AG977"));
+    EXPECT_NE(main().txtRX.text().find("UDP DXlog RX: <TOVRA>"), std::string::npos);
+}
+
+TEST_F(LoggerLinksTest, DxlogOptionsAreKeptAndANewPortListensEvenWhenOff) {
+    start();
+    EXPECT_FALSE(dxlog().listening());
+    DxlogDialog& d = dxlog().dialog();
+    ip().cmdDXLogConfig.enabled = true;
+    ip().cmdDXLogConfig.click();
+    EXPECT_TRUE(d.form.visible);
+    EXPECT_EQ(d.txtDXLogPort.text, "12040");
+    EXPECT_EQ(d.CmbAnt.items.size(), 8u);
+    d.txtName.text = "Stack";
+    d.CmbAnt.text = "3";
+    d.txtDXLogPort.text = "12041";
+    d.cmdSave.click();
+    EXPECT_EQ(setting("DXLog", "Name"), "Stack");
+    EXPECT_EQ(setting("DXLog", "Antenna"), "3");
+    EXPECT_TRUE(dxlog().listening());
+    EXPECT_EQ(dxlog().port(), 12041);
+    EXPECT_FALSE(ip().chkDXLog.value);
+}
+
+}  // namespace
+}  // namespace kolt
