@@ -1,5 +1,7 @@
 #include "hub/loggers/DxlogLink.h"
 
+#include <algorithm>
+
 #include "hub/core/NumericText.h"
 
 namespace kolt {
@@ -98,6 +100,9 @@ void DxlogLink::fillDialog() {
     dialog_.txtDXLogPort.text = port_;
     dialog_.txtBroadcastIP.text = broadcast_;
     dialog_.CmbAnt.text = antennaNumber_;
+    const auto& items = dialog_.CmbAnt.items;
+    const auto at = std::find(items.begin(), items.end(), antennaNumber_);
+    dialog_.CmbAnt.listIndex = at == items.end() ? -1 : static_cast<int>(at - items.begin());
     dialog_.txtName.text = name_;
     for (std::size_t band = 0; band < kLoggerBandCount; ++band)
         dialog_.ChkBand[band].value = bands_[band];

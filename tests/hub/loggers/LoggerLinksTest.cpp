@@ -163,6 +163,7 @@ TEST_F(LoggerLinksTest, DxlogOptionsAreKeptAndANewPortListensEvenWhenOff) {
     EXPECT_TRUE(d.form.visible);
     EXPECT_EQ(d.txtDXLogPort.text, "12040");
     EXPECT_EQ(d.CmbAnt.items.size(), 8u);
+    EXPECT_EQ(d.CmbAnt.listIndex, 0);
     d.txtName.text = "Stack";
     d.CmbAnt.text = "3";
     d.txtDXLogPort.text = "12041";
