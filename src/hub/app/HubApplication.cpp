@@ -46,6 +46,7 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
             trace_, platform_.dialogs),
       dxlog_(settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, platform_.network,
              trace_, platform_.dialogs),
+      autoFocus_(ini_, antennaWindow_, ipDialog_, platform_.processes, platform_.dialogs),
       directoryFile_(HubPaths{options_.home}.directoryFile()),
       remote_(state_, directoryFile_, mainWindow_, rotorSetup_, antennaWindow_, display_, timers_,
               pointing_, link_, platform_.network, platform_.loop, platform_.dialogs,
@@ -106,7 +107,9 @@ void HubApplication::wireHandlers() {
     // The dialog's Save stores the rotctl door's frame first: a port that is
     // no port keeps the dialog open with nothing stored.
     ipDialog_.cmdSave.onClick = [this] {
-        if (rotctl_.saveDialog()) server_.saveDialog();
+        if (!rotctl_.saveDialog()) return;
+        server_.saveDialog();
+        autoFocus_.showMenu();
     };
     server_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
     server_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
@@ -115,6 +118,7 @@ void HubApplication::wireHandlers() {
         if (state_.model == RotatorModel::RemoteTcp) remote_.showState();
     });
     link_.setRemoteTransport(&remote_);
+    pointing_.hooks.giveFocusBack = [this] { autoFocus_.activateLogger(); };
     remote_.hooks.refreshLayout = [this] { controllerPorts_.applyModel(); };
     remote_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
     remote_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
@@ -250,6 +254,8 @@ void HubApplication::loadMainSettings() {
     rotctl_.load();
     n1mm_.loadSettings();
     dxlog_.loadSettings();
+    autoFocus_.loadSettings();
+    autoFocus_.showMenu();
 }
 
 void HubApplication::loadRemoteSites() {

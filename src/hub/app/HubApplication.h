@@ -21,6 +21,7 @@
 #include "hub/forms/IpSetupDialog.h"
 #include "hub/forms/MainWindow.h"
 #include "hub/forms/RotorSetup.h"
+#include "hub/loggers/AutoFocus.h"
 #include "hub/loggers/DxlogLink.h"
 #include "hub/loggers/N1mmLink.h"
 #include "hub/network/RemoteClient.h"
@@ -108,6 +109,7 @@ class HubApplication {
     RotctlServer& rotctlServer() { return rotctl_; }
     N1mmLink& n1mm() { return n1mm_; }
     DxlogLink& dxlog() { return dxlog_; }
+    AutoFocus& autoFocus() { return autoFocus_; }
     RemoteSiteDialog& remoteSiteDialog() { return remoteDialog_; }
     RemoteClient& remoteClient() { return remote_; }
     const PortDirectory& portDirectory() const { return portDirectory_; }
@@ -185,6 +187,7 @@ class HubApplication {
     RotctlServer rotctl_;
     N1mmLink n1mm_;
     DxlogLink dxlog_;
+    AutoFocus autoFocus_;
     SettingsFile directoryFile_;
     RemoteSiteDialog remoteDialog_;
     RemoteClient remote_;

@@ -66,6 +66,7 @@ void PointingControl::wireEntryPoints() {
     antenna_.AG_Az.onMouseButton = [this](int button) {
         if (button != 2) return;
         stopAzimuth();
+        fireEvent(hooks.giveFocusBack);
     };
     antenna_.AG_EL.onMouseButton = [this](int button) {
         if (button == 2) stopElevation();
@@ -127,6 +128,7 @@ void PointingControl::goAzimuth() {
             timers_.tmrPersist->start();
         }
     }
+    fireEvent(hooks.giveFocusBack);
 }
 
 void PointingControl::goElevation() {

@@ -34,6 +34,12 @@ class PointingControl {
     // The connected remote site's offset (model 4).
     void setRemoteOffset(int offset) { remoteOffset_ = offset; }
 
+    struct Hooks {
+        // The last step of every azimuth pointing, and of a stop from the
+        // dial: the contest logger gets the keyboard back.
+        std::function<void()> giveFocusBack;
+    } hooks;
+
   private:
     void wireEntryPoints();
     void checkPersist();

@@ -22,8 +22,21 @@ class FakeProcesses : public Processes {
         return startSucceeds;
     }
 
+    std::vector<RunningProgram> runningPrograms() const override { return programs; }
+    bool activateWindow(const std::string& titleStart, int pid) override {
+        activations.push_back({titleStart, pid});
+        return true;
+    }
+
     bool startSucceeds = true;
     std::vector<Started> started;
+    std::vector<RunningProgram> programs;
+    struct Activation {
+        std::string titleStart;
+        int pid;
+        friend bool operator==(const Activation&, const Activation&) = default;
+    };
+    std::vector<Activation> activations;
 };
 
 }  // namespace kolt

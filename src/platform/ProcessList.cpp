@@ -1,0 +1,36 @@
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "platform/Processes.h"
+
+namespace kolt {
+
+std::vector<RunningProgram> readProcessList(const std::filesystem::path& procFolder) {
+    std::vector<RunningProgram> programs;
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(procFolder, ec)) {
+        const std::string name = entry.path().filename().string();
+        if (name.empty() ||
+            !std::all_of(name.begin(), name.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        // The first word of the command line: what the program was started
+        // as, the .exe's Windows path for a program under Wine.
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        std::string first;
+        std::getline(in, first, '\0');
+        if (first.empty()) continue;
+        RunningProgram p;
+        p.pid = std::stoi(name.substr(0, 9));
+        p.path = first;
+        const auto slash = first.find_last_of("/\\");
+        p.baseName = slash == std::string::npos ? first : first.substr(slash + 1);
+        programs.push_back(std::move(p));
+    }
+    std::sort(programs.begin(), programs.end(),
+              [](const RunningProgram& a, const RunningProgram& b) { return a.pid < b.pid; });
+    return programs;
+}
+
+}  // namespace kolt
