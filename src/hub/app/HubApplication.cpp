@@ -50,7 +50,9 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
       directoryFile_(HubPaths{options_.home}.directoryFile()),
       remote_(state_, directoryFile_, mainWindow_, rotorSetup_, antennaWindow_, display_, timers_,
               pointing_, link_, platform_.network, platform_.loop, platform_.dialogs,
-              remoteDialog_) {
+              remoteDialog_),
+      winTest_(state_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, platform_.network,
+               platform_.loop, trace_, platform_.dialogs) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
     // The hub ends at once, with no destructor: a port closed here takes its
@@ -119,6 +121,22 @@ void HubApplication::wireHandlers() {
     });
     link_.setRemoteTransport(&remote_);
     pointing_.hooks.giveFocusBack = [this] { autoFocus_.activateLogger(); };
+    n1mm_.hooks.closed = [this] { remote_.forgetLastRemote(); };
+    WinTestLink::Hooks& wt = winTest_.hooks;
+    wt.lastRemoteIndex = [this] { return remote_.lastRemoteIndex(); };
+    wt.forgetLastRemote = [this] { remote_.forgetLastRemote(); };
+    wt.remoteState = [this] { return remote_.state(); };
+    wt.selectRemote = [this](int index) { remote_.selectSite(index); };
+    wt.disconnectRemote = [this] { remote_.disconnect(); };
+    wt.connectRemote = [this] { remote_.connectRemote(); };
+    wt.remoteName = [this](int index) { return remote_.siteName(index); };
+    wt.switched = [this] {
+        autoFocus_.showMenu();
+        windowControl_.winTestLinkOn = winTest_.enabled();
+        windowControl_.setDialCaption();
+    };
+    wt.beforeDialog = [this] { windowControl_.dropOnTop(); };
+    wt.afterDialog = [this] { windowControl_.restoreOnTop(); };
     remote_.hooks.refreshLayout = [this] { controllerPorts_.applyModel(); };
     remote_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
     remote_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
@@ -343,11 +361,13 @@ void HubApplication::letEventsRun() {
 }
 
 void HubApplication::openWinTestLink() {
-    // The WinTest link is not enabled: its menu items stay hidden.
+    // Hidden until the link is switched on, which its settings may do now.
     for (MenuItem* m : {&antennaWindow_.mnuFocusWinTest, &antennaWindow_.mnuWinTestMessages,
-                        &antennaWindow_.mnuWinTestSeparator}) {
+                        &antennaWindow_.mnuWinTestSeparator, &antennaWindow_.mnuWinTestSetup}) {
         m->visible = false;
     }
+    winTest_.loadSettings();
+    autoFocus_.showMenu();
 }
 
 void HubApplication::layOutAntennaWindow() {

@@ -24,6 +24,7 @@
 #include "hub/loggers/AutoFocus.h"
 #include "hub/loggers/DxlogLink.h"
 #include "hub/loggers/N1mmLink.h"
+#include "hub/loggers/WinTestLink.h"
 #include "hub/network/RemoteClient.h"
 #include "hub/network/RemoteSiteDialog.h"
 #include "hub/network/RotctlServer.h"
@@ -110,6 +111,7 @@ class HubApplication {
     N1mmLink& n1mm() { return n1mm_; }
     DxlogLink& dxlog() { return dxlog_; }
     AutoFocus& autoFocus() { return autoFocus_; }
+    WinTestLink& winTest() { return winTest_; }
     RemoteSiteDialog& remoteSiteDialog() { return remoteDialog_; }
     RemoteClient& remoteClient() { return remote_; }
     const PortDirectory& portDirectory() const { return portDirectory_; }
@@ -191,6 +193,7 @@ class HubApplication {
     SettingsFile directoryFile_;
     RemoteSiteDialog remoteDialog_;
     RemoteClient remote_;
+    WinTestLink winTest_;
     bool firstStart_ = false;
     std::vector<std::string> stepsRun_;
 };

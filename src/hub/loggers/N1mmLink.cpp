@@ -62,6 +62,7 @@ void N1mmLink::listen() {
 
 void N1mmLink::close() {
     listener_.close();
+    fireEvent(hooks.closed);
 }
 
 void N1mmLink::loadSettings() {

@@ -46,6 +46,11 @@ class N1mmLink {
 
     N1mmDialog& dialog() { return dialog_; }
 
+    struct Hooks {
+        // The listener closed: the band/remote matrix connects afresh.
+        std::function<void()> closed;
+    } hooks;
+
     // One datagram, as the socket delivers it.
     void datagram(const std::string& text);
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <algorithm>
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,7 +57,20 @@ class RemoteClient : public RemoteTransport {
 
     RemoteDirectory& directory() { return directory_; }
     SocketState state() const { return WinsockClient_->state(); }
+    // The directory index of the last connection started from a closed
+    // socket; -1 for none, so that the band/remote matrix connects afresh.
     int lastRemoteIndex() const { return lastRemoteIndex_; }
+    void forgetLastRemote() { lastRemoteIndex_ = -1; }
+    // The site the next connection goes to, by its directory index.
+    void selectSite(int index) {
+        directory_.active =
+            static_cast<std::int16_t>(std::clamp(index, 0, RemoteDirectory::kStored));
+    }
+    const std::string& siteName(int index) const {
+        return directory_
+            .sites[static_cast<std::size_t>(std::clamp(index, 0, RemoteDirectory::kStored))]
+            .name;
+    }
     const std::string& remoteName() const { return target_.name; }
 
     struct Captions {
@@ -103,7 +118,7 @@ class RemoteClient : public RemoteTransport {
     RemoteDirectory directory_;
     RemoteTarget target_;
     std::string remotePassword_;
-    int lastRemoteIndex_ = 0;
+    int lastRemoteIndex_ = -1;
     // What the station sent that makes no whole line yet.
     std::string rx_;
 };

@@ -1,0 +1,154 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "hub/controller/PointingControl.h"
+#include "hub/core/RotatorState.h"
+#include "hub/core/SettingsFile.h"
+#include "hub/core/TraceLog.h"
+#include "hub/forms/AntennaWindow.h"
+#include "hub/forms/IpSetupDialog.h"
+#include "hub/forms/MainWindow.h"
+#include "hub/loggers/WinTestForms.h"
+#include "platform/Dialogs.h"
+#include "platform/EventLoop.h"
+#include "platform/Network.h"
+#include "platform/WtCom.h"
+
+namespace kolt {
+
+// The hub on the WinTest network as a rotator: it announces where its band
+// antennas point, carries out the SETAZIMUTH commands addressed to them, to
+// its rotator, its stack or "AUTO" for a band, and follows its own
+// station's band to choose the remote site (the band/remote matrix).
+class WinTestLink {
+  public:
+    // WinTest's band numbers of the band antennas, 10 m to 160 m.
+    static constexpr std::array<int, kLoggerBandCount> kBandNumbers = {9, 7, 5, 3, 2, 1};
+
+    struct BandAntenna {
+        bool enabled = false;
+        std::string name;
+        std::int16_t offset = 0;
+        bool bidirectional = false;  // stored only
+    };
+
+    WinTestLink(RotatorState& state, SettingsFile& ini, MainWindow& mainWindow,
+                AntennaWindow& antennaWindow, IpSetupDialog& ipDialog, PointingControl& pointing,
+                Network& network, EventLoop& loop, TraceLog& trace, Dialogs& dialogs);
+    ~WinTestLink();
+    WinTestLink(const WinTestLink&) = delete;
+    WinTestLink& operator=(const WinTestLink&) = delete;
+
+    void loadSettings();
+    void saveSettings();
+    void fillDialog();
+
+    // UDP_WT_Listen and UDP_WT_Close.
+    void openNetwork();
+    void closeNetwork();
+    // One line as WtCom delivers it.
+    void handleLine(const std::string& line);
+    // One announcement cycle (TmrWT).
+    void announce();
+    // The band/remote matrix: the station's own WinTest is on this band.
+    void bandChange(int bandNumber);
+
+    bool enabled() const { return enabled_; }
+    bool networkOpen() const { return wt_.isOpen(); }
+    std::uint32_t received() const { return received_; }
+    const BandAntenna& band(std::size_t i) const { return bands_[i]; }
+    // The remote site of a matrix column, or -1.
+    int site(std::size_t column) const { return sites_[column]; }
+
+    WinTestDialog& dialog() { return dialog_; }
+    WinTestAntennaDialog& antennaDialog() { return antennaDialog_; }
+    WinTestMonitor& monitor() { return monitor_; }
+
+    // What the matrix needs of the remote client, and what the link tells
+    // the modules beside it.
+    struct Hooks {
+        std::function<int()> lastRemoteIndex;
+        std::function<void()> forgetLastRemote;
+        std::function<SocketState()> remoteState;
+        std::function<void(int index)> selectRemote;
+        std::function<void()> disconnectRemote;
+        std::function<void()> connectRemote;
+        std::function<std::string(int index)> remoteName;
+        // The link is switched: the menus and the dial's caption follow.
+        std::function<void()> switched;
+        std::function<void()> beforeDialog;
+        std::function<void()> afterDialog;
+    } hooks;
+
+  private:
+    void wire();
+    void boxClicked(CheckBox& box, CheckBox& other);
+    void enable();
+    void disable();
+    void closeAndForget();
+    void loadMonitor();
+    void watchdogTick();
+    void monitorAppend(const std::string& text);
+    void winTestChannel(const std::string& text);
+    void pointTo(int azimuth);
+    void commandAuto(int band, int azimuth, const std::string& station);
+    void commandByName(const std::string& kind, const std::string& name, int azimuth,
+                       const std::string& station);
+    void connectToRemote(int index);
+    void openDialog();
+    bool validate();
+    void saveDialog();
+    void cancelDialog();
+    void closeDialog();
+    void matrixToDialog();
+    void checkMatrix();
+    void openAntennaDialog(std::size_t band);
+    void antennaOk();
+
+    RotatorState& state_;
+    SettingsFile& ini_;
+    MainWindow& main_;
+    AntennaWindow& antenna_;
+    IpSetupDialog& ip_;
+    PointingControl& pointing_;
+    EventLoop& loop_;
+    TraceLog& trace_;
+    Dialogs& dialogs_;
+    WtCom wt_;
+    std::unique_ptr<Timer> tmrWT_;
+    std::unique_ptr<Timer> watchdog_;
+    WinTestDialog dialog_;
+    WinTestAntennaDialog antennaDialog_;
+    WinTestMonitor monitor_;
+
+    std::string station_ = "STN1";
+    int intervalSeconds_ = 2;
+    std::string broadcast_ = "192.168.255.255";
+    std::string listenAddress_ = "127.0.0.1";
+    std::string port_ = "9871";
+    bool repeater_ = false;
+    bool trace_stored_ = false;
+    bool serverCommands_ = false;
+    std::array<BandAntenna, kLoggerBandCount> bands_{};
+    std::string stack_;
+    bool autoBandChange_ = false;
+    std::array<int, kMatrixColumns> sites_{-1, -1, -1, -1, -1};
+    bool enabled_ = false;
+    bool monitorLoaded_ = false;
+    bool fromIpDialog_ = false;
+    std::uint32_t received_ = 0;
+    std::uint32_t watchdogSeen_ = 0;
+    int watchdogTicks_ = 0;
+};
+
+// One step of a whole turn each way: 360 and more less a turn, then below 0
+// plus a turn.
+int wrapAzimuth(int azimuth);
+
+}  // namespace kolt

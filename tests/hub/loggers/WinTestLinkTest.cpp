@@ -1,0 +1,326 @@
+// The hub on the WinTest network, on the in-memory network and the virtual
+// clock: its announcements, the SETAZIMUTH commands, the monitor's
+// watchdog, the dialog's rules and the band/remote matrix.
+
+#include "hub/loggers/WinTestLink.h"
+
+#include <gtest/gtest.h>
+
+#include "support/HubOnFakes.h"
+
+namespace kolt {
+namespace {
+
+class WinTestLinkTest : public ::testing::Test, public test::HubOnFakes {
+  protected:
+    // A hub on a single azimuth unit at port 5, on the WinTest network with
+    // the 10 m and 20 m antennas, the 20 m one turned 30 degrees.
+    void start(const char* model = "1", const char* offset20 = "30") {
+        setting("Graphic", "Active", "0");
+        setting("Prosistel", "Model", model);
+        setting("WT", "Enabled WT feature", "1");
+        setting("WT", "Rotor Server Commands", "1");
+        setting("WT", "Rotor Band 10m", "1");
+        setting("WT", "Rotor Band 20m", "1");
+        setting("WT", "Rotor 20m Offset", offset20);
+        setting("WT", "Trace2", "1");
+        reset();
+        hub->start();
+        openAzimuth(5);
+        timers().TmrAz->stop();
+        taken(5);
+    }
+    WinTestLink& wt() { return hub->winTest(); }
+    // A packet from another WinTest station, and what the unit got from it.
+    std::string hear(const std::string& line) {
+        net.deliverDatagram(9871, wtcom::frame(line));
+        loop.processEvents();
+        return taken(5);
+    }
+    std::vector<std::string> announcements() {
+        std::vector<std::string> lines;
+        for (const auto& d : net.sentDatagrams) {
+            if (const auto line = wtcom::lineOf(d.data)) lines.push_back(*line);
+        }
+        net.sentDatagrams.clear();
+        return lines;
+    }
+};
+
+TEST_F(WinTestLinkTest, TheEnabledAntennasAreAnnouncedEveryInterval) {
+    start();
+    ASSERT_TRUE(wt().networkOpen());
+    EXPECT_EQ(setting("WT", "Timer interval"), "2");
+    EXPECT_TRUE(antenna().mnuWinTestSetup.visible);
+    activeAntennaRecord(state()).rotorAzimuth = 5;
+    net.sentDatagrams.clear();
+    loop.advance(2000);
+    EXPECT_EQ(announcements(), (std::vector<std::string>{
+                                   R"(READAZIMUTH: "ROTATOR" "" "" "KOLT-USB" "10m" 9 005 005)",
+                                   R"(READAZIMUTH: "ROTATOR" "" "" "KOLT-USB" "20m" 5 035 005)"}));
+    EXPECT_EQ(net.sentDatagrams.size(), 0u);
+    loop.advance(2000);
+    EXPECT_EQ(announcements().size(), 2u);
+    // To the broadcast address and port of the settings.
+    loop.advance(2000);
+    ASSERT_FALSE(net.sentDatagrams.empty());
+    EXPECT_EQ(net.sentDatagrams[0].host, "192.168.255.255");
+    EXPECT_EQ(net.sentDatagrams[0].port, 9871);
+}
+
+TEST_F(WinTestLinkTest, SetAzimuthCommands) {
+    start();
+    const struct {
+        const char* line;
+        std::string unit;
+    } cases[] = {
+        // AUTO for band 5 (20 m): the antenna's offset taken off.
+        {R"(SETAZIMUTH: "STN2" "" "AUTO" 5 100)", test::stx("AG70")},
+        {R"(SETAZIMUTH: "STN2" "" "AUTO" 9 200)", test::stx("AG200")},
+        // 15 m is not enabled; band 4 is no band.
+        {R"(SETAZIMUTH: "STN2" "" "AUTO" 7 100)", ""},
+        {R"(SETAZIMUTH: "STN2" "" "AUTO" 4 100)", ""},
+        // Out of range or no number: ignored; 360 is a bearing.
+        {R"(SETAZIMUTH: "STN2" "" "AUTO" 9 361)", ""},
+        {R"(SETAZIMUTH: "STN2" "" "AUTO" 9 -1)", ""},
+        {R"(SETAZIMUTH: "STN2" "" "AUTO" 9 north)", ""},
+        {R"(SETAZIMUTH: "STN2" "" "AUTO" 9 360)", test::stx("AG0")},
+        // By name: an antenna (enabled or not), the rotator, the stack.
+        {R"(SETAZIMUTH: "STN2" "" "ANTENNA" "15m" 120)", test::stx("AG120")},
+        {R"(SETAZIMUTH: "STN2" "" "ROTATOR" "KOLT-USB" 130)", test::stx("AG130")},
+        {R"(SETAZIMUTH: "STN2" "" "ROTATOR" "kolt-usb" 140)", ""},
+        {R"(SETAZIMUTH: "STN2" "" "GROUP" "" 150)", test::stx("AG150")},
+        {R"(STATUS: "STN2" "" 0 5)", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(hear(c.line), c.unit) << c.line;
+    EXPECT_EQ(wt().received(), std::size(cases));
+    EXPECT_EQ(wt().monitor().form.caption,
+              "WtCommunicator Module. RX Msgs: " + std::to_string(std::size(cases)));
+    // The monitor shows the rotor commands only, while its filter is on.
+    EXPECT_NE(wt().monitor().txtData.text().find("SETAZIMUTH:"), std::string::npos);
+    EXPECT_EQ(wt().monitor().txtData.text().find("STATUS:"), std::string::npos);
+    EXPECT_NE(traceFile().find("WT > Command from STN2 - Band:5 Preset:100"), std::string::npos);
+    EXPECT_NE(main().txtRX.text().find("UDP RX WT - Band:5 Preset:100, from Station: STN2"),
+              std::string::npos);
+    // A packet whose checksum is wrong is no message.
+    net.deliverDatagram(9871, std::string(R"(SETAZIMUTH: "STN2" "" "AUTO" 9 10)") + "\x01");
+    loop.processEvents();
+    EXPECT_EQ(taken(5), "");
+}
+
+TEST_F(WinTestLinkTest, OffsetsWrapOnceAndTheRemoteModelTakesOnlyAuto) {
+    start("4", "-300");
+    // The remote model: 100 + 300 = 400 wraps to 40; names are not its.
+    main().txtPreAz.text.clear();
+    hear(R"(SETAZIMUTH: "STN2" "" "AUTO" 5 100)");
+    EXPECT_EQ(main().txtPreAz.text, "40");
+    hear(R"(SETAZIMUTH: "STN2" "" "ANTENNA" "10m" 222)");
+    EXPECT_EQ(main().txtPreAz.text, "40");
+    EXPECT_EQ(wrapAzimuth(720), 360);
+    EXPECT_EQ(wrapAzimuth(-30), 330);
+}
+
+// Eleven minutes without a message: the network is closed and opened again.
+TEST_F(WinTestLinkTest, TheWatchdogReopensASilentNetwork) {
+    start();
+    const auto count = [&](const std::string& what) {
+        const std::string log = traceFile();
+        std::size_t n = 0;
+        for (auto at = log.find(what); at != std::string::npos; at = log.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    loop.advance(10 * 60000);
+    EXPECT_EQ(count("Forced to Open WT Network"), 0u);
+    loop.advance(60000);
+    EXPECT_EQ(count("WT > Close WT Network by inactivity event"), 1u);
+    EXPECT_EQ(count("Forced to Open WT Network"), 1u);
+    EXPECT_TRUE(wt().networkOpen());
+    // Traffic keeps it open.
+    for (int minute = 0; minute < 11; ++minute) {
+        hear(R"(STATUS: "STN2" "" 0 5)");
+        loop.advance(60000);
+    }
+    EXPECT_EQ(count("Forced to Open WT Network"), 1u);
+    // Without the check box, no watchdog.
+    wt().monitor().ChkAutoOpen.click();
+    EXPECT_EQ(setting("WT", "Traffic Monitor"), "0");
+    loop.advance(30 * 60000);
+    EXPECT_EQ(count("Forced to Open WT Network"), 1u);
+}
+
+TEST_F(WinTestLinkTest, TheDialogRefusesWhatTheNetworkCannotTake) {
+    start();
+    WinTestDialog& d = wt().dialog();
+    antenna().mnuWinTestSetup.click();
+    ASSERT_TRUE(d.form.visible);
+    EXPECT_EQ(d.form.caption, "WinTest Options");
+    EXPECT_EQ(d.txtStation.text, "STN1");
+    EXPECT_EQ(d.txtAntennaName[2].text, "20m");
+    // A name used twice, even by an unticked band, blocks Save.
+    d.txtAntennaName[0].text = "Yagi";
+    d.txtAntennaName[3].text = "Yagi";
+    d.cmdSave.click();
+    EXPECT_TRUE(d.form.visible);
+    EXPECT_EQ(dialogs.messages.back().text, "The antenna name must be unique in a WT network!");
+    d.txtAntennaName[3].text = "40m";
+    d.txtRotorName.text = "";
+    d.cmdSave.click();
+    EXPECT_EQ(dialogs.messages.back().text, "The Rotator name can not be blank!");
+    d.txtRotorName.text = "Tower";
+    for (CheckBox& b : d.ChkBand)
+        b.value = false;
+    d.cmdSave.click();
+    EXPECT_EQ(dialogs.messages.back().text,
+              "You must have al least, one antenna enabled!\r\n10m Antenna has been enabled");
+    EXPECT_TRUE(d.ChkBand[0].value);
+    // Only the stack's name: the network stays as it is.
+    const auto opens = [&] {
+        const std::string log = traceFile();
+        std::size_t n = 0;
+        for (auto at = log.find("WT > Open WT Network"); at != std::string::npos;
+             at = log.find("WT > Open WT Network", at + 1))
+            ++n;
+        return n;
+    };
+    const std::size_t before = opens();
+    d.txtStackName.text = "Stack A";
+    d.cmdSave.click();
+    EXPECT_FALSE(d.form.visible);
+    EXPECT_EQ(opens(), before);
+    EXPECT_EQ(setting("WT", "Stack Name"), "Stack A");
+    EXPECT_EQ(setting("Antenna Setup", "Rotor Name"), "Tower");
+    EXPECT_EQ(setting("WT", "Rotor Name 10m"), "Yagi");
+    // A new port opens it again.
+    antenna().mnuWinTestSetup.click();
+    d.txtWTPort.text = "9872";
+    d.cmdSave.click();
+    EXPECT_EQ(opens(), before + 1);
+    EXPECT_EQ(setting("WT", "Broadcast Port"), "9872");
+    // The antenna options reach the file with the dialog's Save.
+    antenna().mnuWinTestSetup.click();
+    d.Command1[1].click();
+    WinTestAntennaDialog& a = wt().antennaDialog();
+    ASSERT_TRUE(a.form.visible);
+    EXPECT_EQ(a.form.caption, "Antenna Options");
+    a.txtOffset.text = "1x";
+    a.cmdOK.click();
+    EXPECT_TRUE(a.form.visible);
+    a.txtOffset.text = "-15";
+    a.cmdOK.click();
+    EXPECT_FALSE(a.form.visible);
+    EXPECT_EQ(setting("WT", "Rotor 15m Offset"), "0");
+    d.cmdSave.click();
+    EXPECT_EQ(setting("WT", "Rotor 15m Offset"), "-15");
+    // In Spanish when the language is the second one.
+    setting("General", "language", "2");
+    antenna().mnuWinTestSetup.click();
+    EXPECT_EQ(d.form.caption, "Opciones WinTest");
+    EXPECT_EQ(d.Label9.caption, "Nombre Rotor:");
+    d.cmdCancel.click();
+}
+
+TEST_F(WinTestLinkTest, SwitchedByEitherBoxAndAFailedOpenSwitchesItOff) {
+    net.udpPortsTaken = {9871};
+    start();
+    EXPECT_FALSE(wt().networkOpen());
+    EXPECT_FALSE(wt().enabled());
+    EXPECT_EQ(setting("WT", "Enabled WT feature"), "0");
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text,
+              "Error on Open WT Network\r\n\r\nError Description: Address in use, UDP port 9871");
+    net.udpPortsTaken.clear();
+    hub->ipSetupDialog().chkWT.click();  // off
+    main().chkWT.click();                // and on from the settings window
+    EXPECT_TRUE(wt().networkOpen());
+    EXPECT_TRUE(hub->ipSetupDialog().chkWT.value);
+    EXPECT_EQ(setting("WT", "Enabled WT feature"), "1");
+    EXPECT_TRUE(antenna().mnuFocusWinTest.visible);
+    main().chkWT.click();
+    EXPECT_FALSE(wt().networkOpen());
+    EXPECT_FALSE(antenna().mnuWinTestMessages.visible);
+}
+
+// The band/remote matrix, against a remote client that records its calls.
+class BandMatrixTest : public WinTestLinkTest {
+  protected:
+    void SetUp() override {
+        setting("WT", "Auto Band change", "1");
+        setting("WT", "20m Antenna", " 1");
+        setting("WT", "40m Antenna", " 3");
+        start("4");
+        WinTestLink::Hooks& h = wt().hooks;
+        h.lastRemoteIndex = [this] { return last; };
+        h.forgetLastRemote = [this] { last = -1; };
+        h.remoteState = [this] { return socket; };
+        h.selectRemote = [this](int i) { calls.push_back("select " + std::to_string(i)); };
+        h.disconnectRemote = [this] {
+            calls.push_back("disconnect");
+            socket = SocketState::Closed;
+        };
+        h.connectRemote = [this] {
+            calls.push_back("connect");
+            socket = SocketState::Connected;
+        };
+    }
+    std::vector<std::string> status(int band, const char* station = "STN1") {
+        calls.clear();
+        hear(std::string("STATUS: \"") + station + "\" \"\" 0 " + std::to_string(band));
+        return calls;
+    }
+    int last = -1;
+    SocketState socket = SocketState::Closed;
+    std::vector<std::string> calls;
+};
+
+TEST_F(BandMatrixTest, TheStationsBandChoosesTheRemoteSite) {
+    using V = std::vector<std::string>;
+    // Connected to Remote-2 (index 1) for 20 m: a STATUS for 40 m goes to Remote-4.
+    last = 1;
+    socket = SocketState::Connected;
+    EXPECT_EQ(status(3), (V{"select 3", "disconnect", "connect"}));
+    EXPECT_NE(traceFile().find("WT > Command - Band change to remote 40m: 3"), std::string::npos);
+    // The link is up for the band's site: nothing; once it drops, reconnected.
+    last = 1;
+    socket = SocketState::Connected;
+    EXPECT_EQ(status(5), V{});
+    socket = SocketState::Closed;
+    EXPECT_EQ(status(5), (V{"select 1", "connect"}));
+    // No site for 15 m: the link stays, but the next 20 m connects afresh.
+    EXPECT_EQ(status(7), V{});
+    EXPECT_EQ(last, -1);
+    EXPECT_EQ(status(5), (V{"select 1", "disconnect", "connect"}));
+    // Another station's band is not ours; 160 m has no column.
+    last = -1;
+    EXPECT_EQ(status(3, "STN2"), V{});
+    EXPECT_EQ(status(1), V{});
+}
+
+TEST_F(BandMatrixTest, TheMatrixInTheDialog) {
+    antenna().mnuWinTestSetup.click();
+    WinTestDialog& d = wt().dialog();
+    EXPECT_TRUE(d.FrameBandas.visible);
+    EXPECT_TRUE(d.CheckWT.value);
+    EXPECT_TRUE(d.ChkB[2][1].value);
+    EXPECT_TRUE(d.ChkB[3][3].value);
+    EXPECT_TRUE(d.ChkB[0][0].enabled);
+    // A column holds one tick.
+    d.ChkB[0][0].click();
+    d.ChkB[0][2].click();
+    EXPECT_FALSE(d.ChkB[0][0].value);
+    d.CheckWT.click();
+    EXPECT_FALSE(d.ChkB[0][0].enabled);
+    d.CheckWT.click();
+    d.cmdSave.click();
+    EXPECT_EQ(setting("WT", "10m Antenna"), "2");
+    EXPECT_EQ(setting("WT", "15m Antenna"), "-1");
+    EXPECT_EQ(wt().site(0), 2);
+    // Closing the N1MM listener makes the remote client connect afresh.
+    hub->remoteClient().connectRemote();
+    hub->n1mm().close();
+    EXPECT_EQ(hub->remoteClient().lastRemoteIndex(), -1);
+}
+
+}  // namespace
+}  // namespace kolt
