@@ -1,5 +1,9 @@
 #include "hub/views/DialogViews.h"
 
+#include <QFontDatabase>
+
+#include <QPlainTextEdit>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -299,6 +303,99 @@ DxlogOptionsView::DxlogOptionsView(DxlogDialog& m) : FormDialog(m.form) {
     outer->addLayout(buttonRow(binder_, {&m.cmdHelp, &m.cmdSave, &m.cmdCancel}));
     sync();
     setFixedSize(sizeHint());
+}
+
+WinTestOptionsView::WinTestOptionsView(WinTestDialog& m) : FormDialog(m.form) {
+    setWindowModality(Qt::ApplicationModal);
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* parameters = binder_.newFrame(m.Frame1);
+    auto* top = new QGridLayout(parameters);
+    top->addWidget(binder_.newLabel(m.Label1), 0, 0);
+    top->addWidget(fitted(binder_.newText(m.txtStation), 18), 0, 1);
+    top->addWidget(binder_.newLabel(m.Label7), 0, 2);
+    top->addWidget(narrow(binder_.newText(m.txtWTPort)), 0, 3);
+    top->addWidget(binder_.newLabel(m.Label14), 1, 0);
+    top->addWidget(fitted(binder_.newText(m.txtBroadcast), 18), 1, 1);
+    top->addWidget(binder_.newCheck(m.chkRpt), 1, 2, 1, 2);
+    QGroupBox* server = binder_.newFrame(m.Frame2);
+    auto* bands = new QGridLayout(server);
+    bands->addWidget(binder_.newCheck(m.ChkWTServer), 0, 0, 1, 4);
+    bands->addWidget(binder_.newLabel(m.Label9), 1, 0);
+    bands->addWidget(binder_.newText(m.txtRotorName), 1, 1);
+    bands->addWidget(binder_.newLabel(m.Label10), 1, 2);
+    bands->addWidget(binder_.newText(m.txtStackName), 1, 3);
+    for (std::size_t i = 0; i < kLoggerBandCount; ++i) {
+        const int row = 2 + static_cast<int>(i % 3);
+        const int column = static_cast<int>(i / 3) * 2;
+        auto* line = new QHBoxLayout;
+        line->addWidget(binder_.newCheck(m.ChkBand[i]));
+        line->addWidget(binder_.newText(m.txtAntennaName[i]));
+        QPushButton* plus = binder_.newButton(m.Command1[i]);
+        plus->setFixedWidth(plus->fontMetrics().horizontalAdvance("++++"));
+        line->addWidget(plus);
+        bands->addLayout(line, row, column, 1, 2);
+    }
+    top->addWidget(server, 2, 0, 1, 4);
+    outer->addWidget(parameters);
+    outer->addWidget(binder_.newCheck(m.CheckWT));
+    outer->addWidget(binder_.newLabel(m.Label8));
+    QGroupBox* matrix = binder_.newFrame(m.FrameBandas);
+    auto* grid = new QGridLayout(matrix);
+    grid->addWidget(binder_.newLabel(m.LblInfo), 0, 0, 1, 7);
+    for (std::size_t c = 0; c < kMatrixColumns; ++c)
+        grid->addWidget(binder_.newLabel(m.lblBand[c]), 1, 2 + static_cast<int>(c));
+    for (std::size_t r = 0; r < kMatrixRows; ++r) {
+        const int row = 2 + static_cast<int>(r);
+        grid->addWidget(binder_.newLabel(m.lblRemoto[r]), row, 0);
+        QLabel* site = binder_.newLabel(m.lbR[r]);
+        QFont bold = site->font();
+        bold.setBold(true);
+        site->setFont(bold);
+        grid->addWidget(site, row, 1);
+        for (std::size_t c = 0; c < kMatrixColumns; ++c)
+            grid->addWidget(binder_.newCheck(m.ChkB[c][r]), row, 2 + static_cast<int>(c));
+    }
+    outer->addWidget(matrix);
+    outer->addLayout(helpSaveCancelRow(binder_, m.lblHelp, m.cmdHelp, m.cmdSave, m.cmdCancel));
+    sync();
+}
+
+WinTestAntennaView::WinTestAntennaView(WinTestAntennaDialog& m) : FormDialog(m.form) {
+    setWindowModality(Qt::ApplicationModal);
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* frame = binder_.newFrame(m.Frame1);
+    auto* grid = new QGridLayout(frame);
+    grid->addWidget(binder_.newLabel(m.Label1), 0, 0);
+    grid->addWidget(narrow(binder_.newText(m.txtOffset)), 0, 1);
+    grid->addWidget(binder_.newCheck(m.chkBidirectional), 1, 0, 1, 2);
+    outer->addWidget(frame);
+    outer->addLayout(buttonRow(binder_, {&m.cmdDefault, &m.cmdCancel, &m.cmdOK}));
+    sync();
+    setFixedSize(sizeHint());
+}
+
+WinTestMonitorView::WinTestMonitorView(WinTestMonitor& m)
+    : FormDialog(m.form), model_(m), box_(new QPlainTextEdit) {
+    auto* outer = new QVBoxLayout(this);
+    auto* buttons = new QHBoxLayout;
+    for (Button* b : {&m.ButtonOpenNetwork, &m.ButtonCloseNetwork, &m.cmdClear})
+        buttons->addWidget(binder_.newButton(*b));
+    buttons->addWidget(binder_.newCheck(m.chkWtFilter));
+    buttons->addWidget(binder_.newCheck(m.ChkAutoOpen));
+    buttons->addStretch();
+    outer->addLayout(buttons);
+    box_->setReadOnly(true);
+    box_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    box_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    box_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    outer->addWidget(box_);
+    setMinimumSize(toPixels(WinTestMonitor::kMinWidth), toPixels(WinTestMonitor::kMinHeight));
+    sync();
+}
+
+void WinTestMonitorView::sync() {
+    FormDialog::sync();
+    mirror_.sync(model_.txtData, *box_);
 }
 
 RemoteSiteSetupView::RemoteSiteSetupView(RemoteSiteDialog& m) : FormDialog(m.form) {

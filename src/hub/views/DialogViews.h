@@ -8,12 +8,15 @@
 #include "hub/forms/IpSetupDialog.h"
 #include "hub/forms/RotorSetup.h"
 #include "hub/loggers/LoggerDialogs.h"
+#include "hub/loggers/WinTestForms.h"
 #include "hub/network/RemoteSiteDialog.h"
 #include "hub/ui/AntennaSelection.h"
 #include "hub/ui/Memories.h"
 #include "hub/views/FormBinder.h"
+#include "hub/views/ViewHelpers.h"
 
 class QLabel;
+class QPlainTextEdit;
 class QProgressBar;
 
 namespace kolt {
@@ -71,6 +74,28 @@ class N1mmOptionsView : public FormDialog {
 class DxlogOptionsView : public FormDialog {
   public:
     explicit DxlogOptionsView(DxlogDialog& model);
+};
+
+class WinTestOptionsView : public FormDialog {
+  public:
+    explicit WinTestOptionsView(WinTestDialog& model);
+};
+
+class WinTestAntennaView : public FormDialog {
+  public:
+    explicit WinTestAntennaView(WinTestAntennaDialog& model);
+};
+
+// "WtCommunicator Module": the WinTest traffic, its buttons and boxes.
+class WinTestMonitorView : public FormDialog {
+  public:
+    explicit WinTestMonitorView(WinTestMonitor& model);
+    void sync();
+
+  private:
+    WinTestMonitor& model_;
+    QPlainTextEdit* box_;
+    LogBoxMirror mirror_;
 };
 
 class RemoteSiteSetupView : public FormDialog {

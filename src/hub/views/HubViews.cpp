@@ -42,6 +42,9 @@ HubViews::HubViews(HubApplication& hub)
       ipSetup_(std::make_unique<IpSetupView>(hub.ipSetupDialog())),
       n1mm_(std::make_unique<N1mmOptionsView>(hub.n1mm().dialog())),
       dxlog_(std::make_unique<DxlogOptionsView>(hub.dxlog().dialog())),
+      winTest_(std::make_unique<WinTestOptionsView>(hub.winTest().dialog())),
+      winTestAntenna_(std::make_unique<WinTestAntennaView>(hub.winTest().antennaDialog())),
+      winTestMonitor_(std::make_unique<WinTestMonitorView>(hub.winTest().monitor())),
       remoteSites_(std::make_unique<RemoteSiteSetupView>(hub.remoteSiteDialog())),
       trace_(std::make_unique<TraceWindowView>(hub.trace().window())) {
     const QIcon icon = hubIcon();
@@ -79,6 +82,9 @@ void HubViews::sync() {
     ipSetup_->sync();
     n1mm_->sync();
     dxlog_->sync();
+    winTest_->sync();
+    winTestAntenna_->sync();
+    winTestMonitor_->sync();
     remoteSites_->sync();
     trace_->sync();
     syncTray();

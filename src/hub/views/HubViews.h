@@ -52,6 +52,9 @@ class HubViews {
     std::unique_ptr<IpSetupView> ipSetup_;
     std::unique_ptr<N1mmOptionsView> n1mm_;
     std::unique_ptr<DxlogOptionsView> dxlog_;
+    std::unique_ptr<WinTestOptionsView> winTest_;
+    std::unique_ptr<WinTestAntennaView> winTestAntenna_;
+    std::unique_ptr<WinTestMonitorView> winTestMonitor_;
     std::unique_ptr<RemoteSiteSetupView> remoteSites_;
     std::unique_ptr<TraceWindowView> trace_;
     std::unique_ptr<QSystemTrayIcon> tray_;
