@@ -14,6 +14,7 @@
 #include <string>
 
 #include "platform/ProfileFile.h"
+#include "platform/WtCom.h"
 #include "support/ChildProcess.h"
 #include "support/TempDir.h"
 
@@ -66,6 +67,15 @@ class LoggersTest : public ::testing::Test {
         ini.writeString("N1MM", "Rotor Band 80m", "1");
         ini.writeString("DXLog", "Enabled DXLog feature", "1");
         ini.writeString("DXLog", "UDP Port", std::to_string(dxlogPort));
+        // The WinTest network on loopback's broadcast address.
+        ini.writeString("WT", "Enabled WT feature", "1");
+        ini.writeString("WT", "Broadcast Address", "127.255.255.255");
+        ini.writeString("WT", "Broadcast Port", std::to_string(wtPort));
+        ini.writeString("WT", "Timer interval", "1");
+        ini.writeString("WT", "Rotor Server Commands", "1");
+        ini.writeString("WT", "Rotor Band 20m", "1");
+        ini.writeString("WT", "Rotor Name 20m", "Yagi");
+        ini.writeString("WT", "Rotor 20m Offset", "10");
         hub = std::make_unique<ChildProcess>(
             KOLTVCOM_PATH, std::vector<std::string>{"--headless", "--home", home.path().string()});
         ASSERT_TRUE(hub->waitForOutput("Stop it with Ctrl+C.")) << hub->output();
@@ -81,6 +91,7 @@ class LoggersTest : public ::testing::Test {
     test::TempDir home;
     std::uint16_t n1mmPort = freeUdpPort();
     std::uint16_t dxlogPort = freeUdpPort();
+    std::uint16_t wtPort = freeUdpPort();
     std::unique_ptr<ChildProcess> sim;
     std::unique_ptr<ChildProcess> hub;
 };
@@ -140,6 +151,49 @@ TEST_F(LoggersTest, DxlogTurnsAndStops) {
     from = sim->output().size();
     sendDatagram(dxlogPort, "<TOVRA><STOP></STOP></TOVRA>");
     EXPECT_TRUE(unitGets("A<CR><LF>", from)) << sim->output().substr(from);
+}
+
+// A WinTest station on the same network: it reads the hub's announcements
+// and points the hub's 20 m antenna.
+TEST_F(LoggersTest, AWinTestStationSeesAndCommandsTheHub) {
+    const int station = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    ::setsockopt(station, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    ::setsockopt(station, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(wtPort);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    ASSERT_EQ(::bind(station, reinterpret_cast<sockaddr*>(&a), sizeof a), 0)
+        << std::strerror(errno);
+    timeval wait{3, 0};
+    ::setsockopt(station, SOL_SOCKET, SO_RCVTIMEO, &wait, sizeof wait);
+    // The next announcement whose line starts so.
+    const auto heard = [&](const std::string& start) -> std::string {
+        for (int i = 0; i < 50; ++i) {
+            char buffer[2048];
+            const ssize_t n = ::recv(station, buffer, sizeof buffer, 0);
+            if (n <= 0) return {};
+            const auto line = wtcom::lineOf(std::string_view(buffer, static_cast<std::size_t>(n)));
+            if (line && line->rfind(start, 0) == 0) return *line;
+        }
+        return {};
+    };
+    EXPECT_EQ(heard("READAZIMUTH:"), R"(READAZIMUTH: "ROTATOR" "" "" "KOLT-USB" "Yagi" 5 010 000)");
+
+    const std::size_t from = sim->output().size();
+    const std::string command = wtcom::frame(R"(SETAZIMUTH: "STN2" "" "AUTO" 5 130)");
+    sockaddr_in to = a;
+    to.sin_addr.s_addr = htonl(0x7FFFFFFF);  // 127.255.255.255
+    ASSERT_EQ(::sendto(station, command.data(), command.size(), 0, reinterpret_cast<sockaddr*>(&to),
+                       sizeof to),
+              static_cast<ssize_t>(command.size()));
+    // 130 on the 20 m antenna, turned 10 degrees on the mast: the rotor goes to 120.
+    EXPECT_TRUE(unitGets("M120<CR><LF>", from)) << sim->output().substr(from);
+    EXPECT_TRUE(hub->waitForOutput("Antenna: azimuth 120", 10000)) << hub->output();
+    EXPECT_EQ(heard(R"(READAZIMUTH: "ROTATOR" "" "" "KOLT-USB" "Yagi" 5 130 120)"),
+              R"(READAZIMUTH: "ROTATOR" "" "" "KOLT-USB" "Yagi" 5 130 120)");
+    ::close(station);
 }
 
 }  // namespace
