@@ -135,6 +135,7 @@ void HubApplication::wireHandlers() {
         windowControl_.winTestLinkOn = winTest_.enabled();
         windowControl_.setDialCaption();
     };
+    controllerPorts_.hooks.modelChosen = [this] { winTest_.refreshMatrix(); };
     wt.beforeDialog = [this] { windowControl_.dropOnTop(); };
     wt.afterDialog = [this] { windowControl_.restoreOnTop(); };
     remote_.hooks.refreshLayout = [this] { controllerPorts_.applyModel(); };

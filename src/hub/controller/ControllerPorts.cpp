@@ -358,6 +358,7 @@ void ControllerPorts::selectModel(int position) {
     lost_ = {};
     timers_.TmrReopen->stop();
     state_.model = static_cast<RotatorModel>(position);
+    fireEvent(hooks.modelChosen);
     const ModelRow& row = modelRow(state_.model);
     // A model without serial units leaves none open.
     if (row.remoteSite || row.boardControls) {

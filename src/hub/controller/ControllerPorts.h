@@ -94,6 +94,8 @@ class ControllerPorts {
         std::function<void()> azimuthOpened;
         std::function<void()> elevationOpened;
         std::function<void()> comboOpened;
+        // Another model was chosen: what shows the model's choices follows.
+        std::function<void()> modelChosen;
     } hooks;
 
   private:

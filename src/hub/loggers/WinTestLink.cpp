@@ -57,9 +57,16 @@ WinTestLink::WinTestLink(RotatorState& state, SettingsFile& ini, MainWindow& mai
       tmrWT_(loop.createTimer()),
       watchdog_(loop.createTimer()) {
     wire();
+    // The hub ends at once: the network is left as the monitor's unload leaves it.
+    loop.addExitCleanup([this, alive = alive_] {
+        if (!*alive || !monitorLoaded_) return;
+        winTestChannel("Windows Hook messaging uninstalled");
+        closeNetwork();
+    });
 }
 
 WinTestLink::~WinTestLink() {
+    *alive_ = false;
     tmrWT_->setHandler(nullptr);
     watchdog_->setHandler(nullptr);
     wt_.onLine = nullptr;
@@ -487,6 +494,10 @@ void WinTestLink::matrixToDialog() {
         dialog_.lbR[r].caption =
             r < 5 && hooks.remoteName ? hooks.remoteName(static_cast<int>(r)) : "";
     checkMatrix();
+}
+
+void WinTestLink::refreshMatrix() {
+    if (dialog_.form.visible) matrixToDialog();
 }
 
 void WinTestLink::checkMatrix() {

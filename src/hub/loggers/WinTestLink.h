@@ -58,6 +58,8 @@ class WinTestLink {
     void announce();
     // The band/remote matrix: the station's own WinTest is on this band.
     void bandChange(int bandNumber);
+    // The matrix part of the dialog, when it is shown: the model changed.
+    void refreshMatrix();
 
     bool enabled() const { return enabled_; }
     bool networkOpen() const { return wt_.isOpen(); }
@@ -144,6 +146,8 @@ class WinTestLink {
     bool fromIpDialog_ = false;
     std::uint32_t received_ = 0;
     std::uint32_t watchdogSeen_ = 0;
+    // The exit clean-up outlives a link of a test's hub.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int watchdogTicks_ = 0;
 };
 

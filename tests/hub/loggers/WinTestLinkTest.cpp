@@ -137,7 +137,7 @@ TEST_F(WinTestLinkTest, TheWatchdogReopensASilentNetwork) {
     EXPECT_EQ(count("WT > Close WT Network by inactivity event"), 1u);
     EXPECT_EQ(count("Forced to Open WT Network"), 1u);
     EXPECT_TRUE(wt().networkOpen());
-    // Traffic keeps it open.
+    EXPECT_EQ(count("WT > Windows Hook messaging installed"), 1u);
     for (int minute = 0; minute < 11; ++minute) {
         hear(R"(STATUS: "STN2" "" 0 5)");
         loop.advance(60000);
@@ -148,6 +148,10 @@ TEST_F(WinTestLinkTest, TheWatchdogReopensASilentNetwork) {
     EXPECT_EQ(setting("WT", "Traffic Monitor"), "0");
     loop.advance(30 * 60000);
     EXPECT_EQ(count("Forced to Open WT Network"), 1u);
+    // The hub's end closes the network.
+    antenna().mnuExit.click();
+    EXPECT_EQ(count("WT > Windows Hook messaging uninstalled"), 1u);
+    EXPECT_FALSE(wt().networkOpen());
 }
 
 TEST_F(WinTestLinkTest, TheDialogRefusesWhatTheNetworkCannotTake) {
@@ -316,6 +320,15 @@ TEST_F(BandMatrixTest, TheMatrixInTheDialog) {
     EXPECT_EQ(setting("WT", "10m Antenna"), "2");
     EXPECT_EQ(setting("WT", "15m Antenna"), "-1");
     EXPECT_EQ(wt().site(0), 2);
+    // Another model while the dialog is open: the matrix goes, and with it
+    // the automatic connection.
+    antenna().mnuWinTestSetup.click();
+    main().cmbModel.choose(1);
+    EXPECT_FALSE(d.FrameBandas.visible);
+    main().cmbModel.choose(4);
+    EXPECT_TRUE(d.FrameBandas.visible);
+    EXPECT_FALSE(d.CheckWT.value);
+    d.cmdCancel.click();
     // Closing the N1MM listener makes the remote client connect afresh.
     hub->remoteClient().connectRemote();
     hub->n1mm().close();
