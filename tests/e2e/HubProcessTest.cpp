@@ -56,8 +56,8 @@ TEST_F(HubProcessTest, AFirstStartCreatesTheSettingsFileAndSigtermEndsIt) {
     EXPECT_EQ(setting("Ports", "Directory"), "ports");
     EXPECT_EQ(setting("ELEVATION", "COM"), "2");
     EXPECT_EQ(setting("Tracking", "GS-232 Answer"), "A");
-    // The N1MM link writes its own port when it starts.
-    EXPECT_EQ(setting("N1MM", "UDP Port"), "(absent)");
+    // The N1MM link writes its own port, not the main settings' older default.
+    EXPECT_EQ(setting("N1MM", "UDP Port"), "12040");
     EXPECT_TRUE(std::filesystem::is_directory(home / "ports"));
     EXPECT_NE(hub->output().find(home.path().string()), std::string::npos);
 }

@@ -57,7 +57,8 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
     wireHandlers();
     // The hub ends at once, with no destructor: a port closed here takes its
     // lock file with it instead of leaving it in the system's lock folder.
-    platform_.loop.addExitCleanup([this] {
+    platform_.loop.addExitCleanup([this, alive = alive_] {
+        if (!*alive) return;
         for (const auto* control : {&ports_.MSComAz, &ports_.MSComEL, &ports_.MSComcombo})
             (*control)->close();
     });
@@ -65,6 +66,7 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
 
 // The remote client goes before the link that hands it commands.
 HubApplication::~HubApplication() {
+    *alive_ = false;
     link_.setRemoteTransport(nullptr);
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -196,6 +197,8 @@ class HubApplication {
     WinTestLink winTest_;
     bool firstStart_ = false;
     std::vector<std::string> stepsRun_;
+    // The loop's exit clean-ups may outlive this object (a test's loop).
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kolt
