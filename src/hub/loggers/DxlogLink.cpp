@@ -19,47 +19,21 @@ std::string bandKey(std::size_t band) {
 DxlogLink::DxlogLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainWindow,
                      AntennaWindow& antennaWindow, IpSetupDialog& ipDialog,
                      PointingControl& pointing, Network& network, TraceLog& trace, Dialogs& dialogs)
-    : settings_(settings),
-      ini_(ini),
-      main_(mainWindow),
-      antenna_(antennaWindow),
-      ip_(ipDialog),
-      pointing_(pointing),
-      trace_(trace),
-      listener_(network, dialogs, "UDP DXLog Error: ", LoggerListener::PortReading::Strict,
-                [this](const std::string& text) { datagram(text); }) {
-    wire();
-}
-
-void DxlogLink::wire() {
-    ip_.chkDXLog.onClick = [this] { boxClicked(); };
-    ip_.cmdDXLogConfig.onClick = [this] { openDialog(); };
+    : LoggerLink({mainWindow, antennaWindow, ipDialog, ipDialog.chkDXLog, ipDialog.cmdDXLogConfig,
+                  dialog_.form},
+                 pointing, network, trace, dialogs,
+                 "UDP DXLog Error: ", LoggerListener::PortReading::Strict),
+      settings_(settings),
+      ini_(ini) {
+    wireForms();
     dialog_.cmdSave.onClick = [this] { saveDialog(); };
     dialog_.cmdCancel.onClick = [this] { cancelDialog(); };
-    dialog_.form.onCloseRequest = [this] {
-        closeDialog();
-        return true;
-    };
+    // DXLog's options show what is stored whenever they come to the front.
     dialog_.form.onActivate = [this] { fillDialog(); };
-}
-
-void DxlogLink::boxClicked() {
-    const bool on = ip_.chkDXLog.value;
-    ip_.cmdDXLogConfig.enabled = on;
-    if (on) {
-        listener_.clearLatch();
-        listen();
-    } else {
-        close();
-    }
 }
 
 void DxlogLink::listen() {
     listener_.listen(port_);
-}
-
-void DxlogLink::close() {
-    listener_.close();
 }
 
 void DxlogLink::loadSettings() {
@@ -79,8 +53,8 @@ void DxlogLink::loadSettings() {
     if (enabled.empty()) ini_.writeString(kSection, "Enabled DXLog feature", "0");
     const bool on = !enabled.empty() && leadingNumber(enabled) == 1;
     settings_.dxlogEnabled = on;
-    ip_.chkDXLog.setValue(on);
-    ip_.cmdDXLogConfig.enabled = on;
+    forms_.box.setValue(on);
+    forms_.config.enabled = on;
     for (std::size_t band = 0; band < kLoggerBandCount; ++band) {
         bands_[band] = leadingNumber(text(bandKey(band).c_str(), "0")) == 1;
         dialog_.ChkBand[band].value = bands_[band];
@@ -108,12 +82,6 @@ void DxlogLink::fillDialog() {
         dialog_.ChkBand[band].value = bands_[band];
 }
 
-void DxlogLink::openDialog() {
-    ip_.form.visible = false;
-    dialog_.form.visible = true;
-    dialog_.form.activate();
-}
-
 void DxlogLink::saveDialog() {
     const bool newPort = dialog_.txtDXLogPort.text != port_;
     port_ = dialog_.txtDXLogPort.text;
@@ -129,27 +97,18 @@ void DxlogLink::saveDialog() {
         listener_.clearLatch();
         listen();
     }
-    closeDialog();
+    closeOptions();
 }
 
 void DxlogLink::cancelDialog() {
     loadSettings();
-    closeDialog();
-}
-
-void DxlogLink::closeDialog() {
-    dialog_.form.visible = false;
-    ip_.form.visible = true;
+    closeOptions();
 }
 
 void DxlogLink::datagram(const std::string& text) {
     trace_.logToMonitor("UDP DXlog RX: " + text);
     const DxlogDatagram d = readDxlogDatagram(text);
-    if (d.azimuth) {
-        main_.txtPreAz.text = std::to_string(*d.azimuth);
-        antenna_.AG_Az.setTarget(*d.azimuth);
-        pointing_.goAzimuth();
-    }
+    if (d.azimuth) turnTo(*d.azimuth);
     if (d.stop) pointing_.stopAzimuth();
 }
 

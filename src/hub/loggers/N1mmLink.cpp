@@ -18,42 +18,27 @@ std::string bandKey(std::size_t band) {
 N1mmLink::N1mmLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainWindow,
                    AntennaWindow& antennaWindow, IpSetupDialog& ipDialog, PointingControl& pointing,
                    Network& network, TraceLog& trace, Dialogs& dialogs)
-    : settings_(settings),
-      ini_(ini),
-      main_(mainWindow),
-      antenna_(antennaWindow),
-      ip_(ipDialog),
-      pointing_(pointing),
-      trace_(trace),
-      listener_(network, dialogs, "UDP Error: ", LoggerListener::PortReading::Leading,
-                [this](const std::string& text) { datagram(text); }) {
+    : LoggerLink({mainWindow, antennaWindow, ipDialog, ipDialog.chkN1MM, ipDialog.cmdN1MMConfig,
+                  dialog_.form},
+                 pointing, network, trace, dialogs,
+                 "UDP Error: ", LoggerListener::PortReading::Leading),
+      settings_(settings),
+      ini_(ini) {
     wire();
 }
 
 void N1mmLink::wire() {
-    ip_.chkN1MM.onClick = [this] { boxClicked(); };
-    // The settings window's box is the same switch.
-    main_.chkN1MM.onClick = [this] { ip_.chkN1MM.setValue(main_.chkN1MM.value); };
-    ip_.cmdN1MMConfig.onClick = [this] { openDialog(); };
+    wireForms();
+    // The settings window's box is the same switch, and shows the same.
+    const auto boxHandler = forms_.box.onClick;
+    forms_.box.onClick = [this, boxHandler] {
+        forms_.main.chkN1MM.value = forms_.box.value;
+        boxHandler();
+    };
+    forms_.main.chkN1MM.onClick = [this] { forms_.box.setValue(forms_.main.chkN1MM.value); };
     dialog_.cmdSave.onClick = [this] { saveDialog(); };
     dialog_.cmdCancel.onClick = [this] { cancelDialog(); };
-    dialog_.form.onCloseRequest = [this] {
-        closeDialog();
-        return true;
-    };
     dialog_.form.onActivate = [this] { dialog_.helpTopic = 1500; };
-}
-
-void N1mmLink::boxClicked() {
-    const bool on = ip_.chkN1MM.value;
-    main_.chkN1MM.value = on;
-    ip_.cmdN1MMConfig.enabled = on;
-    if (on) {
-        listener_.clearLatch();
-        listen();
-    } else {
-        close();
-    }
 }
 
 void N1mmLink::listen() {
@@ -78,8 +63,8 @@ void N1mmLink::loadSettings() {
     if (enabled.empty()) ini_.writeString(kSection, "Enabled N1MM feature", "0");
     const bool on = !enabled.empty() && leadingNumber(enabled) == 1;
     settings_.n1mmEnabled = on;
-    ip_.chkN1MM.setValue(on);
-    ip_.cmdN1MMConfig.enabled = on;
+    forms_.box.setValue(on);
+    forms_.config.enabled = on;
     for (std::size_t band = 0; band < kLoggerBandCount; ++band) {
         const std::string flag = ini_.readString(kSection, bandKey(band));
         if (flag.empty()) ini_.writeString(kSection, bandKey(band), "0");
@@ -100,13 +85,6 @@ void N1mmLink::fillDialog() {
         dialog_.ChkBand[band].value = bands_[band];
 }
 
-void N1mmLink::openDialog() {
-    ip_.form.visible = false;
-    fillDialog();
-    dialog_.form.visible = true;
-    dialog_.form.activate();
-}
-
 // Bands take effect with the next datagram; only a new port binds again.
 void N1mmLink::saveDialog() {
     const bool newPort = dialog_.txtN1MMPort.text != settings_.n1mmUdpPort;
@@ -116,28 +94,23 @@ void N1mmLink::saveDialog() {
     saveSettings();
     loadSettings();
     if (newPort) {
-        if (ip_.chkN1MM.value) {
+        if (forms_.box.value) {
             close();
-            ip_.cmdN1MMConfig.enabled = true;
+            forms_.config.enabled = true;
             listener_.clearLatch();
             listen();
         } else {
-            ip_.cmdN1MMConfig.enabled = false;
+            forms_.config.enabled = false;
             close();
         }
     }
-    closeDialog();
+    closeOptions();
 }
 
 void N1mmLink::cancelDialog() {
     loadSettings();
     fillDialog();
-    closeDialog();
-}
-
-void N1mmLink::closeDialog() {
-    dialog_.form.visible = false;
-    ip_.form.visible = true;
+    closeOptions();
 }
 
 void N1mmLink::datagram(const std::string& text) {
@@ -145,11 +118,7 @@ void N1mmLink::datagram(const std::string& text) {
     const N1mmDatagram d = readN1mmDatagram(text);
     if (d.azimuth) {
         if (const auto band = bandOfKilohertz(d.kilohertz)) band_ = *band;
-        if (band_ && bands_[*band_]) {
-            main_.txtPreAz.text = std::to_string(*d.azimuth);
-            antenna_.AG_Az.setTarget(*d.azimuth);
-            pointing_.goAzimuth();
-        }
+        if (band_ && bands_[*band_]) turnTo(*d.azimuth);
     }
     if (d.stop) pointing_.stopAzimuth();
 }

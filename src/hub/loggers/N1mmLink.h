@@ -5,17 +5,10 @@
 #include <optional>
 #include <string>
 
-#include "hub/controller/PointingControl.h"
 #include "hub/core/HubSettings.h"
 #include "hub/core/SettingsFile.h"
-#include "hub/core/TraceLog.h"
-#include "hub/forms/AntennaWindow.h"
-#include "hub/forms/IpSetupDialog.h"
-#include "hub/forms/MainWindow.h"
 #include "hub/loggers/LoggerDialogs.h"
-#include "hub/loggers/LoggerListener.h"
-#include "platform/Dialogs.h"
-#include "platform/Network.h"
+#include "hub/loggers/LoggerLink.h"
 
 namespace kolt {
 
@@ -23,13 +16,11 @@ namespace kolt {
 // ticked, a stop always; nothing goes back to N1MM. Switched by the IP
 // Setup dialog's "N1MM Network Messages" (and the settings window's box),
 // set up in "N1MM Options".
-class N1mmLink {
+class N1mmLink : public LoggerLink {
   public:
     N1mmLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainWindow,
              AntennaWindow& antennaWindow, IpSetupDialog& ipDialog, PointingControl& pointing,
              Network& network, TraceLog& trace, Dialogs& dialogs);
-    N1mmLink(const N1mmLink&) = delete;
-    N1mmLink& operator=(const N1mmLink&) = delete;
 
     // The section "N1MM" of the settings, into the boxes; a stored
     // "Enabled N1MM feature" of 1 starts the listener.
@@ -37,10 +28,8 @@ class N1mmLink {
     void saveSettings();
     void fillDialog();
 
-    void listen();
-    void close();
-    bool listening() const { return listener_.bound(); }
-    std::uint16_t port() const { return listener_.port(); }
+    void listen() override;
+    void close() override;
     // The band of the last recognised frequency (index into the band list).
     std::optional<std::size_t> band() const { return band_; }
 
@@ -51,26 +40,17 @@ class N1mmLink {
         std::function<void()> closed;
     } hooks;
 
-    // One datagram, as the socket delivers it.
-    void datagram(const std::string& text);
+    void datagram(const std::string& text) override;
 
   private:
     void wire();
-    void boxClicked();
-    void openDialog();
+    void fillOptions() override { fillDialog(); }
     void saveDialog();
     void cancelDialog();
-    void closeDialog();
 
     HubSettings& settings_;
     SettingsFile& ini_;
-    MainWindow& main_;
-    AntennaWindow& antenna_;
-    IpSetupDialog& ip_;
-    PointingControl& pointing_;
-    TraceLog& trace_;
     N1mmDialog dialog_;
-    LoggerListener listener_;
     std::array<bool, kLoggerBandCount> bands_{};
     std::optional<std::size_t> band_;
 };

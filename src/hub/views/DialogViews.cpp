@@ -257,35 +257,45 @@ QGridLayout* bandBoxes(FormBinder& binder, std::array<CheckBox, kLoggerBandCount
 
 }  // namespace
 
-N1mmOptionsView::N1mmOptionsView(N1mmDialog& m) : FormDialog(m.form) {
-    setWindowModality(Qt::ApplicationModal);
-    auto* outer = new QVBoxLayout(this);
-    QGroupBox* parameters = binder_.newFrame(m.fraParameters);
+namespace {
+
+// A logger's options: the parameters frame holding the server frame, the
+// port and its note first, the link's own rows (from row 2), then what it
+// accepts, its band boxes and the buttons.
+template <typename Dialog>
+QGridLayout* loggerOptions(FormBinder& binder, QDialog* self, Dialog& m, TextBox& port) {
+    self->setWindowModality(Qt::ApplicationModal);
+    auto* outer = new QVBoxLayout(self);
+    QGroupBox* parameters = binder.newFrame(m.fraParameters);
     auto* inner = new QVBoxLayout(parameters);
-    QGroupBox* server = binder_.newFrame(m.fraServer);
+    QGroupBox* server = binder.newFrame(m.fraServer);
     auto* grid = new QGridLayout(server);
-    grid->addWidget(binder_.newLabel(m.lblPort), 0, 0);
-    grid->addWidget(narrow(binder_.newText(m.txtN1MMPort)), 0, 1);
-    grid->addWidget(binder_.newLabel(m.lblNote), 1, 0, 1, 3);
-    grid->addWidget(binder_.newLabel(m.lblAccept), 2, 0, 1, 3);
-    grid->addLayout(bandBoxes(binder_, m.ChkBand), 3, 0, 1, 3);
+    grid->addWidget(binder.newLabel(m.lblPort), 0, 0);
+    grid->addWidget(narrow(binder.newText(port)), 0, 1);
+    grid->addWidget(binder.newLabel(m.lblNote), 1, 0, 1, 3);
     inner->addWidget(server);
     outer->addWidget(parameters);
-    outer->addLayout(buttonRow(binder_, {&m.cmdHelp, &m.cmdSave, &m.cmdCancel}));
+    outer->addLayout(buttonRow(binder, {&m.cmdHelp, &m.cmdSave, &m.cmdCancel}));
+    return grid;
+}
+
+template <typename Dialog>
+void bandRows(FormBinder& binder, QGridLayout* grid, int row, Dialog& m) {
+    grid->addWidget(binder.newLabel(m.lblAccept), row, 0, 1, 3);
+    grid->addLayout(bandBoxes(binder, m.ChkBand), row + 1, 0, 1, 3);
+}
+
+}  // namespace
+
+N1mmOptionsView::N1mmOptionsView(N1mmDialog& m) : FormDialog(m.form) {
+    QGridLayout* grid = loggerOptions(binder_, this, m, m.txtN1MMPort);
+    bandRows(binder_, grid, 2, m);
     sync();
     setFixedSize(sizeHint());
 }
 
 DxlogOptionsView::DxlogOptionsView(DxlogDialog& m) : FormDialog(m.form) {
-    setWindowModality(Qt::ApplicationModal);
-    auto* outer = new QVBoxLayout(this);
-    QGroupBox* parameters = binder_.newFrame(m.fraParameters);
-    auto* inner = new QVBoxLayout(parameters);
-    QGroupBox* server = binder_.newFrame(m.fraServer);
-    auto* grid = new QGridLayout(server);
-    grid->addWidget(binder_.newLabel(m.lblPort), 0, 0);
-    grid->addWidget(narrow(binder_.newText(m.txtDXLogPort)), 0, 1);
-    grid->addWidget(binder_.newLabel(m.lblNote), 1, 0, 1, 3);
+    QGridLayout* grid = loggerOptions(binder_, this, m, m.txtDXLogPort);
     grid->addWidget(binder_.newLabel(m.lblBroadcast), 2, 0);
     grid->addWidget(binder_.newText(m.txtBroadcastIP), 2, 1, 1, 2);
     auto* line = new QFrame;
@@ -296,11 +306,7 @@ DxlogOptionsView::DxlogOptionsView(DxlogDialog& m) : FormDialog(m.form) {
     grid->addWidget(binder_.newList(m.CmbAnt, false), 4, 1);
     grid->addWidget(binder_.newLabel(m.lblName), 5, 0);
     grid->addWidget(binder_.newText(m.txtName), 5, 1, 1, 2);
-    grid->addWidget(binder_.newLabel(m.lblAccept), 6, 0, 1, 3);
-    grid->addLayout(bandBoxes(binder_, m.ChkBand), 7, 0, 1, 3);
-    inner->addWidget(server);
-    outer->addWidget(parameters);
-    outer->addLayout(buttonRow(binder_, {&m.cmdHelp, &m.cmdSave, &m.cmdCancel}));
+    bandRows(binder_, grid, 6, m);
     sync();
     setFixedSize(sizeHint());
 }
