@@ -16,6 +16,7 @@
 #include "platform/ProfileFile.h"
 #include "platform/WtCom.h"
 #include "support/ChildProcess.h"
+#include "support/FreePort.h"
 #include "support/TempDir.h"
 
 namespace kolt {
@@ -23,17 +24,8 @@ namespace {
 
 using test::ChildProcess;
 
-// A UDP port on loopback that nobody is bound to just now.
 std::uint16_t freeUdpPort() {
-    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-    sockaddr_in a{};
-    a.sin_family = AF_INET;
-    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
-    socklen_t n = sizeof a;
-    ::getsockname(s, reinterpret_cast<sockaddr*>(&a), &n);
-    ::close(s);
-    return ntohs(a.sin_port);
+    return test::freeLoopbackPort(SOCK_DGRAM);
 }
 
 // One datagram, as a logger sends it: no reply is expected.

@@ -8,9 +8,10 @@
 
 namespace kolt::test {
 
-// A TCP port on loopback that nobody listens on just now.
-inline std::uint16_t freeLoopbackPort() {
-    const int s = ::socket(AF_INET, SOCK_STREAM, 0);
+// A TCP port on loopback that nobody listens on just now, or with
+// SOCK_DGRAM a UDP port nobody is bound to.
+inline std::uint16_t freeLoopbackPort(int type = SOCK_STREAM) {
+    const int s = ::socket(AF_INET, type, 0);
     sockaddr_in a{};
     a.sin_family = AF_INET;
     a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
