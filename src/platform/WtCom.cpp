@@ -1,5 +1,7 @@
 #include "platform/WtCom.h"
 
+#include <algorithm>
+
 namespace kolt {
 
 namespace wtcom {
@@ -87,7 +89,10 @@ WtCom::WtCom(Network& network) : socket_(network.createUdpSocket()) {
     UdpSocket::Events e;
     e.datagram = [this](const UdpSocket::Datagram& d) {
         if (!open_) return;
-        if (const auto line = wtcom::lineOf(d.data); line && onLine) onLine(*line);
+        const auto line = wtcom::lineOf(d.data);
+        if (!line || !onLine) return;
+        if (std::find(sent_.begin(), sent_.end(), *line) != sent_.end()) return;
+        onLine(*line);
     };
     socket_->setEvents(std::move(e));
 }
@@ -110,6 +115,11 @@ void WtCom::send(std::string_view line) {
     if (!open_) return;
     // A lost packet is sent again with the next announcement.
     (void)socket_->sendTo(address_, port_, wtcom::frame(line));
+    static constexpr std::size_t kRemembered = 32;
+    if (std::find(sent_.begin(), sent_.end(), line) == sent_.end()) {
+        sent_.emplace_back(line);
+        if (sent_.size() > kRemembered) sent_.pop_front();
+    }
 }
 
 void WtCom::close() {

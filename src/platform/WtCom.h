@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -58,6 +59,9 @@ class WtCom {
 
   private:
     std::unique_ptr<UdpSocket> socket_;
+    // What this end sent lately: its own broadcasts come back to it, and
+    // are not news from the network.
+    std::deque<std::string> sent_;
     std::string address_;
     std::uint16_t port_ = 0;
     bool open_ = false;

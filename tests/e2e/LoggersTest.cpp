@@ -97,13 +97,13 @@ TEST_F(LoggersTest, N1mmTurnsOnItsBandsAndStops) {
     EXPECT_TRUE(unitGets("M120<CR><LF>", from)) << sim->output().substr(from);
     EXPECT_TRUE(hub->waitForOutput("Antenna: azimuth 120", 10000)) << hub->output();
     // 15 m is not ticked: nothing.
-    sendDatagram(n1mmPort, "<N1MMRotor><goazi>300.0</goazi><freqband>21</freqband></N1MMRotor>");
     from = sim->output().size();
+    sendDatagram(n1mmPort, "<N1MMRotor><goazi>300.0</goazi><freqband>21</freqband></N1MMRotor>");
     sendDatagram(n1mmPort,
                  "<N1MMRotor><goazi>200.0</goazi><offset>10.0</offset><freqband>14</freqband>"
                  "</N1MMRotor>");
     EXPECT_TRUE(unitGets("M210<CR><LF>", from)) << sim->output().substr(from);
-    EXPECT_EQ(sim->output().find("M300", from - 1), std::string::npos);
+    EXPECT_EQ(sim->output().find("M300", from), std::string::npos);
     from = sim->output().size();
     sendDatagram(n1mmPort,
                  "<N1MMRotor><stop><rotor>YaesuCom9</rotor><freqband>21.0</freqband></stop>"

@@ -67,6 +67,8 @@ TEST(WtComTest, TheHubsSocketSendsAndReceivesLines) {
     net.deliverDatagram(9871, wtcom::frame(R"(STATUS: "STN1" "" 0 5)"));
     net.deliverDatagram(9871, R"(STATUS: "STN1" "" 0 5)"
                               "\x01");  // bad checksum
+    // Its own broadcast, back from the network: not a message.
+    net.deliverDatagram(9871, wtcom::frame(kReadAzimuth));
     loop.processEvents();
     EXPECT_EQ(lines, (std::vector<std::string>{R"(STATUS: "STN1" "" 0 5)"}));
     wt.close();

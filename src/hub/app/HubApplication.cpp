@@ -124,6 +124,12 @@ void HubApplication::wireHandlers() {
     link_.setRemoteTransport(&remote_);
     pointing_.hooks.giveFocusBack = [this] { autoFocus_.activateLogger(); };
     n1mm_.hooks.closed = [this] { remote_.forgetLastRemote(); };
+    n1mm_.setPortHolder([this](std::uint16_t port) {
+        return dxlog_.listening() && dxlog_.port() == port ? "DXLog" : "";
+    });
+    dxlog_.setPortHolder([this](std::uint16_t port) {
+        return n1mm_.listening() && n1mm_.port() == port ? "N1MM" : "";
+    });
     WinTestLink::Hooks& wt = winTest_.hooks;
     wt.lastRemoteIndex = [this] { return remote_.lastRemoteIndex(); };
     wt.forgetLastRemote = [this] { remote_.forgetLastRemote(); };

@@ -73,7 +73,9 @@ N1mmDatagram readN1mmDatagram(std::string_view datagram) {
     bool fits = true;
     if (const auto freq = loggerElement(datagram, "<freqband>", "</freqband>")) {
         const double megahertz = leadingNumber(*freq);
-        fits = toWholeInt16(megahertz).has_value();
+        // The band is found in kilohertz, which must fit 16 bits too: from
+        // 33 MHz on there is no turn.
+        fits = toWholeInt16(megahertz * 1000).has_value();
         if (megahertz != 0) d.kilohertz = megahertz * 1000;
     }
     const auto goazi = loggerElement(datagram, "<goazi>", "</goazi>");

@@ -26,7 +26,8 @@ std::optional<std::size_t> bandOfKilohertz(double kilohertz);
 // What an N1MM rotor datagram asks for.
 struct N1mmDatagram {
     // A turn to this azimuth, the offset added; nothing without <goazi>, or
-    // when a number of the datagram does not fit 16 bits.
+    // when a number of the datagram (the frequency in kilohertz too) does
+    // not fit 16 bits.
     std::optional<std::int16_t> azimuth;
     // The frequency of <freqband> (megahertz, with its decimals: 3.5 is
     // 80 m), in kilohertz; missing or 0 counts as 14 MHz.

@@ -38,6 +38,10 @@ class LoggerLink {
     virtual void listen() = 0;
     virtual void close() { listener_.close(); }
     bool listening() const { return listener_.bound(); }
+    // Who else of the hub listens on a port (set by the application object).
+    void setPortHolder(std::function<std::string(std::uint16_t)> heldBy) {
+        listener_.heldBy = std::move(heldBy);
+    }
     std::uint16_t port() const { return listener_.port(); }
 
     // One datagram, as the socket delivers it.

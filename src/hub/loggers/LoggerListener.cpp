@@ -1,5 +1,6 @@
 #include "hub/loggers/LoggerListener.h"
 
+#include "common/Events.h"
 #include "hub/core/NumericText.h"
 
 namespace kolt {
@@ -15,6 +16,7 @@ LoggerListener::LoggerListener(Network& network, Dialogs& dialogs, std::string e
     e.datagram = [handler = std::move(onDatagram)](const UdpSocket::Datagram& d) {
         handler(d.data);
     };
+    e.error = [this](const SocketError&) { fireEvent(onError); };
     socket_->setEvents(std::move(e));
 }
 
@@ -37,7 +39,12 @@ void LoggerListener::listen(const std::string& portText) {
         fail("\"" + portText + "\" is not a port number");
         return;
     }
-    if (const auto error = socket_->bind(static_cast<std::uint16_t>(*port)))
+    const auto portNumber = static_cast<std::uint16_t>(*port);
+    if (const std::string holder = heldBy ? heldBy(portNumber) : std::string(); !holder.empty()) {
+        fail("the " + holder + " link listens on UDP port " + std::to_string(*port));
+        return;
+    }
+    if (const auto error = socket_->bind(portNumber))
         fail(error->description + ", UDP port " + std::to_string(*port));
 }
 

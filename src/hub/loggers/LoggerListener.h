@@ -31,6 +31,11 @@ class LoggerListener {
     void listen(const std::string& portText);
     void close();
     void clearLatch() { latched_ = false; }
+    // The socket reported an error.
+    std::function<void()> onError;
+    // The name of the hub's other link that listens on a port, or empty:
+    // two of the hub's own listeners on one port would split its datagrams.
+    std::function<std::string(std::uint16_t port)> heldBy;
     bool latched() const { return latched_; }
     bool bound() const { return socket_->state() != SocketState::Closed; }
     std::uint16_t port() const { return socket_->localPort(); }

@@ -29,6 +29,8 @@ N1mmLink::N1mmLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainWin
 
 void N1mmLink::wire() {
     wireForms();
+    // The socket's error, as its close: the band/remote matrix connects afresh.
+    listener_.onError = [this] { fireEvent(hooks.closed); };
     // The settings window's box is the same switch, and shows the same.
     const auto boxHandler = forms_.box.onClick;
     forms_.box.onClick = [this, boxHandler] {

@@ -10,6 +10,8 @@ namespace kolt {
 namespace {
 
 constexpr const char* kSection = "WT";
+// The remote-site directory's entries, "REMOTO 1" to "REMOTO 100".
+constexpr int kDirectorySites = 100;
 constexpr int kMessageCount = 1024;
 // The band numbers of the matrix's columns, 10 m to 80 m.
 constexpr std::array<int, kMatrixColumns> kColumnBands = {9, 7, 5, 3, 2};
@@ -171,8 +173,8 @@ void WinTestLink::enable() {
         m->visible = true;
         m->enabled = true;
     }
-    // Opening may have failed and switched the link off again.
-    if (enabled_) ini_.writeString(kSection, "Enabled WT feature", "1");
+    // Stored as on even when this open failed: the next start tries again.
+    ini_.writeString(kSection, "Enabled WT feature", "1");
     fireEvent(hooks.switched);
 }
 
@@ -384,9 +386,9 @@ void WinTestLink::loadSettings() {
         return value;
     };
     station_ = text("Network Station", "STN1");
-    const int interval =
-        static_cast<int>(leadingNumber(text("Timer interval", blankNumberText(2))));
-    intervalSeconds_ = std::clamp(interval, 1, 10);
+    // Clamped before it becomes a whole number: a hand-edited huge value too.
+    const double interval = leadingNumber(text("Timer interval", blankNumberText(2)));
+    intervalSeconds_ = static_cast<int>(std::clamp(interval, 1.0, 10.0));
     if (intervalSeconds_ != interval)
         ini_.writeString(kSection, "Timer interval", blankNumberText(intervalSeconds_));
     tmrWT_->setInterval(intervalSeconds_ * 1000);
@@ -422,7 +424,9 @@ void WinTestLink::loadSettings() {
     for (std::size_t c = 0; c < kMatrixColumns; ++c) {
         const std::string value =
             ini_.readString(kSection, std::string(kColumnNames[c]) + " Antenna");
-        sites_[c] = value.empty() ? -1 : toWholeInt16(leadingNumber(value)).value_or(-1);
+        const int site = value.empty() ? -1 : toWholeInt16(leadingNumber(value)).value_or(-1);
+        // A position the directory does not have is no site.
+        sites_[c] = site >= 0 && site < kDirectorySites ? site : -1;
     }
     const std::string enabled = ini_.readString(kSection, "Enabled WT feature");
     if (enabled.empty()) ini_.writeString(kSection, "Enabled WT feature", "0");

@@ -49,6 +49,8 @@ TEST(LoggerDatagramsTest, N1mmTurnsAndStops) {
         {n1mm("<goazi>40000</goazi>"), std::nullopt, 14000, false},
         {n1mm("<goazi>30000</goazi><offset>30000</offset>"), std::nullopt, 14000, false},
         {n1mm("<goazi>30</goazi><freqband>40000</freqband>"), std::nullopt, 40000000, false},
+        {n1mm("<goazi>30</goazi><freqband>50</freqband>"), std::nullopt, 50000, false},
+        {n1mm("<goazi>30</goazi><freqband>32.5</freqband>"), 30, 32500, false},
         {"", std::nullopt, 14000, false},
     };
     for (const auto& c : cases) {

@@ -50,7 +50,10 @@ TEST_F(LoggerLinksTest, N1mmTurnsOnTheTickedBandsAndAlwaysStops) {
     EXPECT_TRUE(main().chkN1MM.value);
     EXPECT_TRUE(ip().cmdN1MMConfig.enabled);
 
-    // 15 m is not ticked; at first no band is known: nothing turns.
+    // No band known yet: a frequency outside the bands turns nothing; nor
+    // does 15 m, which is not ticked.
+    EXPECT_EQ(send(12040, turn(55, "10")), "");
+    EXPECT_EQ(n1mm().band(), std::nullopt);
     EXPECT_EQ(send(12040, turn(55, "21")), "");
     EXPECT_EQ(send(12040, turn(55, "14")), test::stx("AG55"));
     EXPECT_EQ(antenna().AG_Az.needle[1], 55);
@@ -58,8 +61,9 @@ TEST_F(LoggerLinksTest, N1mmTurnsOnTheTickedBandsAndAlwaysStops) {
     // 3.5 MHz is 80 m, not 4 MHz.
     EXPECT_EQ(send(12040, turn(70, "3.5")), test::stx("AG70"));
     EXPECT_EQ(n1mm().band(), std::optional<std::size_t>(4));
-    // An unknown frequency keeps the last band.
-    EXPECT_EQ(send(12040, turn(80, "50")), test::stx("AG80"));
+    // An unknown frequency keeps the last band; from 33 MHz on, no turn.
+    EXPECT_EQ(send(12040, turn(80, "10.1")), test::stx("AG80"));
+    EXPECT_EQ(send(12040, turn(90, "50")), "");
     EXPECT_NE(send(12040,
                    "<N1MMRotor><stop><rotor>YaesuCom9</rotor><freqband>21.0</freqband>"
                    "</stop></N1MMRotor>"),
@@ -135,6 +139,26 @@ TEST_F(LoggerLinksTest, ABindThatFailsIsToldOnceWithItsPort) {
     dxlog().dialog().txtDXLogPort.text = "12o40";
     dxlog().dialog().cmdSave.click();
     EXPECT_EQ(dialogs.messages.back().text, "UDP DXLog Error: \"12o40\" is not a port number");
+}
+
+// Both links on N1MM's default port: the second is refused, as a port the
+// hub itself holds cannot deliver each datagram to both.
+TEST_F(LoggerLinksTest, TheTwoLinksDoNotShareAPort) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    setting("N1MM", "UDP Port", "12040");
+    setting("DXLog", "Enabled DXLog feature", "1");
+    start();
+    EXPECT_TRUE(n1mm().listening());
+    EXPECT_FALSE(dxlog().listening());
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_EQ(dialogs.messages.back().text,
+              "UDP DXLog Error: the N1MM link listens on UDP port 12040");
+    DxlogDialog& d = dxlog().dialog();
+    ip().cmdDXLogConfig.click();
+    d.txtDXLogPort.text = "12041";
+    d.cmdSave.click();
+    EXPECT_TRUE(dxlog().listening());
+    EXPECT_EQ(dxlog().port(), 12041);
 }
 
 TEST_F(LoggerLinksTest, DxlogTurnsOnEveryBandAndStops) {

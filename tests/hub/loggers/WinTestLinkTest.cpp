@@ -131,7 +131,14 @@ TEST_F(WinTestLinkTest, TheWatchdogReopensASilentNetwork) {
             ++n;
         return n;
     };
-    loop.advance(10 * 60000);
+    // Its own announcements come back from the network: they are no traffic.
+    for (int minute = 0; minute < 10; ++minute) {
+        for (const auto& d : net.sentDatagrams)
+            net.deliverDatagram(9871, d.data);
+        net.sentDatagrams.clear();
+        loop.advance(60000);
+    }
+    EXPECT_EQ(wt().received(), 0u);
     EXPECT_EQ(count("Forced to Open WT Network"), 0u);
     loop.advance(60000);
     EXPECT_EQ(count("WT > Close WT Network by inactivity event"), 1u);
@@ -230,7 +237,8 @@ TEST_F(WinTestLinkTest, SwitchedByEitherBoxAndAFailedOpenSwitchesItOff) {
     start();
     EXPECT_FALSE(wt().networkOpen());
     EXPECT_FALSE(wt().enabled());
-    EXPECT_EQ(setting("WT", "Enabled WT feature"), "0");
+    // Still on in the settings: the next start tries again.
+    EXPECT_EQ(setting("WT", "Enabled WT feature"), "1");
     ASSERT_FALSE(dialogs.messages.empty());
     EXPECT_EQ(dialogs.messages.back().text,
               "Error on Open WT Network\r\n\r\nError Description: Address in use, UDP port 9871");
@@ -295,6 +303,10 @@ TEST_F(BandMatrixTest, TheStationsBandChoosesTheRemoteSite) {
     EXPECT_EQ(status(7), V{});
     EXPECT_EQ(last, -1);
     EXPECT_EQ(status(5), (V{"select 1", "disconnect", "connect"}));
+    // A site the directory does not have (edited by hand) is no site.
+    setting("WT", "20m Antenna", "-5");
+    wt().loadSettings();
+    EXPECT_EQ(wt().site(2), -1);
     // Another station's band is not ours; 160 m has no column.
     last = -1;
     EXPECT_EQ(status(3, "STN2"), V{});
