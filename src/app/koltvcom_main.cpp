@@ -19,7 +19,7 @@
 #include "hub/ui/HeadlessConsole.h"
 #include "hub/ui/HeadlessView.h"
 #include "hub/views/HubViews.h"
-#include "hub/views/QtDialogs.h"
+#include "widgets/QtDialogs.h"
 #include "platform/HeadlessDialogs.h"
 #include "platform/StandardDescriptors.h"
 #include "platform/qt/PtyVirtualPort.h"

@@ -125,6 +125,11 @@ struct MenuItem : Control {
     }
 };
 
+// A round lamp in one colour.
+struct Lamp : Control {
+    Rgb colour;
+};
+
 struct FormState {
     // The window's close box: true lets it close (hide); false keeps it.
     std::function<bool()> onCloseRequest;

@@ -12,6 +12,8 @@ MessageAnswer defaultAnswer(MessageButtons buttons) {
             return MessageAnswer::Yes;
         case MessageButtons::RetryCancel:
             return MessageAnswer::Retry;
+        case MessageButtons::AbortRetryIgnore:
+            return MessageAnswer::Abort;
     }
     return MessageAnswer::Cancel;
 }

@@ -32,4 +32,9 @@ std::optional<std::string> HeadlessDialogs::input(const InputRequest& request) {
     return std::nullopt;
 }
 
+std::optional<std::string> HeadlessDialogs::chooseFile(const FileRequest& request) {
+    report("file dialog cancelled (no display): " + request.title);
+    return std::nullopt;
+}
+
 }  // namespace kolt

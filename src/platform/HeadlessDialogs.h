@@ -20,6 +20,7 @@ class HeadlessDialogs : public Dialogs {
 
     MessageAnswer message(const MessageRequest& request) override;
     std::optional<std::string> input(const InputRequest& request) override;
+    std::optional<std::string> chooseFile(const FileRequest& request) override;
 
   private:
     void report(const std::string& line);

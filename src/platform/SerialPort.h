@@ -83,6 +83,8 @@ class SerialPort {
 
     virtual std::optional<SerialError> write(std::string_view bytes) = 0;
     virtual std::string readAll() = 0;
+    // Bytes written and not yet gone down the line.
+    virtual std::size_t outputPending() const = 0;
 
     virtual void setRts(bool on) = 0;
     virtual void setDtr(bool on) = 0;

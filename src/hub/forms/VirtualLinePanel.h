@@ -6,11 +6,7 @@
 
 namespace kolt {
 
-// A signal lamp of the virtual port's line.
-struct Lamp : Control {
-    Rgb colour;
-};
-
+// The colours of a signal lamp of the virtual port's line.
 inline constexpr Rgb kLampOn{0x00, 0x40, 0x00};   // dark green
 inline constexpr Rgb kLampOff{0xFF, 0x00, 0x00};  // red
 

@@ -9,7 +9,7 @@
 #include <QPushButton>
 #include <QWindowStateChangeEvent>
 
-#include "hub/views/ViewHelpers.h"
+#include "widgets/ViewHelpers.h"
 
 namespace kolt {
 

@@ -6,7 +6,7 @@
 #include "hub/forms/AntennaWindow.h"
 #include "hub/ui/AntennaWindowControl.h"
 #include "hub/views/DialView.h"
-#include "hub/views/FormBinder.h"
+#include "widgets/FormBinder.h"
 
 class QAction;
 class QLineEdit;

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <numbers>
 
-#include "hub/views/ViewHelpers.h"
+#include "widgets/ViewHelpers.h"
 
 namespace kolt {
 

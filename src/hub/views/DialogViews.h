@@ -12,33 +12,15 @@
 #include "hub/network/RemoteSiteDialog.h"
 #include "hub/ui/AntennaSelection.h"
 #include "hub/ui/Memories.h"
-#include "hub/views/FormBinder.h"
-#include "hub/views/ViewHelpers.h"
+#include "widgets/FormBinder.h"
+#include "widgets/FormDialog.h"
+#include "widgets/ViewHelpers.h"
 
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 
 namespace kolt {
-
-// What the dialogs on screen share: caption, visibility, centring, the close
-// box and activation go through the form's model.
-class FormDialog : public QDialog {
-  public:
-    explicit FormDialog(FormState& form);
-    void sync();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-    // Escape: as the close box, through the model.
-    void reject() override;
-    FormBinder binder_;
-
-  private:
-    FormState& form_;
-    bool centred_ = false;
-};
 
 class RotorSetupView : public FormDialog {
   public:

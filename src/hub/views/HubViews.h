@@ -8,7 +8,7 @@
 #include "hub/views/DialogViews.h"
 #include "hub/views/MainWindowView.h"
 #include "hub/views/TraceWindowView.h"
-#include "hub/views/ViewSync.h"
+#include "widgets/ViewSync.h"
 
 class QSystemTrayIcon;
 

@@ -4,8 +4,8 @@
 #include <initializer_list>
 
 #include "hub/forms/MainWindow.h"
-#include "hub/views/FormBinder.h"
-#include "hub/views/ViewHelpers.h"
+#include "widgets/FormBinder.h"
+#include "widgets/ViewHelpers.h"
 
 class QComboBox;
 class QFormLayout;
@@ -49,9 +49,6 @@ class MainWindowView : public QWidget {
     LogBoxMirror mirror_;
     bool centred_ = false;
 };
-
-// Puts a window in the middle of its screen once, when its form asks for it.
-void centreOnScreen(QWidget& window);
 
 // A list or a box as wide as a number of characters, not as the window.
 QComboBox* fitted(QComboBox* list, int characters);

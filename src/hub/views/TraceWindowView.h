@@ -3,7 +3,7 @@
 #include <QMainWindow>
 
 #include "hub/core/TraceWindow.h"
-#include "hub/views/ViewHelpers.h"
+#include "widgets/ViewHelpers.h"
 
 class QPlainTextEdit;
 class QAction;

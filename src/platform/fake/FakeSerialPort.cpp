@@ -84,6 +84,11 @@ std::optional<SerialError> FakeSerialPort::write(std::string_view bytes) {
     return std::nullopt;
 }
 
+std::size_t FakeSerialPort::outputPending() const {
+    const FakeSerialDevice* d = open_ ? bus_.device(number_) : nullptr;
+    return d ? d->stuckOutput : 0;
+}
+
 std::string FakeSerialPort::readAll() {
     std::string out;
     out.swap(input_);

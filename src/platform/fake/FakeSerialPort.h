@@ -16,7 +16,8 @@ class FakeSerialPort;
 // another program holds it, what the hub wrote, and what it answers.
 struct FakeSerialDevice {
     bool busy = false;
-    bool failWrites = false;  // a write raises an error, as a stalled line does
+    bool failWrites = false;      // a write raises an error, as a stalled line does
+    std::size_t stuckOutput = 0;  // bytes that never leave, as on an unplugged line
     std::string written;
     std::function<void(const std::string& bytes)> onWrite;
     FakeSerialPort* openedBy = nullptr;
@@ -68,6 +69,7 @@ class FakeSerialPort : public SerialPort {
     bool isOpen() const override { return open_; }
     std::optional<SerialError> write(std::string_view bytes) override;
     std::string readAll() override;
+    std::size_t outputPending() const override;
     void setRts(bool on) override { rts_ = on; }
     void setDtr(bool on) override { dtr_ = on; }
     void setEventHandler(std::function<void(int)> handler) override {

@@ -18,4 +18,12 @@ std::optional<std::string> ScriptedDialogs::input(const InputRequest& request) {
     return a;
 }
 
+std::optional<std::string> ScriptedDialogs::chooseFile(const FileRequest& request) {
+    files.push_back(request);
+    if (fileAnswers.empty()) return std::nullopt;
+    auto a = fileAnswers.front();
+    fileAnswers.pop_front();
+    return a;
+}
+
 }  // namespace kolt

@@ -16,11 +16,16 @@ class ScriptedDialogs : public Dialogs {
   public:
     MessageAnswer message(const MessageRequest& request) override;
     std::optional<std::string> input(const InputRequest& request) override;
+    std::optional<std::string> chooseFile(const FileRequest& request) override;
+    void beep() override { ++beeps; }
 
     std::deque<MessageAnswer> messageAnswers;
     std::deque<std::optional<std::string>> inputAnswers;
     std::vector<MessageRequest> messages;
     std::vector<InputRequest> inputs;
+    std::deque<std::optional<std::string>> fileAnswers;
+    std::vector<FileRequest> files;
+    int beeps = 0;
 };
 
 }  // namespace kolt

@@ -138,6 +138,10 @@ void QtSerialPort::close() {
     if (port_->isOpen()) port_->close();
 }
 
+std::size_t QtSerialPort::outputPending() const {
+    return port_ && port_->isOpen() ? static_cast<std::size_t>(port_->bytesToWrite()) : 0;
+}
+
 std::optional<SerialError> QtSerialPort::write(std::string_view bytes) {
     if (!port_->isOpen()) {
         return SerialError{comm::kErrPortNotOpen, "Operation valid only when the port is open"};

@@ -30,6 +30,7 @@ class QtSerialPort : public SerialPort {
     void close() override;
     bool isOpen() const override { return port_->isOpen(); }
     std::optional<SerialError> write(std::string_view bytes) override;
+    std::size_t outputPending() const override;
     std::string readAll() override;
     void setRts(bool on) override;
     void setDtr(bool on) override;

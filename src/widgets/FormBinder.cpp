@@ -1,4 +1,4 @@
-#include "hub/views/FormBinder.h"
+#include "widgets/FormBinder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -13,7 +13,7 @@
 #include <QRadioButton>
 #include <QSignalBlocker>
 
-#include "hub/views/ViewHelpers.h"
+#include "widgets/ViewHelpers.h"
 
 namespace kolt {
 

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "common/FormControls.h"
-#include "hub/forms/VirtualLinePanel.h"
 
 class QAction;
 class QCheckBox;

@@ -1,9 +1,11 @@
-#include "hub/views/QtDialogs.h"
+#include "widgets/QtDialogs.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
 
-#include "hub/views/ViewHelpers.h"
+#include "widgets/ViewHelpers.h"
 
 namespace kolt {
 namespace {
@@ -18,6 +20,8 @@ QMessageBox::StandardButtons buttonsOf(MessageButtons b) {
             return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
         case MessageButtons::RetryCancel:
             return QMessageBox::Retry | QMessageBox::Cancel;
+        case MessageButtons::AbortRetryIgnore:
+            return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
         case MessageButtons::Ok:
             break;
     }
@@ -40,6 +44,23 @@ QMessageBox::Icon iconOf(MessageIcon i) {
     return QMessageBox::NoIcon;
 }
 
+// "Text (*.KOLT)|*.kolt|All (*.*)|*.*" as Qt writes it: "Text (*.kolt);;All (*)".
+// The patterns after each "|" decide, not the description's.
+QString qtFilter(const std::string& filter) {
+    QStringList parts = qs(filter).split('|');
+    QStringList out;
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        QString description = parts[i];
+        const qsizetype paren = description.indexOf('(');
+        if (paren > 0) description = description.left(paren).trimmed();
+        QString patterns = parts[i + 1];
+        patterns.replace(';', ' ');
+        if (patterns == "*.*") patterns = "*";
+        out << description + " (" + patterns + ")";
+    }
+    return out.join(";;");
+}
+
 }  // namespace
 
 MessageAnswer QtDialogs::message(const MessageRequest& request) {
@@ -54,6 +75,10 @@ MessageAnswer QtDialogs::message(const MessageRequest& request) {
             return MessageAnswer::No;
         case QMessageBox::Retry:
             return MessageAnswer::Retry;
+        case QMessageBox::Abort:
+            return MessageAnswer::Abort;
+        case QMessageBox::Ignore:
+            return MessageAnswer::Ignore;
         default:
             return MessageAnswer::Cancel;
     }
@@ -65,6 +90,22 @@ std::optional<std::string> QtDialogs::input(const InputRequest& request) {
                                                QLineEdit::Normal, qs(request.defaultText), &ok);
     if (!ok) return std::nullopt;
     return text.toStdString();
+}
+
+std::optional<std::string> QtDialogs::chooseFile(const FileRequest& request) {
+    // The caller asks about replacing a file in its own words.
+    const QString path = request.save
+                             ? QFileDialog::getSaveFileName(nullptr, qs(request.title), QString(),
+                                                            qtFilter(request.filter), nullptr,
+                                                            QFileDialog::DontConfirmOverwrite)
+                             : QFileDialog::getOpenFileName(nullptr, qs(request.title), QString(),
+                                                            qtFilter(request.filter));
+    if (path.isEmpty()) return std::nullopt;
+    return path.toStdString();
+}
+
+void QtDialogs::beep() {
+    QApplication::beep();
 }
 
 }  // namespace kolt

@@ -17,6 +17,9 @@ inline QString qs(const std::string& s) {
     return QString::fromUtf8(s.data(), static_cast<int>(s.size()));
 }
 
+// Puts a window in the middle of its screen.
+void centreOnScreen(QWidget& window);
+
 inline int toPixels(int twips) {
     return twips / kTwipsPerPixel;
 }

@@ -1,4 +1,4 @@
-#include "hub/views/ViewSync.h"
+#include "widgets/ViewSync.h"
 
 #include <QAbstractEventDispatcher>
 #include <QThread>

@@ -1,11 +1,19 @@
-#include "hub/views/ViewHelpers.h"
+#include "widgets/ViewHelpers.h"
 
 #include <QKeySequence>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
+#include <QScreen>
 #include <QSignalBlocker>
 
 namespace kolt {
+
+void centreOnScreen(QWidget& window) {
+    const QScreen* screen = window.screen();
+    if (!screen) return;
+    const QRect area = screen->availableGeometry();
+    window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
+}
 
 void syncAction(QAction& action, const MenuItem& item) {
     const QSignalBlocker block(&action);

@@ -9,6 +9,8 @@ class QtDialogs : public Dialogs {
   public:
     MessageAnswer message(const MessageRequest& request) override;
     std::optional<std::string> input(const InputRequest& request) override;
+    std::optional<std::string> chooseFile(const FileRequest& request) override;
+    void beep() override;
 };
 
 }  // namespace kolt

@@ -1,0 +1,110 @@
+// The KOLT-USB unit's configuration tool.
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <memory>
+#include <system_error>
+
+#include "Version.h"
+#include "config_tool/ConfigTool.h"
+#include "config_tool/HeadlessRun.h"
+#include "config_tool/ToolCommandLine.h"
+#include "config_tool/views/ConfigViews.h"
+#include "hub/core/HubPaths.h"
+#include "platform/HeadlessDialogs.h"
+#include "platform/StandardDescriptors.h"
+#include "platform/qt/QtEventLoop.h"
+#include "platform/qt/QtProcesses.h"
+#include "platform/qt/QtSerialPort.h"
+#include "widgets/QtDialogs.h"
+
+namespace {
+
+bool displayAvailable() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
+        const char* v = std::getenv(name);
+        if (v && *v) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace kolt;
+    fillClosedStandardDescriptors();
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    const ToolCommandLine line = parseToolCommandLine(arguments);
+    if (!line.error.empty()) {
+        std::cerr << "koltconf: " << line.error << "\n\n" << toolUsage();
+        return 2;
+    }
+    if (line.help) {
+        std::cout << toolUsage();
+        return 0;
+    }
+    if (line.version) {
+        std::cout << "koltconf " << kVersionText << "\n";
+        return 0;
+    }
+    if (!line.headless && !displayAvailable()) {
+        std::cerr << "koltconf: no display for the window; use --headless with info, save, "
+                     "load or set\n";
+        return 2;
+    }
+    const std::filesystem::path home = line.home.value_or(defaultHomeFolder("koltvcom"));
+    std::error_code ec;
+    std::filesystem::create_directories(home, ec);
+    if (ec || !std::filesystem::is_directory(home)) {
+        std::cerr << "koltconf: cannot use the home folder " << home.string() << ": "
+                  << (ec ? ec.message() : "not a folder") << "\n";
+        return 1;
+    }
+    ::signal(SIGPIPE, SIG_IGN);
+
+    std::unique_ptr<QCoreApplication> app;
+    if (line.headless) {
+        app = std::make_unique<QCoreApplication>(argc, argv);
+    } else {
+        app = std::make_unique<QApplication>(argc, argv);
+    }
+    QtEventLoop loop;
+    QtSerialPortFactory serialPorts(PortDirectory(home / "ports"));
+    QtProcesses processes;
+    HeadlessDialogs headlessDialogs("koltconf", std::cerr);
+    QtDialogs screenDialogs;
+    Dialogs& dialogs = line.headless ? static_cast<Dialogs&>(headlessDialogs) : screenDialogs;
+    std::error_code exeError;
+    const std::filesystem::path programFolder =
+        std::filesystem::read_symlink("/proc/self/exe", exeError).parent_path();
+
+    ConfigTool tool({loop, serialPorts, dialogs, processes},
+                    {home, line.portDir, programFolder, arguments});
+    // Ctrl+C and SIGTERM end the tool as its Exit does, without starting the hub.
+    loop.onTerminationSignal([&tool, &loop] {
+        if (tool.port().isOpen()) {
+            tool.link().sayGoodbye();
+            tool.port().close();
+        }
+        loop.exitNow(130);
+    });
+
+    std::unique_ptr<HeadlessRun> run;
+    std::unique_ptr<ConfigViews> views;
+    if (line.headless) {
+        run = std::make_unique<HeadlessRun>(tool, loop, line, std::cout, std::cerr);
+        run->onFinished = [&loop](int status) {
+            std::cout.flush();
+            loop.exitNow(status);
+        };
+        loop.post([&run] { run->start(); });
+    } else {
+        views = std::make_unique<ConfigViews>(tool);
+        tool.start();
+    }
+    return app->exec();
+}

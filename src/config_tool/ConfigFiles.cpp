@@ -1,0 +1,99 @@
+#include "config_tool/ConfigFiles.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace kolt {
+
+namespace {
+
+void warn(Dialogs& dialogs, const std::string& text) {
+    dialogs.message({text, "", MessageButtons::Ok, MessageIcon::Exclamation});
+}
+
+}  // namespace
+
+FileText readConfigurationFile(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(path, ec);
+    if (ec) return {{}, path.string() + ": " + ec.message()};
+    if (size > kLargestConfigurationFile)
+        return {{}, path.string() + ": too large for a KOLT-USB configuration file"};
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return {{}, path.string() + ": " + std::strerror(errno)};
+    std::ostringstream text;
+    text << in.rdbuf();
+    return {text.str(), {}};
+}
+
+std::string writeConfigurationFile(const std::filesystem::path& path, const EepromImage& image) {
+    const std::filesystem::path temporary = path.string() + ".new";
+    {
+        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
+        if (!out) return path.string() + ": " + std::strerror(errno);
+        out << configurationFileText(image);
+        out.flush();
+        if (!out) {
+            std::error_code ignored;
+            std::filesystem::remove(temporary, ignored);
+            return path.string() + ": cannot write";
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temporary, path, ec);
+    if (ec) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return path.string() + ": " + ec.message();
+    }
+    return {};
+}
+
+ConfigFiles::ConfigFiles(Dialogs& dialogs, ConfigurationLink& link, UnitParameters& unit,
+                         EepromImage& image)
+    : dialogs_(dialogs), link_(link), unit_(unit), image_(image) {}
+
+void ConfigFiles::save() {
+    std::filesystem::path path;
+    for (;;) {
+        const auto chosen =
+            dialogs_.chooseFile({"Save configuration file", kConfigurationFilter, true});
+        if (!chosen) return;
+        path = *chosen;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) break;
+        const MessageAnswer answer =
+            dialogs_.message({"Replace the file - " + path.string() + "?", "",
+                              MessageButtons::YesNoCancel, MessageIcon::Question});
+        if (answer == MessageAnswer::Cancel) continue;
+        if (answer != MessageAnswer::Yes) return;
+        // The old file goes only when the new one is complete: the rename
+        // below replaces it.
+        break;
+    }
+    encodeParameters(unit_, image_);
+    if (const std::string error = writeConfigurationFile(path, image_); !error.empty()) {
+        warn(dialogs_, error);
+        return;
+    }
+    link_.waitWithProgress();
+}
+
+void ConfigFiles::load() {
+    const auto chosen =
+        dialogs_.chooseFile({"Open KOLT-USB configuration file", kConfigurationFilter, false});
+    if (!chosen) return;
+    const FileText file = readConfigurationFile(*chosen);
+    if (!file.error.empty()) {
+        warn(dialogs_, file.error);
+        return;
+    }
+    link_.progress.show();
+    link_.setUploadPending(true);
+    link_.loadImageText(file.text, ImageSource::File);
+}
+
+}  // namespace kolt

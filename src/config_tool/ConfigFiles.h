@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "config_tool/ConfigLink.h"
+#include "hub/controller/units/KoltUsbMemory.h"
+#include "platform/Dialogs.h"
+
+namespace kolt {
+
+inline constexpr const char* kConfigurationFilter =
+    "KOLT-USB Configuration files (*.KOLT)|*.kolt|All files (*.*)|*.*";
+
+// A configuration file is small; anything much larger is not one.
+inline constexpr std::uintmax_t kLargestConfigurationFile = 64 * 1024;
+
+// Reads a whole configuration file; the reason when it cannot.
+struct FileText {
+    std::string text;
+    std::string error;
+};
+FileText readConfigurationFile(const std::filesystem::path& path);
+// Writes the image as a configuration file, whole or not at all; the
+// reason when it cannot.
+std::string writeConfigurationFile(const std::filesystem::path& path, const EepromImage& image);
+
+// The unit's memory saved to and loaded from configuration files, from the
+// setup window's menu and toolbar.
+class ConfigFiles {
+  public:
+    ConfigFiles(Dialogs& dialogs, ConfigurationLink& link, UnitParameters& unit,
+                EepromImage& image);
+
+    void save();
+    void load();
+
+  private:
+    Dialogs& dialogs_;
+    ConfigurationLink& link_;
+    UnitParameters& unit_;
+    EepromImage& image_;
+};
+
+}  // namespace kolt

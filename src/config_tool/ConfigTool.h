@@ -1,0 +1,79 @@
+#pragma once
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "config_tool/ConfigFiles.h"
+#include "config_tool/SetupWindow.h"
+#include "config_tool/ToolSettings.h"
+#include "hub/controller/units/KoltUsbMemory.h"
+#include "platform/Dialogs.h"
+#include "platform/EventLoop.h"
+#include "platform/Processes.h"
+#include "platform/SerialPort.h"
+
+namespace kolt {
+
+struct ToolPlatform {
+    EventLoop& loop;
+    SerialPortFactory& serialPorts;
+    Dialogs& dialogs;
+    Processes& processes;
+};
+
+struct ToolOptions {
+    std::filesystem::path home;
+    std::optional<std::filesystem::path> portDir;
+    std::filesystem::path programFolder;
+    std::vector<std::string> arguments;
+};
+
+// The configuration tool put together: the record, the port, the settings,
+// the windows, and the way back to the hub.
+class ConfigTool {
+  public:
+    ConfigTool(ToolPlatform platform, ToolOptions options);
+    ~ConfigTool();
+    ConfigTool(const ConfigTool&) = delete;
+    ConfigTool& operator=(const ConfigTool&) = delete;
+
+    // The window's start: settings, "/C=", auto-connect.
+    void start();
+
+    UnitParameters& unit() { return unit_; }
+    EepromImage& image() { return image_; }
+    SerialPort& port() { return *port_; }
+    ToolSettings& settings() { return settings_; }
+    SetupWindow& window() { return *window_; }
+    ConfigurationLink& link() { return window_->link(); }
+    PortProperties& properties() { return *properties_; }
+    ConfigFiles& files() { return *files_; }
+    const std::filesystem::path& portDirectory() const { return portDirectory_; }
+
+    // The tool's settings into the port and the link.
+    void readSettings();
+    // Starts the hub on the port: false when it cannot be started.
+    bool restartHub(int port);
+    // The password dialog: the text is kept and given to the unit.
+    void askPassword();
+
+  private:
+    void wire();
+    void openHelp(int context);
+
+    ToolPlatform platform_;
+    ToolOptions options_;
+    std::filesystem::path portDirectory_;
+    UnitParameters unit_;
+    EepromImage image_{};
+    std::unique_ptr<SerialPort> port_;
+    ToolSettings settings_;
+    std::unique_ptr<SetupWindow> window_;
+    std::unique_ptr<PortProperties> properties_;
+    std::unique_ptr<ConfigFiles> files_;
+};
+
+}  // namespace kolt

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <QMainWindow>
+#include <memory>
+
+#include "config_tool/ConfigTool.h"
+#include "widgets/FormBinder.h"
+#include "widgets/FormDialog.h"
+#include "widgets/ViewSync.h"
+
+class QLabel;
+class QToolButton;
+
+namespace kolt {
+
+// "KOLT-USB Setup" on screen.
+class SetupWindowView : public QMainWindow {
+  public:
+    explicit SetupWindowView(SetupWindow& model);
+    void sync();
+
+  protected:
+    void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
+
+  private:
+    QWidget* buildParameters();
+    SetupWindow& model_;
+    FormBinder binder_;
+    QToolButton* picture_ = nullptr;
+    bool centred_ = false;
+};
+
+// "Loading Data ...".
+class ProgressView : public FormDialog {
+  public:
+    explicit ProgressView(ProgressWindow& model);
+};
+
+// "Com Port properties".
+class PortPropertiesView : public FormDialog {
+  public:
+    explicit PortPropertiesView(PortProperties& model);
+};
+
+// Every window of the tool, kept in step with its model.
+class ConfigViews {
+  public:
+    explicit ConfigViews(ConfigTool& tool);
+    ~ConfigViews();
+    void sync();
+    SetupWindowView& setupWindow() { return *setup_; }
+
+  private:
+    std::unique_ptr<SetupWindowView> setup_;
+    std::unique_ptr<ProgressView> progress_;
+    std::unique_ptr<PortPropertiesView> properties_;
+    ViewSync viewSync_;
+};
+
+}  // namespace kolt

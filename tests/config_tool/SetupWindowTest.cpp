@@ -1,0 +1,1 @@
+#include "config_tool/SetupWindow.h"
