@@ -21,6 +21,7 @@
 #include "hub/core/HubPaths.h"
 #include "platform/StandardDescriptors.h"
 #include "sim/SimCommandLine.h"
+#include "sim/SimMemoryFile.h"
 #include "sim/SimUnit.h"
 
 namespace {
@@ -102,6 +103,21 @@ int main(int argc, char** argv) {
         return 0;
     }
 
+    // The memory file is checked before the link appears, so a unit that
+    // cannot start leaves nothing behind.
+    UnitOptions options = line.unit;
+    if (line.eepromFile) {
+        MemoryFileRead kept = readMemoryFile(*line.eepromFile);
+        if (!kept.error.empty()) {
+            std::cerr << "koltsim: " << kept.error << "\n";
+            return 1;
+        }
+        if (kept.memory && !checksumHolds(*kept.memory))
+            std::cerr << "koltsim: the checksum in " << line.eepromFile->string()
+                      << " does not hold; the unit reports it so until its memory changes\n";
+        options.memory = kept.memory;
+    }
+
     const std::filesystem::path dir =
         line.portDir.value_or(kolt::defaultHomeFolder("koltvcom") / "ports");
     const std::filesystem::path link = dir / ("com" + std::to_string(line.com));
@@ -146,9 +162,12 @@ int main(int argc, char** argv) {
     ::sigaction(SIGTERM, &action, nullptr);
     ::signal(SIGPIPE, SIG_IGN);
 
-    SimUnit unit(line.unit);
+    SimUnit unit(options);
     std::cout << "koltsim: " << unitKindName(line.unit.kind) << " on " << slavePath
               << ", linked as " << link.string() << " (port " << line.com << ")" << std::endl;
+    if (unit.locked())
+        std::cout << "koltsim: locked until the password " << printable(unit.password())
+                  << " arrives" << std::endl;
 
     const std::int64_t started = nowMs();
     std::int64_t lastReport = started;
@@ -168,6 +187,17 @@ int main(int argc, char** argv) {
                 if (line.verbose) {
                     std::cerr << "koltsim: < " << printable(in) << "\n";
                     if (!out.empty()) std::cerr << "koltsim: > " << printable(out) << "\n";
+                }
+                // Kept before the answers go out: whoever reads an answer to a
+                // later command finds the file written.
+                if (unit.takeStoredChange() && line.eepromFile) {
+                    const std::string error = writeMemoryFile(*line.eepromFile, unit.stored());
+                    if (!error.empty()) {
+                        std::cerr << "koltsim: " << error << "\n";
+                    } else if (line.verbose) {
+                        std::cerr << "koltsim: memory kept in " << line.eepromFile->string()
+                                  << "\n";
+                    }
                 }
                 writeAll(master, out);
             }

@@ -1,5 +1,7 @@
 #include "sim/SimCommandLine.h"
 
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 
@@ -21,6 +23,11 @@ std::optional<UnitKind> kindOf(const std::string& name) {
     if (name == "combo") return UnitKind::Combo;
     if (name == "kolt-usb" || name == "koltusb") return UnitKind::KoltUsb;
     return std::nullopt;
+}
+
+// The unit's keypad alphabet, whatever the locale.
+bool asciiLetterOrDigit(char c) {
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
 }  // namespace
@@ -56,6 +63,11 @@ std::string simUsage() {
            "  --silent             take commands but never answer\n"
            "  --garbage N          put stray bytes before every Nth answer\n"
            "  --unplug-after SEC   vanish after SEC seconds, as a pulled USB adapter does\n"
+           "  --eeprom FILE        keep the KOLT-USB unit's parameter memory in FILE\n"
+           "                       (128 raw bytes, written by FW, FO and FD)\n"
+           "  --password TEXT      the KOLT-USB unit asks for this password (1 to 8\n"
+           "                       letters or digits, kept in upper case) before any command\n"
+           "  --bad-checksum       the KOLT-USB unit's FI reports a wrong checksum\n"
            "  --verbose            print every command and the moving antenna\n"
            "  --help, --version\n"
            "\n"
@@ -64,9 +76,13 @@ std::string simUsage() {
            "STX A,?,123,B CR, B while moving), \"G\" and an angle (the combo unit: four\n"
            "digits, tenths last), \"G999\", \"G977\", \"G9999\" stop. The KOLT-USB unit takes\n"
            "lines: O (banner with \"Ver\" and \"Firm:\"), C2 (+0aaa+0eee), CB (ADC-B: a b),\n"
-           "FS and FI (stored parameters, labelled and as address:value pairs), Mddd,\n"
+           "FS and FI (the parameters, labelled and as address:value pairs), Mddd,\n"
            "Nddd (go), A (stop azimuth), S (stop), L R U D (turn), and the parameter\n"
-           "commands FR FW FD FO<addr>:<value> FAS FAE FAA FAO FAR FAW FAT and the FE ones.\n"
+           "commands FR FW FD FO<addr>:<value> FAS FAE FAA FAO FAR FAW FAT and the FE ones:\n"
+           "the FA and FE ones change the working copy of the memory, FW keeps it in the\n"
+           "EEPROM, FR takes the EEPROM back, FO (one byte) and FD (the defaults) write\n"
+           "both. T1 and T0 are taken without an answer. A unit with a password answers\n"
+           "\"Password:\" to every line until a line is the password.\n"
            "SIGINT or SIGTERM removes the link and ends it.\n";
 }
 
@@ -150,12 +166,43 @@ SimCommandLine parseSimCommandLine(const std::vector<std::string>& arguments) {
             const auto v = numeric(0.001, 1e9);
             if (!v) break;
             line.unplugAfterSeconds = *v;
+        } else if (a == "--eeprom") {
+            const auto text = value();
+            if (!text) break;
+            if (text->empty()) {
+                line.error = "--eeprom needs a file name";
+                break;
+            }
+            line.eepromFile = *text;
+        } else if (a == "--password") {
+            const auto text = value();
+            if (!text) break;
+            const bool fits = !text->empty() && text->size() <= 8 &&
+                              std::all_of(text->begin(), text->end(), asciiLetterOrDigit);
+            if (!fits) {
+                line.error = "--password takes 1 to 8 letters or digits, not '" + *text + "'";
+                break;
+            }
+            line.unit.password = *text;
+            for (char& c : line.unit.password)
+                c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        } else if (a == "--bad-checksum") {
+            line.unit.badChecksum = true;
         } else if (a == "--verbose" || a == "-v") {
             line.verbose = true;
         } else {
             line.error = "unknown option '" + a + "'";
             break;
         }
+    }
+    if (line.error.empty() && line.unit.kind != UnitKind::KoltUsb) {
+        const char* memoryOption = line.eepromFile               ? "--eeprom"
+                                   : !line.unit.password.empty() ? "--password"
+                                   : line.unit.badChecksum       ? "--bad-checksum"
+                                                                 : nullptr;
+        if (memoryOption)
+            line.error =
+                std::string(memoryOption) + " is for the KOLT-USB unit, which has the memory";
     }
     return line;
 }

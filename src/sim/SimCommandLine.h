@@ -14,7 +14,8 @@ struct SimCommandLine {
     UnitOptions unit;
     int com = 1;
     std::optional<std::filesystem::path> portDir;
-    double unplugAfterSeconds = 0;  // 0: never
+    std::optional<std::filesystem::path> eepromFile;  // the KOLT-USB unit's kept memory
+    double unplugAfterSeconds = 0;                    // 0: never
     bool verbose = false;
     bool help = false;
     bool version = false;

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 
 namespace kolt::sim {
 
@@ -48,15 +49,68 @@ std::optional<int> parseHex(std::string_view s) {
     return v;
 }
 
+constexpr std::size_t kChecksum = 0x7E;
+constexpr std::size_t kOptionBits = 0x20;
+constexpr std::uint8_t kPasswordRequired = 0x20;
+constexpr std::size_t kPassword = 0x41;
+constexpr std::size_t kPasswordLength = 8;
+
+int checksumOf(const ParameterMemory& memory) {
+    int sum = 0;
+    for (std::size_t i = 0; i <= 0x7C; ++i)
+        sum += memory[i];
+    return sum & 0xFFFF;
+}
+
+void putChecksum(ParameterMemory& memory, int sum) {
+    memory[kChecksum] = static_cast<std::uint8_t>(sum & 0xFF);
+    memory[kChecksum + 1] = static_cast<std::uint8_t>((sum >> 8) & 0xFF);
+}
+
+void seal(ParameterMemory& memory) {
+    putChecksum(memory, checksumOf(memory));
+}
+
+// The password ends at its first zero byte or after eight characters.
+std::string passwordIn(const ParameterMemory& memory) {
+    std::string out;
+    for (std::size_t i = kPassword; i < kPassword + kPasswordLength && memory[i] != 0; ++i)
+        out += static_cast<char>(memory[i]);
+    return out;
+}
+
 }  // namespace
+
+bool checksumHolds(const ParameterMemory& memory) {
+    return checksumOf(memory) == (memory[kChecksum] | (memory[kChecksum + 1] << 8));
+}
 
 SimUnit::SimUnit(UnitOptions options) : options_(std::move(options)) {
     axes_[0].maximum = 359;
     axes_[1].maximum = options_.kind == UnitKind::Elevation ? 90 : 180;
     axes_[0].position = std::clamp(options_.startAzimuth, axes_[0].minimum, axes_[0].maximum);
     axes_[1].position = std::clamp(options_.startElevation, axes_[1].minimum, axes_[1].maximum);
-    defaultEeprom();
+    if (options_.memory) {
+        // As it was kept, even with a checksum that fails: so a damaged
+        // memory reaches the configuration tool as it would from a unit.
+        eeprom_ = *options_.memory;
+    } else {
+        defaultEeprom();
+    }
+    if (!options_.password.empty()) {
+        for (std::size_t i = 0; i < kPasswordLength; ++i) {
+            eeprom_[kPassword + i] = i < options_.password.size()
+                                         ? static_cast<std::uint8_t>(std::toupper(
+                                               static_cast<unsigned char>(options_.password[i])))
+                                         : 0;
+        }
+        eeprom_[kOptionBits] |= kPasswordRequired;
+        sealEeprom();
+    }
     stored_ = eeprom_;
+    password_ = passwordIn(stored_);
+    locked_ = options_.kind == UnitKind::KoltUsb && (stored_[kOptionBits] & kPasswordRequired) &&
+              !password_.empty();
 }
 
 void SimUnit::defaultEeprom() {
@@ -87,12 +141,8 @@ int SimUnit::word(std::size_t address) const {
     return eeprom_[address] | (eeprom_[address + 1] << 8);
 }
 
-// The checksum is the sum of bytes 0x00..0x7C, low byte first at 0x7E.
 void SimUnit::sealEeprom() {
-    int sum = 0;
-    for (std::size_t i = 0; i <= 0x7C; ++i)
-        sum += eeprom_[i];
-    setWord(0x7E, sum);
+    seal(eeprom_);
 }
 
 void SimUnit::advanceTo(std::int64_t ms) {
@@ -146,7 +196,8 @@ std::string SimUnit::receive(std::string_view bytes) {
             if (end == std::string::npos) break;
             const std::string line = pending_.substr(0, end);
             pending_.erase(0, end + 1);
-            if (!line.empty()) out += answer(koltUsbCommand(line));
+            if (line.empty()) continue;
+            out += answer(locked_ ? unlockWith(line) : koltUsbCommand(line));
         }
         return out;
     }
@@ -167,6 +218,16 @@ std::string SimUnit::receive(std::string_view bytes) {
         if (!body.empty()) out += answer(command(body[0], std::string_view(body).substr(1)));
     }
     return out;
+}
+
+// The configuration tool sends the password alone and then "O"; the password
+// itself gets no answer.
+std::string SimUnit::unlockWith(std::string_view line) {
+    if (line == password_) {
+        locked_ = false;
+        return {};
+    }
+    return "Password:\r\n";
 }
 
 std::string SimUnit::command(char address, std::string_view text) {
@@ -234,9 +295,11 @@ std::string SimUnit::koltUsbCommand(std::string_view text) {
         return "ADC-B: " + std::to_string(adcOf(0)) + " " + std::to_string(adcOf(1)) + "\r\n";
     }
     if (text == "FI") {
+        ParameterMemory report = eeprom_;
+        if (options_.badChecksum) putChecksum(report, checksumOf(report) + 1);
         std::string out;
-        for (std::size_t i = 0; i < eeprom_.size(); ++i) {
-            out += hex2(static_cast<int>(i)) + ":" + hex2(eeprom_[i]) + " ";
+        for (std::size_t i = 0; i < report.size(); ++i) {
+            out += hex2(static_cast<int>(i)) + ":" + hex2(report[i]) + " ";
             if (i % 16 == 15) out += "\r\n";
         }
         return out;
@@ -283,8 +346,9 @@ std::string SimUnit::koltUsbCommand(std::string_view text) {
     return {};
 }
 
-// The configuration commands: the working copy of the parameter memory is
-// changed, "FW" keeps it, "FR" takes the kept one back, "FD" the defaults.
+// The configuration commands. The named fields change the working copy of the
+// parameter memory, "FW" keeps it in the EEPROM and "FR" takes the EEPROM
+// back; "FO" and "FD" write the EEPROM itself, so they change both.
 std::string SimUnit::configurationCommand(std::string_view text) {
     if (text == "FR") {
         eeprom_ = stored_;
@@ -292,10 +356,13 @@ std::string SimUnit::configurationCommand(std::string_view text) {
     }
     if (text == "FW") {
         stored_ = eeprom_;
+        storedChanged_ = true;
         return {};
     }
     if (text == "FD") {
         defaultEeprom();
+        stored_ = eeprom_;
+        storedChanged_ = true;
         return {};
     }
     if (text.substr(0, 2) == "FO") {
@@ -303,9 +370,13 @@ std::string SimUnit::configurationCommand(std::string_view text) {
         if (colon == std::string_view::npos) return {};
         const auto address = parseHex(text.substr(2, colon - 2));
         const auto value = parseHex(text.substr(colon + 1));
-        if (address && value && *address < 0x7E) {
-            eeprom_[static_cast<std::size_t>(*address)] = static_cast<std::uint8_t>(*value);
-            sealEeprom();
+        // The unit keeps its own checksum.
+        if (address && value && static_cast<std::size_t>(*address) < kChecksum) {
+            for (ParameterMemory* memory : {&eeprom_, &stored_}) {
+                (*memory)[static_cast<std::size_t>(*address)] = static_cast<std::uint8_t>(*value);
+                seal(*memory);
+            }
+            storedChanged_ = true;
         }
         return {};
     }

@@ -5,10 +5,16 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace kolt::sim {
 
 enum class UnitKind { Azimuth, Elevation, Combo, KoltUsb };
+
+// The KOLT-USB unit's parameter memory: 128 bytes, a 16-bit sum of bytes
+// 0x00..0x7C kept at 0x7E (low byte first).
+using ParameterMemory = std::array<std::uint8_t, 128>;
+bool checksumHolds(const ParameterMemory& memory);
 
 struct UnitOptions {
     UnitKind kind = UnitKind::KoltUsb;
@@ -19,6 +25,10 @@ struct UnitOptions {
     double startElevation = 0;
     bool silent = false;   // takes commands, never answers
     int garbageEvery = 0;  // every Nth answer is preceded by stray bytes; 0: never
+    // The KOLT-USB unit's parameter memory as it was kept; none: the defaults.
+    std::optional<ParameterMemory> memory;
+    std::string password;      // upper case, 1 to 8 characters; empty: keep the memory's
+    bool badChecksum = false;  // every image the unit reports fails its checksum
 };
 
 // One axis of the simulated rotator: where it is and where it goes.
@@ -44,7 +54,14 @@ class SimUnit {
 
     const Axis& azimuth() const { return axes_[0]; }
     const Axis& elevation() const { return axes_[1]; }
-    const std::array<std::uint8_t, 128>& eeprom() const { return eeprom_; }
+    const ParameterMemory& eeprom() const { return eeprom_; }
+    const ParameterMemory& stored() const { return stored_; }
+    // True once after each command that changed the stored image.
+    bool takeStoredChange() { return std::exchange(storedChanged_, false); }
+    // A KOLT-USB unit whose memory asks for a password answers nothing else
+    // until the password arrives on a line of its own.
+    bool locked() const { return locked_; }
+    const std::string& password() const { return password_; }
 
     // The commands of each unit, one at a time (without framing).
     std::string command(char address, std::string_view text);
@@ -60,6 +77,7 @@ class SimUnit {
     int adcOf(int axis) const;
     void setWord(std::size_t address, int value);
     int word(std::size_t address) const;
+    std::string unlockWith(std::string_view line);
     void sealEeprom();
     void defaultEeprom();
 
@@ -69,8 +87,11 @@ class SimUnit {
     bool clockStarted_ = false;
     std::string pending_;
     int answers_ = 0;
-    std::array<std::uint8_t, 128> eeprom_{};  // the working copy
-    std::array<std::uint8_t, 128> stored_{};  // what "FW" saved
+    ParameterMemory eeprom_{};  // the working copy
+    ParameterMemory stored_{};  // the unit's EEPROM
+    bool storedChanged_ = false;
+    bool locked_ = false;
+    std::string password_;
 };
 
 }  // namespace kolt::sim
