@@ -1,1 +1,138 @@
-#include "config_tool/SetupWindow.h"
+// Configuration files: saved from the unit's memory, loaded back into it.
+
+#include "config_tool/ConfigFiles.h"
+
+#include <gtest/gtest.h>
+
+#include "support/ToolOnFakes.h"
+
+namespace kolt {
+namespace {
+
+using Commands = std::vector<std::string>;
+
+class ConfigFilesTest : public ::testing::Test, public test::ToolOnFakes {
+  protected:
+    void live() {
+        attach(5);
+        open(5);
+        ASSERT_TRUE(runUntilLive());
+        takeCommands();
+    }
+    std::vector<std::string> byteWrites(const Commands& sent) {
+        std::vector<std::string> out;
+        for (const std::string& c : sent) {
+            if (c.rfind("FO", 0) == 0) out.push_back(c);
+        }
+        return out;
+    }
+};
+
+TEST_F(ConfigFilesTest, ASavedFileLoadsBackIntoTheUnitByteForByte) {
+    live();
+    const auto path = home / "station.kolt";
+    dialogs.fileAnswers = {path.string()};
+    tool->window().form.mnuSave.click();
+    ASSERT_EQ(dialogs.files.size(), 1u);
+    EXPECT_EQ(dialogs.files[0].title, "Save configuration file");
+    EXPECT_EQ(dialogs.files[0].filter,
+              "KOLT-USB Configuration files (*.KOLT)|*.kolt|All files (*.*)|*.*");
+    const std::string text = test::readFile(path);
+    EXPECT_EQ(text, configurationFileText(tool->image()));
+
+    // Changed in the unit, then the file loaded: every byte and "FR".
+    tool->window().form.cmbTotal.commit("450");
+    tool->window().form.cmdOK.click();
+    takeCommands();
+    dialogs.fileAnswers = {path.string()};
+    tool->window().form.openLogFile.click();
+    EXPECT_EQ(dialogs.files.back().title, "Open KOLT-USB configuration file");
+    const Commands sent = takeCommands();
+    const std::vector<std::string> writes = byteWrites(sent);
+    ASSERT_EQ(writes.size(), 128u);
+    EXPECT_EQ(writes[4], "FO04:68");
+    EXPECT_EQ(sent[128], "FR");
+    EXPECT_FALSE(tool->link().uploadPending());
+    ASSERT_TRUE(runUntilLive());
+    tool->link().readAgain();
+    ASSERT_TRUE(runUntilLive());
+    EXPECT_EQ(tool->unit().azimuth.totalRotation, 360);
+    EXPECT_EQ(configurationFileText(tool->image()), text);
+}
+
+TEST_F(ConfigFilesTest, AFileFromAUnitWhoseByte7DIsSetLoadsBack) {
+    live();
+    EepromImage image = tool->image();
+    image[0x7D] = 0x5A;
+    const auto path = home / "7d.kolt";
+    test::writeFile(path, configurationFileText(image));
+    dialogs.fileAnswers = {path.string()};
+    tool->files().load();
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_EQ(byteWrites(takeCommands()).size(), 128u);
+    EXPECT_EQ(unit->stored()[0x7D], 0x5A);
+}
+
+TEST_F(ConfigFilesTest, ABadChecksumWritesNothingUntilTheUnitIsReadAgain) {
+    live();
+    std::string text = configurationFileText(tool->image());
+    const std::size_t at = text.find("04:68");
+    text.replace(at, 5, "04:c2");  // hand-edited, lower case, sum not mended
+    const auto path = home / "edited.kolt";
+    test::writeFile(path, text);
+    dialogs.fileAnswers = {path.string()};
+    tool->files().load();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text,
+              "The CheckSum of the EEPROM is invalid\r\nIt's possible some data could be "
+              "corrupted");
+    EXPECT_TRUE(byteWrites(takeCommands()).empty());
+    EXPECT_EQ(tool->unit().azimuth.totalRotation, 450);  // shown all the same
+    EXPECT_TRUE(tool->link().uploadPending());
+    // The next good image from the unit is written back as it came.
+    tool->link().readAgain();
+    ASSERT_TRUE(runUntilLive());
+    EXPECT_EQ(byteWrites(takeCommands()).size(), 128u);
+    EXPECT_FALSE(tool->link().uploadPending());
+    EXPECT_EQ(tool->unit().azimuth.totalRotation, 360);
+}
+
+TEST_F(ConfigFilesTest, TheReplaceQuestion) {
+    live();
+    const auto path = home / "old.kolt";
+    test::writeFile(path, "keep me");
+    dialogs.fileAnswers = {path.string()};
+    dialogs.messageAnswers = {MessageAnswer::No};
+    tool->files().save();
+    EXPECT_EQ(dialogs.messages.back().text, "Replace the file - " + path.string() + "?");
+    EXPECT_EQ(test::readFile(path), "keep me");
+    // Cancel asks for another name; Yes replaces.
+    dialogs.fileAnswers = {path.string(), path.string()};
+    dialogs.messageAnswers = {MessageAnswer::Cancel, MessageAnswer::Yes};
+    tool->files().save();
+    EXPECT_EQ(dialogs.files.size(), 3u);
+    EXPECT_EQ(test::readFile(path), configurationFileText(tool->image()));
+}
+
+TEST_F(ConfigFilesTest, FilesThatCannotBeReadOrWrittenAreToldAndNothingIsSent) {
+    live();
+    dialogs.fileAnswers = {(home / "missing.kolt").string()};
+    tool->files().load();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_NE(dialogs.messages[0].text.find("missing.kolt"), std::string::npos);
+    dialogs.fileAnswers = {(home / "no-such-folder" / "x.kolt").string()};
+    tool->files().save();
+    EXPECT_EQ(dialogs.messages.size(), 2u);
+    EXPECT_TRUE(takeCommands().empty());
+    // A file without the last address: its bytes are taken, nothing decoded or sent.
+    test::writeFile(home / "short.kolt", "04:C2 05:01");
+    dialogs.fileAnswers = {(home / "short.kolt").string()};
+    tool->files().load();
+    EXPECT_TRUE(takeCommands().empty());
+    EXPECT_EQ(tool->image()[0x04], 0xC2);
+    EXPECT_EQ(tool->unit().azimuth.totalRotation, 360);
+    EXPECT_TRUE(tool->link().progress.form.visible);
+}
+
+}  // namespace
+}  // namespace kolt

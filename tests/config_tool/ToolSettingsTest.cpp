@@ -1,1 +1,144 @@
-#include "config_tool/SetupWindow.h"
+// koltconf.ini, the port properties and the tool's command line.
+
+#include "config_tool/ToolSettings.h"
+
+#include <gtest/gtest.h>
+
+#include "config_tool/HeadlessRun.h"
+#include "config_tool/ToolCommandLine.h"
+#include "support/ToolOnFakes.h"
+
+namespace kolt {
+namespace {
+
+class ToolSettingsTest : public ::testing::Test, public test::ToolOnFakes {};
+
+TEST_F(ToolSettingsTest, TheStoredPortOpensAtStartWhenAutoConnectIsOn) {
+    attach(3);
+    test::writeFile(home / "koltconf.ini",
+                    "[General]\r\nPort COM=3\r\nAuto Connection=1\r\nPassword=abc\r\n");
+    tool->start();
+    EXPECT_TRUE(tool->port().isOpen());
+    EXPECT_EQ(tool->port().portNumber(), 3);
+    EXPECT_EQ(tool->link().storedPassword, "abc");
+    EXPECT_FALSE(tool->window().restartHub());
+    // The missing key is written with the port's settings.
+    EXPECT_EQ(tool->settings().file().readString("General", "Port Setting"), "9600,N,8,1");
+}
+
+TEST_F(ToolSettingsTest, RefusedLineSettingsAreToldAndTheRestIsSkipped) {
+    test::writeFile(home / "koltconf.ini",
+                    "[General]\r\nPort Setting=fast\r\nPort COM=3\r\nAuto Connection=1\r\n");
+    tool->start();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].icon, MessageIcon::Exclamation);
+    EXPECT_FALSE(tool->port().isOpen());
+    EXPECT_EQ(tool->port().settings(), "9600,N,8,1");
+}
+
+TEST_F(ToolSettingsTest, ThePropertiesListThePortsThatAreThere) {
+    serial.addDevice(1);
+    serial.addDevice(3).busy = true;
+    serial.addDevice(7);
+    tool->port().setPortNumber(7);
+    PortProperties& p = tool->properties();
+    p.open();
+    EXPECT_EQ(p.cboPort.items, (std::vector<std::string>{"COM1", "COM3 (used)", "COM7"}));
+    EXPECT_EQ(p.cboPort.text, "COM7");
+    EXPECT_EQ(p.cboSpeed.text, "9600");
+    EXPECT_EQ(p.cboParity.text, "None");
+    EXPECT_FALSE(p.cboSpeed.enabled);
+    EXPECT_EQ(tool->port().portNumber(), 7);
+    p.cboPort.choose(0);
+    p.cmdCancel.click();
+    EXPECT_EQ(tool->port().portNumber(), 7);
+    EXPECT_FALSE(p.form.visible);
+
+    p.open();
+    p.cboPort.choose(1);  // held by another program: stays unchosen
+    p.cmdSave.click();
+    EXPECT_TRUE(p.form.visible);
+    EXPECT_EQ(tool->port().portNumber(), 7);
+    p.cboPort.choose(0);
+    p.cmdSave.click();
+    EXPECT_FALSE(p.form.visible);
+    EXPECT_EQ(tool->port().portNumber(), 1);
+    EXPECT_EQ(tool->settings().file().readString("General", "Port COM"), "1");
+    EXPECT_EQ(tool->settings().file().readString("General", "Port Setting"), "9600,N,8,1");
+}
+
+TEST_F(ToolSettingsTest, ThePasswordDialogKeepsAndSendsTheText) {
+    serial.addDevice(5);
+    open(5);
+    dialogs.inputAnswers = {std::string("Kolt1")};
+    tool->window().form.mnuPassword.enabled = true;
+    tool->window().form.mnuPassword.click();
+    EXPECT_EQ(tool->settings().file().readString("General", "Password"), "Kolt1");
+    EXPECT_EQ(tool->link().storedPassword, "Kolt1");
+    EXPECT_EQ(serial.device(5)->written, "Kolt1\r\n");
+}
+
+TEST(ToolCommandLineTest, LinesAndMistakes) {
+    const struct {
+        std::vector<std::string> arguments;
+        const char* verb;
+        int port;
+        const char* error;  // a part of it
+    } cases[] = {
+        {{}, "", 0, ""},
+        {{"  /C=5"}, "", 5, ""},
+        {{"--headless", "/C=5", "info"}, "info", 5, ""},
+        {{"/C=5", "save", "a.kolt"}, "save", 5, ""},
+        {{"/C=5", "set", "azimuth.attempts=3", "elevation.watchdog=off"}, "set", 5, ""},
+        {{"info"}, "info", 0, "needs the port"},
+        {{"/C=5", "save"}, "save", 5, "one file name"},
+        {{"/C=5", "set"}, "set", 5, "at least one"},
+        {{"--headless", "/C=5"}, "", 5, "needs something to do"},
+        {{"/C=x"}, "", 0, "not a port number"},
+        {{"--timeout", "0", "/C=5", "info"}, "", 0, "--timeout takes seconds"},
+        {{"--home"}, "", 0, "needs a value"},
+        {{"--frobnicate"}, "", 0, "unknown option"},
+    };
+    for (const auto& c : cases) {
+        const ToolCommandLine line = parseToolCommandLine(c.arguments);
+        const std::string shown = c.arguments.empty() ? "(none)" : c.arguments[0];
+        EXPECT_NE(line.error.find(c.error), std::string::npos) << shown << ": " << line.error;
+        if (*c.error) continue;
+        EXPECT_TRUE(line.error.empty()) << shown << ": " << line.error;
+        EXPECT_EQ(line.verb, c.verb) << shown;
+        EXPECT_EQ(line.port, c.port) << shown;
+    }
+    EXPECT_TRUE(parseToolCommandLine({"/C=5", "info"}).headless);
+    EXPECT_EQ(parseToolCommandLine({"--timeout", "2.5", "/C=5", "info"}).timeoutSeconds, 2.5);
+}
+
+TEST(ToolCommandLineTest, ParameterChangesAreCheckedBeforeAnythingIsSent) {
+    const ParsedChanges good = parseParameterChanges(
+        {"azimuth.total-rotation=450", "elevation.watchdog=off", "azimuth.total-rotation=360"});
+    ASSERT_TRUE(good.error.empty()) << good.error;
+    ASSERT_EQ(good.changes.size(), 2u);
+    EXPECT_EQ(good.changes[0].command, "FEW");
+    EXPECT_EQ(good.changes[0].value, 0);
+    EXPECT_EQ(good.changes[1].command, "FAA");
+    EXPECT_EQ(good.changes[1].value, 360);  // the last one given wins
+    const struct {
+        const char* assignment;
+        const char* error;
+    } bad[] = {
+        {"azimuth.total-rotation=501", "from 1 to 500"},
+        {"elevation.total-rotation=400", "from 1 to 360"},
+        {"elevation.left-angle=181", "from 0 to 180"},
+        {"azimuth.attempts=-1", "from 0 to 10"},
+        {"azimuth.attempts=two", "from 0 to 10"},
+        {"azimuth.speed=3", "no such parameter"},
+        {"brake=yes", "no such parameter"},
+        {"azimuth.cw-limit", "not NAME=VALUE"},
+    };
+    for (const auto& c : bad) {
+        const ParsedChanges p = parseParameterChanges({c.assignment});
+        EXPECT_NE(p.error.find(c.error), std::string::npos) << c.assignment << ": " << p.error;
+    }
+}
+
+}  // namespace
+}  // namespace kolt
