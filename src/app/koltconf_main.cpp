@@ -84,15 +84,6 @@ int main(int argc, char** argv) {
 
     ConfigTool tool({loop, serialPorts, dialogs, processes},
                     {home, line.portDir, programFolder, arguments});
-    // Ctrl+C and SIGTERM end the tool as its Exit does, without starting the hub.
-    loop.onTerminationSignal([&tool, &loop] {
-        if (tool.port().isOpen()) {
-            tool.link().sayGoodbye();
-            tool.port().close();
-        }
-        loop.exitNow(130);
-    });
-
     std::unique_ptr<HeadlessRun> run;
     std::unique_ptr<ConfigViews> views;
     if (line.headless) {
@@ -102,8 +93,11 @@ int main(int argc, char** argv) {
             loop.exitNow(status);
         };
         loop.post([&run] { run->start(); });
+        loop.onTerminationSignal([&run] { run->interrupt(); });
     } else {
         views = std::make_unique<ConfigViews>(tool);
+        // Ctrl+C and SIGTERM end the tool as its Exit does, boxes aside.
+        loop.onTerminationSignal([&tool] { tool.window().closeAtOnce(); });
         tool.start();
     }
     return app->exec();

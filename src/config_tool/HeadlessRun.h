@@ -46,6 +46,8 @@ class HeadlessRun {
 
     // Checks what can be checked without the unit, then opens the port.
     void start();
+    // A termination signal: the port is closed as at the end.
+    void interrupt() { finish(130, "interrupted"); }
     // Called once with the exit status.
     std::function<void(int status)> onFinished;
 

@@ -557,6 +557,14 @@ bool SetupWindow::close() {
     return true;
 }
 
+void SetupWindow::closeAtOnce() {
+    link_.sayGoodbye();
+    if (port_.isOpen()) port_.close();
+    link_.portClosed();
+    if (restartHub_ && hooks.restartHub) hooks.restartHub(port_.portNumber());
+    if (hooks.endTool) hooks.endTool(0);
+}
+
 void SetupWindow::serialEvent(int code) {
     link_.serialEvent(code);
     bool isError = false;

@@ -139,6 +139,8 @@ class SetupWindow {
     void togglePort();
     // The window's close: false when the operator chose to stay.
     bool close();
+    // The same end without waiting for anyone: for a termination signal.
+    void closeAtOnce();
 
     void refreshAxisView();
     void showLiveAdc();

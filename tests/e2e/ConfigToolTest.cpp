@@ -1,0 +1,160 @@
+// koltconf as a real process against koltsim: the command line's commands,
+// their refusals, and the way back to the hub when the window closes.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <thread>
+
+#include "support/ChildProcess.h"
+#include "support/LinkSettings.h"
+#include "support/TempDir.h"
+
+namespace kolt {
+namespace {
+
+using test::ChildProcess;
+
+class ConfigToolTest : public ::testing::Test {
+  protected:
+    std::unique_ptr<ChildProcess> simulate(std::vector<std::string> extra = {}) {
+        std::vector<std::string> args = {"--com", "5", "--port-dir", (home / "ports").string(),
+                                         "--verbose"};
+        args.insert(args.end(), extra.begin(), extra.end());
+        auto sim = std::make_unique<ChildProcess>(KOLTSIM_PATH, args);
+        EXPECT_TRUE(sim->waitForOutput("linked as")) << sim->output();
+        return sim;
+    }
+    struct Run {
+        int status = -1;
+        std::string output;
+    };
+    Run koltconf(std::vector<std::string> arguments) {
+        std::vector<std::string> args = {"--headless", "/C=5", "--home", home.path().string()};
+        args.insert(args.end(), arguments.begin(), arguments.end());
+        ChildProcess tool(KOLTCONF_PATH, args);
+        const auto status = tool.waitForExit(60000);
+        return {status.value_or(-1), tool.output()};
+    }
+    static bool has(const std::string& text, const std::string& part) {
+        return text.find(part) != std::string::npos;
+    }
+
+    test::TempDir home;
+};
+
+TEST_F(ConfigToolTest, InfoSaveSetAndLoadReachTheUnit) {
+    auto sim = simulate();
+    Run info = koltconf({"info"});
+    ASSERT_EQ(info.status, 0) << info.output;
+    for (const char* line : {"firmware: 2.3H\n", "elevation-axis: yes\n",
+                             "azimuth.total-rotation: 360\n", "elevation.total-rotation: 180\n",
+                             "azimuth.watchdog: 60\n", "brake: no\n", "checksum: valid\n"})
+        EXPECT_TRUE(has(info.output, line)) << line << info.output;
+    // The firmware wants "T0" before the tool lets the port go.
+    EXPECT_TRUE(sim->waitForOutput("< T0", 3000)) << sim->output();
+
+    const auto file = home / "station.kolt";
+    Run save = koltconf({"save", file.string()});
+    ASSERT_EQ(save.status, 0) << save.output;
+    const std::string saved = test::readFile(file);
+    EXPECT_EQ(saved.substr(0, 50), "00:14 01:00 02:E8 03:03 04:68 05:01 06:00 07:00 \r\n");
+
+    Run set = koltconf({"set", "azimuth.total-rotation=450", "elevation.watchdog=off"});
+    ASSERT_EQ(set.status, 0) << set.output;
+    info = koltconf({"info"});
+    EXPECT_TRUE(has(info.output, "azimuth.total-rotation: 450\n")) << info.output;
+    EXPECT_TRUE(has(info.output, "elevation.watchdog: off\n")) << info.output;
+
+    Run load = koltconf({"load", file.string()});
+    ASSERT_EQ(load.status, 0) << load.output;
+    EXPECT_TRUE(has(load.output, "read it back")) << load.output;
+    info = koltconf({"info"});
+    EXPECT_TRUE(has(info.output, "azimuth.total-rotation: 360\n")) << info.output;
+    EXPECT_TRUE(has(info.output, "elevation.watchdog: 60\n")) << info.output;
+}
+
+TEST_F(ConfigToolTest, WhatCannotBeDoneEndsWithAReason) {
+    const struct {
+        std::vector<std::string> unit;
+        std::vector<std::string> tool;
+        int status;
+        const char* says;
+    } cases[] = {
+        {{"--bad-checksum"}, {"info"}, 1, "The CheckSum of the EEPROM is invalid"},
+        {{"--bad-checksum"}, {"save", "unsaved.kolt"}, 1, "nothing was saved"},
+        {{"--firmware", "2.0Z"},
+         {"info"},
+         1,
+         "You need a KOLT-USB Unit with a newer firmware release as V2.1c!"},
+        {{"--silent"}, {"--timeout", "2", "info"}, 1, "KOLT-USB unit doesn't response"},
+        {{}, {"load", "missing.kolt"}, 2, "missing.kolt"},
+        {{}, {"set", "azimuth.speed=3"}, 2, "no such parameter to set: azimuth.speed"},
+        {{}, {"set", "azimuth.ccw-limit=1010"}, 2, "must be below azimuth.cw-limit"},
+        {{"--no-elevation"}, {"set", "elevation.attempts=2"}, 2, "no elevation axis"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.tool.back());
+        auto sim = simulate(c.unit);
+        std::vector<std::string> args = c.tool;
+        if (args[0] == "save" || args[0] == "load") args[1] = (home / args[1]).string();
+        const Run run = koltconf(args);
+        EXPECT_EQ(run.status, c.status) << run.output;
+        EXPECT_TRUE(has(run.output, c.says)) << run.output;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home / "unsaved.kolt"));
+}
+
+TEST_F(ConfigToolTest, AUnitThatAsksForItsPasswordIsAnswered) {
+    auto sim = simulate({"--password", "kolt7"});
+    std::ofstream(home / "koltconf.ini") << "[General]\r\nPassword=kolt7\r\n";
+    const Run info = koltconf({"info"});
+    EXPECT_EQ(info.status, 0) << info.output;
+    EXPECT_TRUE(has(info.output, "password-required: yes\n")) << info.output;
+}
+
+// The pids of the processes whose command line holds the text.
+std::vector<pid_t> processesWith(const std::string& text) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        const std::string name = entry.path().filename().string();
+        if (name.find_first_not_of("0123456789") != std::string::npos) continue;
+        std::ifstream in(entry.path() / "cmdline", std::ios::binary);
+        const std::string line((std::istreambuf_iterator<char>(in)), {});
+        if (line.find(text) != std::string::npos && line.find("koltvcom") != std::string::npos)
+            found.push_back(std::stoi(name));
+    }
+    return found;
+}
+
+TEST_F(ConfigToolTest, StartedByTheHubItOpensThePortAndStartsTheHubAgainWhenItEnds) {
+    auto sim = simulate();
+    // The hub that pressed "Config" drives a KOLT-USB unit on COM5.
+    test::writeLinkSettings(home.path(), RotatorModel::KoltUsb, "5", "NONE");
+    // As the hub starts it: the port after two blanks, the hub's folders.
+    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    ChildProcess tool(KOLTCONF_PATH, {"  /C=5", "--home", home.path().string(), "--port-dir",
+                                      (home / "ports").string()});
+    ::unsetenv("QT_QPA_PLATFORM");
+    EXPECT_TRUE(sim->waitForOutput("< FI", 15000)) << sim->output() << tool.outputSoFar();
+    tool.signal(SIGTERM);
+    ASSERT_EQ(tool.waitForExit(10000), 0) << tool.output();
+    // The hub comes up on the same port and polls the unit.
+    const std::size_t before = sim->output().size();
+    EXPECT_TRUE(sim->waitForOutput("< C2", 20000, before)) << sim->output();
+    std::vector<pid_t> hubs;
+    for (int i = 0; i < 100 && hubs.empty(); ++i) {
+        hubs = processesWith(home.path().string());
+        if (hubs.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_EQ(hubs.size(), 1u);
+    ::kill(hubs[0], SIGTERM);
+}
+
+}  // namespace
+}  // namespace kolt
