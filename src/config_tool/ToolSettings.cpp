@@ -1,5 +1,8 @@
 #include "config_tool/ToolSettings.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "hub/core/NumericText.h"
 
 namespace kolt {
@@ -84,6 +87,17 @@ void PortProperties::listComPorts() {
     }
 }
 
+namespace {
+
+// The list shows its text as its chosen item.
+void select(ListControl& list, const std::string& text) {
+    list.text = text;
+    const auto at = std::find(list.items.begin(), list.items.end(), text);
+    list.listIndex = at == list.items.end() ? -1 : static_cast<int>(at - list.items.begin());
+}
+
+}  // namespace
+
 void PortProperties::open() {
     listComPorts();
     cboSpeed.clear();
@@ -100,17 +114,17 @@ void PortProperties::open() {
     for (const char* s : {"1", "1.5", "2"})
         cboStopBits.addItem(s);
     const std::string settings = port_.settings();
-    cboSpeed.text = settings.substr(0, settings.find(','));
+    select(cboSpeed, settings.substr(0, settings.find(',')));
     if (const auto line = LineSettings::parse(settings)) {
-        cboDataBits.text = std::to_string(line->dataBits);
+        select(cboDataBits, std::to_string(line->dataBits));
         const char parity =
             static_cast<char>(std::toupper(static_cast<unsigned char>(line->parity)));
-        cboParity.text = parity == 'E'   ? "Even"
-                         : parity == 'O' ? "Odd"
-                         : parity == 'M' ? "Mark"
-                         : parity == 'S' ? "Space"
-                                         : "None";
-        cboStopBits.text = line->stopBits == 1.5 ? "1.5" : line->stopBits == 2 ? "2" : "1";
+        select(cboParity, parity == 'E'   ? "Even"
+                          : parity == 'O' ? "Odd"
+                          : parity == 'M' ? "Mark"
+                          : parity == 'S' ? "Space"
+                                          : "None");
+        select(cboStopBits, line->stopBits == 1.5 ? "1.5" : line->stopBits == 2 ? "2" : "1");
     }
     optEchoDisabled.value = true;
     for (std::size_t i = 0; i < optFlow.size(); ++i)

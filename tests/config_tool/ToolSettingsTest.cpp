@@ -47,6 +47,7 @@ TEST_F(ToolSettingsTest, ThePropertiesListThePortsThatAreThere) {
     EXPECT_EQ(p.cboPort.text, "COM7");
     EXPECT_EQ(p.cboSpeed.text, "9600");
     EXPECT_EQ(p.cboParity.text, "None");
+    EXPECT_EQ(p.cboParity.listIndex, 2);  // shown as the chosen item
     EXPECT_FALSE(p.cboSpeed.enabled);
     EXPECT_EQ(tool->port().portNumber(), 7);
     p.cboPort.choose(0);
