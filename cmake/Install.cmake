@@ -6,14 +6,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # The hub starts the configuration tool from its own folder, so they go together.
-install(TARGETS koltvcom koltsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-set(kolt_manual_pages koltvcom koltsim)
-if(TARGET koltconf)
-  install(TARGETS koltconf RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  if(EXISTS ${PROJECT_SOURCE_DIR}/man/koltconf.1)
-    list(APPEND kolt_manual_pages koltconf)
-  endif()
-endif()
+install(TARGETS koltvcom koltconf koltsim RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+set(kolt_manual_pages koltvcom koltconf koltsim)
 
 # Manual pages go compressed, as Debian wants them; man reads either.
 find_program(KOLT_GZIP gzip)

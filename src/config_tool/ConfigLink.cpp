@@ -264,6 +264,7 @@ void ConfigurationLink::uploadImage() {
         sendFrame(unit_commands::writeByte(address, image_[static_cast<std::size_t>(address)]));
         loop_.pause(1);
         progress.value = address;
+        fireEvent(hooks.progressMoved);
         loop_.processEvents();
     }
     sendToUnit("FR");
@@ -281,6 +282,7 @@ void uploadOffsets(ConfigurationLink& link, EventLoop& loop, Dialogs& dialogs,
                         hexPair(static_cast<std::uint8_t>(offsets[i])));
         loop.pause(1);
         if (link.progress.value < 96) link.progress.value += 4;
+        fireEvent(link.hooks.progressMoved);
     }
     link.sendToUnit("FR");
     link.progress.close();
@@ -302,6 +304,7 @@ void ConfigurationLink::waitWithProgress() {
     for (int v = 0; v <= ProgressWindow::kMaximum; ++v) {
         progress.value = v;
         loop_.pause(1);
+        fireEvent(hooks.progressMoved);
         loop_.processEvents();
     }
     progress.close();

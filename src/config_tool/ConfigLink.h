@@ -37,6 +37,7 @@ struct LinkHooks {
     Handler askPassword;                         // the password dialog, modal
     Handler hidePassword;                        // the first image line came
     Handler firmwareRefused;                     // the tool must end at once
+    Handler progressMoved;                       // within a long upload or wait: show the bar now
     std::function<void(std::string_view)> sent;  // every command, as written
 };
 

@@ -295,5 +295,27 @@ TEST_F(ConfigLinkTest, AFileLoadWritesEveryByteThenReadsTheUnit) {
     EXPECT_EQ(unitParameters().azimuth.totalRotation, 450);
 }
 
+TEST_F(ConfigLinkTest, TheOffsetTablesGoOutWholeAsSignedBytes) {
+    FakeSerialDevice& d = scripted();
+    unitParameters().azimuthOffsets[0] = -10;
+    unitParameters().azimuthOffsets[25] = 3;
+    unitParameters().elevationOffsets[9] = -1;
+    link().uploadAzimuthOffsets();
+    Commands sent = linesOf(d.written);
+    ASSERT_EQ(sent.size(), 27u);
+    EXPECT_EQ(sent[0], "FO28:F6");
+    EXPECT_EQ(sent[1], "FO29:00");
+    EXPECT_EQ(sent[25], "FO41:03");
+    EXPECT_EQ(sent[26], "FR");
+    EXPECT_EQ(link().progress.value, 96);
+    EXPECT_FALSE(link().progress.form.visible);
+    link().uploadElevationOffsets();
+    sent = linesOf(d.written);
+    ASSERT_EQ(sent.size(), 11u);
+    EXPECT_EQ(sent[0], "FO49:00");
+    EXPECT_EQ(sent[9], "FO52:FF");
+    EXPECT_EQ(sent[10], "FR");
+}
+
 }  // namespace
 }  // namespace kolt

@@ -303,6 +303,8 @@ ConfigViews::ConfigViews(ConfigTool& tool)
       progress_(std::make_unique<ProgressView>(tool.link().progress)),
       properties_(std::make_unique<PortPropertiesView>(tool.properties())) {
     viewSync_.add([this] { sync(); });
+    // A wait or an upload lets events run without the loop ever waiting.
+    tool.link().hooks.progressMoved = [this] { sync(); };
 }
 
 ConfigViews::~ConfigViews() = default;
