@@ -109,6 +109,8 @@ class ConfigurationLink {
     Timer& timer() { return *timer_; }
     // Milliseconds since the port opened.
     std::int64_t connectedMs() const;
+    // Received text not yet taken as a line.
+    std::size_t waitingText() const { return received_.size(); }
     // The checksum of the last image held.
     bool lastChecksumHeld() const { return lastChecksumHeld_; }
 
