@@ -16,23 +16,12 @@
 #include "config_tool/views/ConfigViews.h"
 #include "hub/core/HubPaths.h"
 #include "platform/HeadlessDialogs.h"
+#include "platform/ProgramStart.h"
 #include "platform/StandardDescriptors.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtProcesses.h"
 #include "platform/qt/QtSerialPort.h"
 #include "widgets/QtDialogs.h"
-
-namespace {
-
-bool displayAvailable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return true;
-    }
-    return false;
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     using namespace kolt;
@@ -56,14 +45,10 @@ int main(int argc, char** argv) {
                      "load or set\n";
         return 2;
     }
-    const std::filesystem::path home = line.home.value_or(defaultHomeFolder("koltvcom"));
-    std::error_code ec;
-    std::filesystem::create_directories(home, ec);
-    if (ec || !std::filesystem::is_directory(home)) {
-        std::cerr << "koltconf: cannot use the home folder " << home.string() << ": "
-                  << (ec ? ec.message() : "not a folder") << "\n";
-        return 1;
-    }
+    const std::optional<std::filesystem::path> found =
+        usableHomeFolder(line.home.value_or(defaultHomeFolder("koltvcom")), "koltconf", std::cerr);
+    if (!found) return 1;
+    const std::filesystem::path home = *found;
     ::signal(SIGPIPE, SIG_IGN);
 
     std::unique_ptr<QCoreApplication> app;

@@ -19,8 +19,8 @@
 #include "hub/ui/HeadlessConsole.h"
 #include "hub/ui/HeadlessView.h"
 #include "hub/views/HubViews.h"
-#include "widgets/QtDialogs.h"
 #include "platform/HeadlessDialogs.h"
+#include "platform/ProgramStart.h"
 #include "platform/StandardDescriptors.h"
 #include "platform/qt/PtyVirtualPort.h"
 #include "platform/qt/QtEventLoop.h"
@@ -28,17 +28,10 @@
 #include "platform/qt/QtNetwork.h"
 #include "platform/qt/QtProcesses.h"
 #include "platform/qt/QtSerialPort.h"
+#include "widgets/QtDialogs.h"
 
 namespace kolt {
 namespace {
-
-bool displayAvailable() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) return true;
-    }
-    return false;
-}
 
 // What the command line settles by itself (a mistake, help, the version):
 // the program's status, or nothing when the hub is to run.
@@ -58,18 +51,6 @@ std::optional<int> answeredByTheCommandLine(const HubCommandLine& line) {
         return 0;
     }
     return std::nullopt;
-}
-
-std::optional<std::filesystem::path> usableHome(const HubCommandLine& line) {
-    const std::filesystem::path home = line.home.value_or(defaultHomeFolder("koltvcom"));
-    std::error_code ec;
-    std::filesystem::create_directories(home, ec);
-    if (ec || !std::filesystem::is_directory(home)) {
-        std::cerr << "koltvcom: cannot use the home folder " << home.string() << ": "
-                  << (ec ? ec.message() : "not a folder") << "\n";
-        return std::nullopt;
-    }
-    return home;
 }
 
 void prepareProcess() {
@@ -118,7 +99,8 @@ int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
     const HubCommandLine line = parseHubCommandLine(arguments);
     if (const auto status = answeredByTheCommandLine(line)) return *status;
-    const std::optional<std::filesystem::path> home = usableHome(line);
+    const std::optional<std::filesystem::path> home =
+        usableHomeFolder(line.home.value_or(defaultHomeFolder("koltvcom")), "koltvcom", std::cerr);
     if (!home) return 1;
     prepareProcess();
 

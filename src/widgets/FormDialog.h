@@ -1,29 +1,57 @@
 #pragma once
 
+#include <QCloseEvent>
 #include <QDialog>
+#include <QEvent>
 
 #include "common/FormControls.h"
 #include "widgets/FormBinder.h"
+#include "widgets/ViewHelpers.h"
 
 namespace kolt {
 
-// What the dialogs on screen share: caption, visibility, centring, the close
+// What the windows on screen share: caption, visibility, centring, the close
 // box and activation go through the form's model.
-class FormDialog : public QDialog {
+template <class Window>
+class FormWindow : public Window {
   public:
-    explicit FormDialog(FormState& form);
-    void sync();
+    explicit FormWindow(FormState& form) : form_(form) {}
+
+    void sync() {
+        binder_.sync();
+        if (this->windowTitle() != qs(form_.caption)) this->setWindowTitle(qs(form_.caption));
+        const bool wasVisible = this->isVisible();
+        if (this->isVisible() != form_.visible) this->setVisible(form_.visible);
+        if (!wasVisible && this->isVisible() && form_.centred && !centred_) {
+            centreOnScreen(*this);
+            centred_ = true;
+        }
+    }
 
   protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
-    // Escape: as the close box, through the model.
-    void reject() override;
+    void closeEvent(QCloseEvent* event) override {
+        event->ignore();
+        form_.requestClose();
+        sync();
+    }
+    bool event(QEvent* event) override {
+        if (event->type() == QEvent::WindowActivate) form_.activate();
+        return Window::event(event);
+    }
     FormBinder binder_;
+    FormState& form_;
 
   private:
-    FormState& form_;
     bool centred_ = false;
+};
+
+class FormDialog : public FormWindow<QDialog> {
+  public:
+    explicit FormDialog(FormState& form);
+
+  protected:
+    // Escape: as the close box, through the model.
+    void reject() override;
 };
 
 }  // namespace kolt

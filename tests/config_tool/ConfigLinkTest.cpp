@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "support/ToolOnFakes.h"
+#include "support/UnitImages.h"
 
 namespace kolt {
 namespace {
@@ -49,10 +50,7 @@ class ConfigLinkTest : public ::testing::Test, public test::ToolOnFakes {
         image[0x03] = 3;
         image[0x04] = 0x68;
         image[0x05] = 1;
-        const int sum = imageSum(image, eeprom::kUnitSumEnd);
-        image[0x7E] = static_cast<std::uint8_t>(sum % 256);
-        image[0x7F] = static_cast<std::uint8_t>(sum / 256);
-        return image;
+        return test::sealed(image);
     }
 };
 

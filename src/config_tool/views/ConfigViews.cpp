@@ -105,7 +105,8 @@ QAction* toolOf(FormBinder& binder, QToolBar* bar, ToolbarButton& model,
 
 }  // namespace
 
-SetupWindowView::SetupWindowView(SetupWindow& model) : model_(model) {
+SetupWindowView::SetupWindowView(SetupWindow& model)
+    : FormWindow<QMainWindow>(model.form.form), model_(model) {
     SetupForm& f = model.form;
     QMenu* file = menuBar()->addMenu("&File");
     for (MenuItem* item : {&f.mnuLoad, &f.mnuSave, &f.mnuDefault, &f.mnuPassword}) {
@@ -220,28 +221,6 @@ QWidget* SetupWindowView::buildParameters() {
     auto* layout = new QVBoxLayout(central);
     layout->addWidget(outer);
     return central;
-}
-
-void SetupWindowView::sync() {
-    binder_.sync();
-    FormState& form = model_.form.form;
-    if (windowTitle() != qs(form.caption)) setWindowTitle(qs(form.caption));
-    const bool wasVisible = isVisible();
-    if (isVisible() != form.visible) setVisible(form.visible);
-    if (!wasVisible && isVisible() && form.centred && !centred_) {
-        centreOnScreen(*this);
-        centred_ = true;
-    }
-}
-
-void SetupWindowView::closeEvent(QCloseEvent* event) {
-    event->ignore();
-    model_.form.form.requestClose();
-}
-
-bool SetupWindowView::event(QEvent* event) {
-    if (event->type() == QEvent::WindowActivate) model_.form.form.activate();
-    return QMainWindow::event(event);
 }
 
 ProgressView::ProgressView(ProgressWindow& m) : FormDialog(m.form) {

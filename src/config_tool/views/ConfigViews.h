@@ -14,21 +14,14 @@ class QToolButton;
 namespace kolt {
 
 // "KOLT-USB Setup" on screen.
-class SetupWindowView : public QMainWindow {
+class SetupWindowView : public FormWindow<QMainWindow> {
   public:
     explicit SetupWindowView(SetupWindow& model);
-    void sync();
-
-  protected:
-    void closeEvent(QCloseEvent* event) override;
-    bool event(QEvent* event) override;
 
   private:
     QWidget* buildParameters();
     SetupWindow& model_;
-    FormBinder binder_;
     QToolButton* picture_ = nullptr;
-    bool centred_ = false;
 };
 
 // "Loading Data ...".

@@ -4,16 +4,12 @@
 
 #include <string>
 
+#include "support/UnitImages.h"
+
 namespace kolt {
 namespace {
 
-// The image with its checksum set by the unit's rule.
-EepromImage sealed(EepromImage image) {
-    const int sum = imageSum(image, eeprom::kUnitSumEnd);
-    image[eeprom::kChecksum] = static_cast<std::uint8_t>(sum % 256);
-    image[eeprom::kChecksum + 1] = static_cast<std::uint8_t>(sum / 256);
-    return image;
-}
+using test::sealed;
 
 TEST(KoltUsbMemoryTest, FirmwareNumbers) {
     const struct {
