@@ -50,6 +50,8 @@ struct Control {
 struct Label : Control {
     std::string caption;
     std::optional<Rgb> foreColour;
+    std::optional<Rgb> backColour;  // empty: the window's colour
+    bool bold = false;
 };
 
 struct Button : Control {
@@ -65,8 +67,17 @@ struct TextBox : Control {
     std::string text;
     std::size_t maxLength = 0;  // 0: no limit
     Handler onEnter;            // the Enter key in the box
+    Handler onChange;           // the operator changed the text
+    std::optional<Rgb> backColour;
     void pressEnter() const {
         if (reachable()) fireEvent(onEnter);
+    }
+    // The operator types: the text as it now stands.
+    void type(std::string typed) {
+        if (!reachable()) return;
+        text = std::move(typed);
+        if (maxLength > 0 && text.size() > maxLength) text.resize(maxLength);
+        fireEvent(onChange);
     }
 };
 

@@ -25,6 +25,13 @@ ConfigTool::ConfigTool(ToolPlatform platform, ToolOptions options)
                                             unit_, image_);
     properties_ = std::make_unique<PortProperties>(*port_, platform_.dialogs, settings_);
     files_ = std::make_unique<ConfigFiles>(platform_.dialogs, window_->link(), unit_, image_);
+    offsets_ =
+        std::make_unique<OffsetsWindow>(window_->link(), platform_.dialogs, unit_, window_->form);
+    advanced_ =
+        std::make_unique<AdvancedWindow>(platform_.loop, window_->link(), platform_.dialogs, unit_);
+    password_ = std::make_unique<PasswordDialog>(window_->link(), settings_);
+    calculator_ = std::make_unique<PotCalculator>(platform_.loop, platform_.dialogs,
+                                                  window_->link(), unit_, *window_);
     wire();
 }
 
@@ -35,7 +42,16 @@ void ConfigTool::wire() {
     h.openProperties = [this] { properties_->open(); };
     h.loadFile = [this] { files_->load(); };
     h.saveFile = [this] { files_->save(); };
-    h.openPassword = [this] { askPassword(); };
+    h.openPassword = [this] { password_->show(); };
+    h.openAdvanced = [this] {
+        window_->form.helpContext = 300;
+        advanced_->open();
+    };
+    h.openOffsets = [this] {
+        window_->form.helpContext = 400;
+        offsets_->open(static_cast<int>(window_->axis()));
+    };
+    h.openCalculator = [this] { calculator_->open(); };
     h.openAbout = [this] {
         platform_.dialogs.message({std::string("koltconf ") + kVersionText +
                                        "\r\nThe configuration tool of the KOLT-USB unit.",
@@ -44,7 +60,14 @@ void ConfigTool::wire() {
     h.openHelp = [this](int context) { openHelp(context); };
     h.restartHub = [this](int port) { restartHub(port); };
     h.endTool = [this](int status) { platform_.loop.exitNow(status); };
-    link().hooks.askPassword = [this] { askPassword(); };
+    ConfigurationLink& l = link();
+    l.hooks.askPassword = [this] { password_->show(); };
+    l.hooks.hidePassword = [this] { password_->hide(); };
+    // Every image read shows in the open advanced window too.
+    l.hooks.imageDecoded = [this, shown = l.hooks.imageDecoded] {
+        fireEvent(shown);
+        if (advanced_->form.visible) advanced_->showAdvancedOptions();
+    };
 }
 
 void ConfigTool::start() {
@@ -54,15 +77,6 @@ void ConfigTool::start() {
 void ConfigTool::readSettings() {
     settings_.read(*port_, platform_.dialogs);
     link().storedPassword = settings_.password();
-}
-
-void ConfigTool::askPassword() {
-    const auto typed = platform_.dialogs.input({"Password:", "Password", settings_.password()});
-    if (!typed) return;
-    const std::string text = typed->substr(0, eeprom::kPasswordLength);
-    settings_.writePassword(text);
-    link().storedPassword = text;
-    link().sendToUnit(text);
 }
 
 bool ConfigTool::restartHub(int port) {

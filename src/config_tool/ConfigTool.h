@@ -6,7 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "config_tool/AdvancedWindow.h"
 #include "config_tool/ConfigFiles.h"
+#include "config_tool/OffsetsWindow.h"
+#include "config_tool/PotCalculator.h"
 #include "config_tool/SetupWindow.h"
 #include "config_tool/ToolSettings.h"
 #include "hub/controller/units/KoltUsbMemory.h"
@@ -51,14 +54,16 @@ class ConfigTool {
     ConfigurationLink& link() { return window_->link(); }
     PortProperties& properties() { return *properties_; }
     ConfigFiles& files() { return *files_; }
+    OffsetsWindow& offsets() { return *offsets_; }
+    AdvancedWindow& advanced() { return *advanced_; }
+    PasswordDialog& passwordDialog() { return *password_; }
+    PotCalculator& calculator() { return *calculator_; }
     const std::filesystem::path& portDirectory() const { return portDirectory_; }
 
     // The tool's settings into the port and the link.
     void readSettings();
     // Starts the hub on the port: false when it cannot be started.
     bool restartHub(int port);
-    // The password dialog: the text is kept and given to the unit.
-    void askPassword();
 
   private:
     void wire();
@@ -74,6 +79,10 @@ class ConfigTool {
     std::unique_ptr<SetupWindow> window_;
     std::unique_ptr<PortProperties> properties_;
     std::unique_ptr<ConfigFiles> files_;
+    std::unique_ptr<OffsetsWindow> offsets_;
+    std::unique_ptr<AdvancedWindow> advanced_;
+    std::unique_ptr<PasswordDialog> password_;
+    std::unique_ptr<PotCalculator> calculator_;
 };
 
 }  // namespace kolt

@@ -5,154 +5,10 @@
 
 #include "config_tool/ConfigFiles.h"
 #include "config_tool/ConfigTool.h"
+#include "config_tool/SharedByte.h"
 #include "hub/core/NumericText.h"
 
 namespace kolt {
-
-namespace {
-
-// The settable fields of an axis: the unit's own command and the range the
-// unit's memory holds.
-struct AxisField {
-    const char* name;
-    char command;
-    std::int16_t AxisSetup::*field;
-    std::array<int, 2> azimuthRange;
-    std::array<int, 2> elevationRange;
-    const char* help;
-};
-
-constexpr std::array<AxisField, 7> kAxisFields = {{
-    {"ccw-limit",
-     'S',
-     &AxisSetup::ccwLimit,
-     {0, 1023},
-     {0, 1023},
-     "ADC count at the left (azimuth) or low (elevation) end of travel"},
-    {"cw-limit",
-     'E',
-     &AxisSetup::cwLimit,
-     {0, 1023},
-     {0, 1023},
-     "ADC count at the right or upper end of travel"},
-    {"total-rotation",
-     'A',
-     &AxisSetup::totalRotation,
-     {1, 500},
-     {1, 360},
-     "degrees between the two ends"},
-    {"left-angle",
-     'O',
-     &AxisSetup::leftAngle,
-     {0, 359},
-     {0, 180},
-     "the angle at the left or low end"},
-    {"resolution", 'R', &AxisSetup::resolution, {0, 30}, {0, 30}, "pointing tolerance, degrees"},
-    {"watchdog",
-     'W',
-     &AxisSetup::watchdog,
-     {0, 180},
-     {0, 180},
-     "seconds a turn may last, 0 or off for none"},
-    {"attempts", 'T', &AxisSetup::attempts, {0, 10}, {0, 10}, "how often a pointing is tried"},
-}};
-
-const char* yesNo(bool b) {
-    return b ? "yes" : "no";
-}
-
-}  // namespace
-
-std::string parameterHelp() {
-    std::string text;
-    for (const AxisField& f : kAxisFields) {
-        std::string name = std::string("  azimuth.") + f.name + " *";
-        name.resize(32, ' ');
-        text += name + f.help + " (" + std::to_string(f.azimuthRange[0]) + "-" +
-                std::to_string(f.azimuthRange[1]) + ")\n";
-    }
-    text +=
-        "  elevation.…                   the same for the elevation axis; total-rotation\n"
-        "                                at most 360, left-angle at most 180\n"
-        "  azimuth.jam-protection, elevation.jam-protection, brake, brake-delay,\n"
-        "  reversed-feedback, speed-control, azimuth-model, short-path, t2x, pst,\n"
-        "  pwm, password-required        the unit's options (yes or no; the delay in ms)\n";
-    return text;
-}
-
-std::string parameterLines(const UnitParameters& u) {
-    std::ostringstream out;
-    out << "firmware: " << u.version << "\n";
-    out << "elevation-axis: " << yesNo(u.hasElevation) << "\n";
-    for (int axis = 0; axis < 2; ++axis) {
-        const AxisSetup& a = u.axis(axis);
-        const std::string prefix = axis == 0 ? "azimuth." : "elevation.";
-        for (const AxisField& f : kAxisFields) {
-            out << prefix << f.name << ": ";
-            if (f.field == &AxisSetup::watchdog && a.watchdog == 0) {
-                out << "off\n";
-            } else {
-                out << a.*f.field << "\n";
-            }
-        }
-        out << prefix << "jam-protection: " << yesNo(a.jamProtection) << "\n";
-    }
-    out << "reversed-feedback: " << yesNo(u.reversedFeedback) << "\n";
-    out << "brake: " << yesNo(u.brakeEnabled) << "\n";
-    out << "brake-delay: " << u.brakeDelay << "\n";
-    out << "speed-control: " << yesNo(u.speedControl) << "\n";
-    out << "azimuth-model: " << yesNo(u.azimuthModel) << "\n";
-    out << "short-path: " << yesNo(u.shortPath) << "\n";
-    out << "t2x: " << yesNo(u.t2x) << "\n";
-    out << "pst: " << yesNo(u.pstMode) << "\n";
-    out << "pwm: " << yesNo(u.pwm) << "\n";
-    out << "password-required: " << yesNo(u.passwordRequired) << "\n";
-    return out.str();
-}
-
-ParsedChanges parseParameterChanges(const std::vector<std::string>& assignments) {
-    ParsedChanges parsed;
-    for (const std::string& a : assignments) {
-        const std::size_t equals = a.find('=');
-        if (equals == std::string::npos) {
-            parsed.error = "not NAME=VALUE: " + a;
-            return parsed;
-        }
-        const std::string name = a.substr(0, equals);
-        std::string value = a.substr(equals + 1);
-        const std::size_t dot = name.find('.');
-        const std::string axisName = name.substr(0, dot);
-        const int axis = axisName == "azimuth" ? 0 : axisName == "elevation" ? 1 : -1;
-        const AxisField* field = nullptr;
-        if (axis >= 0 && dot != std::string::npos) {
-            for (const AxisField& f : kAxisFields) {
-                if (name.substr(dot + 1) == f.name) field = &f;
-            }
-        }
-        if (!field) {
-            parsed.error = "no such parameter to set: " + name + " (see koltconf --help)";
-            return parsed;
-        }
-        if (field->field == &AxisSetup::watchdog && (value == "off" || value == "OFF")) value = "0";
-        const auto& range = axis == 0 ? field->azimuthRange : field->elevationRange;
-        const bool digits = !value.empty() && value.size() <= 5 &&
-                            value.find_first_not_of("0123456789") == std::string::npos;
-        const int v = digits ? std::stoi(value) : -1;
-        if (!digits || v < range[0] || v > range[1]) {
-            parsed.error = name + " takes a whole number from " + std::to_string(range[0]) +
-                           " to " + std::to_string(range[1]) + ", not '" + a.substr(equals + 1) +
-                           "'";
-            return parsed;
-        }
-        for (ParameterChange& earlier : parsed.changes) {
-            if (earlier.name == name) earlier.name.clear();  // the last one given wins
-        }
-        parsed.changes.push_back(
-            {axis, name, std::string(axis == 0 ? "FA" : "FE") + field->command, field->field, v});
-    }
-    std::erase_if(parsed.changes, [](const ParameterChange& c) { return c.name.empty(); });
-    return parsed;
-}
 
 HeadlessRun::HeadlessRun(ConfigTool& tool, EventLoop& loop, ToolCommandLine line, std::ostream& out,
                          std::ostream& err)
@@ -208,6 +64,15 @@ void HeadlessRun::start() {
     };
     // The stored line settings and password; the port is the command line's.
     tool_.readSettings();
+    if (line_.password) link.storedPassword = *line_.password;
+    // Nobody is there to type it.
+    link.hooks.askPassword = [this] {
+        loop_.post([this] {
+            finish(1,
+                   "the unit asks for its password: give it with --password, or keep it in "
+                   "koltconf.ini (Password=)");
+        });
+    };
     tool_.port().setPortNumber(line_.port);
     deadline_->setInterval(static_cast<int>(line_.timeoutSeconds * 1000));
     deadline_->start();
@@ -263,27 +128,106 @@ void HeadlessRun::act() {
         link.loadImageText(fileText_, ImageSource::File);
         return;
     }
-    // set: what the unit must take before anything is sent.
-    AxisSetup after[2] = {unit.azimuth, unit.elevation};
+    set();
+}
+
+void HeadlessRun::set() {
+    ConfigurationLink& link = tool_.link();
+    const UnitParameters& unit = tool_.unit();
+    // Everything is checked against the unit before anything is sent.
+    UnitParameters after = unit;
+    applyChanges(changes_.changes, after);
+    bool offsets[2] = {false, false};
+    bool options = false;
+    bool delay = false;
+    bool password = false;
+    bool lastOffset = false;
     for (const ParameterChange& c : changes_.changes) {
-        if (c.axis == 1 && !unit.hasElevation)
+        if (c.axis == 1 && !unit.hasElevation && c.name.rfind("elevation.", 0) == 0)
             return finish(2, c.name + ": the unit has no elevation axis");
-        after[c.axis].*c.field = static_cast<std::int16_t>(c.value);
+        if (unit.firmwareNumber <= c.firmwareAbove)
+            return finish(
+                2, c.name + ": the unit's firmware " + unit.version + " does not have this option");
+        offsets[c.axis] |= c.kind == ParameterChange::Kind::Offset;
+        lastOffset |= c.kind == ParameterChange::Kind::Offset && c.axis == 0 &&
+                      c.index == eeprom::kAzimuthOffsetCount - 1;
+        options |=
+            c.kind == ParameterChange::Kind::Option || c.kind == ParameterChange::Kind::AxisOption;
+        delay |= c.kind == ParameterChange::Kind::BrakeDelay;
+        password |= c.kind == ParameterChange::Kind::Password;
     }
     for (int axis = 0; axis < 2; ++axis) {
-        if (after[axis].ccwLimit >= after[axis].cwLimit) {
+        if (after.axis(axis).ccwLimit >= after.axis(axis).cwLimit) {
             const std::string name = axis == 0 ? "azimuth" : "elevation";
-            return finish(2, name + ".ccw-limit (" + std::to_string(after[axis].ccwLimit) +
+            return finish(2, name + ".ccw-limit (" + std::to_string(after.axis(axis).ccwLimit) +
                                  ") must be below " + name + ".cw-limit (" +
-                                 std::to_string(after[axis].cwLimit) + ")");
+                                 std::to_string(after.axis(axis).cwLimit) + ")");
         }
     }
+    // One byte is both azimuth offset 25 and the password's first letter.
+    const auto shared = [](const UnitParameters& u, bool fromPassword) {
+        return static_cast<std::uint8_t>(fromPassword ? u.password[0] : u.azimuthOffsets.back());
+    };
+    if (lastOffset && password && shared(after, false) != shared(after, true))
+        return finish(2,
+                      "azimuth.offset.25 and the password's first letter are one byte of the "
+                      "unit's memory: they cannot differ");
+    if (lastOffset && !password) {
+        if (const auto loss = offsetChangesPassword(unit, shared(after, false)))
+            return finish(2, *loss + " Set the password in the same command, or not at all.");
+    }
+    if (password && !lastOffset) {
+        if (const auto loss = passwordChangesOffset(unit, shared(after, true)))
+            return finish(2, *loss + " Set azimuth.offset.25 to 0 first.");
+    }
+    expectedUnit_ = after;
+    if (lastOffset || password) settleSharedByte(expectedUnit_, shared(after, password));
+
+    // The settings the unit's own commands change, kept by "FW"...
     for (const ParameterChange& c : changes_.changes) {
-        link.sendToUnit(c.command + std::to_string(c.value));
+        if (c.kind != ParameterChange::Kind::Axis) continue;
+        link.sendToUnit(std::string(c.axis == 0 ? "FA" : "FE") + c.command +
+                        std::to_string(c.value));
         loop_.pause(10);
     }
     link.sendToUnit("FW");
     link.waitWithProgress();
+    // ...then the bytes written straight into its memory, as the windows write them.
+    bool written = false;
+    auto writeByte = [&](int address, int value) {
+        link.sendToUnit("FO" + hexPair(address) + ":" + hexPair(value));
+        loop_.pause(10);
+        written = true;
+    };
+    if (options) {
+        // As the advanced window writes them: the bits the tool knows, the others 0.
+        const std::uint8_t b1 = optionByte1Of(after);
+        const std::uint8_t b2 = optionByte2Of(after);
+        if (b1 != unit.optionByte1) writeByte(eeprom::kOptions1, b1);
+        if (b2 != unit.optionByte2) writeByte(eeprom::kOptions2, b2);
+    }
+    if (delay) {
+        const auto value = static_cast<std::uint16_t>(after.brakeDelay);
+        writeByte(eeprom::kBrakeDelay, value % 256);
+        writeByte(eeprom::kBrakeDelay + 1, value / 256);
+    }
+    if (password) {
+        for (int i = 0; i < eeprom::kPasswordLength; ++i)
+            writeByte(eeprom::kPassword + i,
+                      static_cast<std::uint8_t>(after.password[static_cast<std::size_t>(i)]));
+    }
+    if (written) link.sendToUnit("FR");
+    UnitParameters& record = tool_.unit();
+    if (offsets[0]) {
+        record.azimuthOffsets = expectedUnit_.azimuthOffsets;
+        link.uploadAzimuthOffsets();
+    }
+    if (offsets[1]) {
+        record.elevationOffsets = expectedUnit_.elevationOffsets;
+        link.uploadElevationOffsets();
+    }
+    // The tool answers the unit with the password it was just given.
+    if (password) tool_.settings().writePassword(after.passwordText());
     phase_ = Phase::ReadingBack;
     link.readAgain();
 }
@@ -292,10 +236,10 @@ void HeadlessRun::checkReadBack() {
     const UnitParameters& unit = tool_.unit();
     if (line_.verb == "set") {
         for (const ParameterChange& c : changes_.changes) {
-            const int now = unit.axis(c.axis).*c.field;
-            if (now != c.value)
-                return finish(1, c.name + ": the unit holds " + std::to_string(now) + ", not " +
-                                     std::to_string(c.value));
+            const std::string now = parameterValue(unit, c);
+            const std::string wanted = parameterValue(expectedUnit_, c);
+            if (now != wanted)
+                return finish(1, c.name + ": the unit holds " + now + ", not " + wanted);
             out_ << c.name << ": " << now << "\n";
         }
         return finish(0);

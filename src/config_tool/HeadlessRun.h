@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "config_tool/ParameterNames.h"
 #include "config_tool/ToolCommandLine.h"
 #include "hub/controller/units/KoltUsbMemory.h"
 #include "platform/EventLoop.h"
@@ -14,27 +15,6 @@
 namespace kolt {
 
 class ConfigTool;
-
-// The names of the parameters on the command line, with what they mean.
-std::string parameterHelp();
-
-// Every decoded parameter as "name: value" lines.
-std::string parameterLines(const UnitParameters& unit);
-
-// One change asked for on the command line, checked against its range.
-struct ParameterChange {
-    int axis = 0;         // 0 azimuth, 1 elevation
-    std::string name;     // "azimuth.total-rotation"
-    std::string command;  // "FAA"
-    std::int16_t AxisSetup::*field = nullptr;
-    int value = 0;
-};
-// The changes, or the reason they cannot be made.
-struct ParsedChanges {
-    std::vector<ParameterChange> changes;
-    std::string error;
-};
-ParsedChanges parseParameterChanges(const std::vector<std::string>& assignments);
 
 // The tool without its window: one command through the same link and
 // record, then the end. The result goes to `out`, what went wrong to `err`.
@@ -55,6 +35,7 @@ class HeadlessRun {
     enum class Phase { Reading, Uploading, ReadingBack, Done };
     void imageRead();
     void act();
+    void set();
     void checkReadBack();
     void finish(int status, const std::string& problem = {});
 
@@ -68,6 +49,7 @@ class HeadlessRun {
     ParsedChanges changes_;
     std::string fileText_;
     EepromImage expected_{};
+    UnitParameters expectedUnit_;
 };
 
 }  // namespace kolt

@@ -39,6 +39,12 @@ ToolCommandLine parseToolCommandLine(const std::vector<std::string>& arguments) 
             if (const auto v = value()) out.home = *v;
         } else if (a == "--port-dir") {
             if (const auto v = value()) out.portDir = *v;
+        } else if (a == "--password") {
+            if (i + 1 >= arguments.size()) {
+                out.error = a + " needs a value";
+            } else {
+                out.password = arguments[++i];
+            }
         } else if (a == "--timeout") {
             if (const auto v = value()) {
                 if (!isNumericText(*v) || readNumber(*v) <= 0 || readNumber(*v) > 3600) {
@@ -77,7 +83,8 @@ ToolCommandLine parseToolCommandLine(const std::vector<std::string>& arguments) 
 std::string toolUsage() {
     return "Usage: koltconf [/C=n] [--home DIR] [--port-dir DIR]\n"
            "       koltconf --headless /C=n [--home DIR] [--port-dir DIR] [--timeout S]\n"
-           "                [--verbose] info | save FILE | load FILE | set NAME=VALUE...\n"
+           "                [--password P] [--verbose]\n"
+           "                info | save FILE | load FILE | set NAME=VALUE...\n"
            "\n"
            "The KOLT-USB unit's configuration tool.\n"
            "  /C=n            open serial port n at once (started so by the hub, the tool\n"
@@ -86,6 +93,8 @@ std::string toolUsage() {
            "  --port-dir DIR  where port n is the link comN (default DIR/ports of the home)\n"
            "  --headless      no window: one of the commands below, then the tool ends\n"
            "  --timeout S     how long to wait for the unit (default 30 seconds)\n"
+           "  --password P    the password to give a unit that asks (default: the one\n"
+           "                  kept in koltconf.ini)\n"
            "  --verbose       print every command sent to the unit\n"
            "  --help, --version\n"
            "\n"

@@ -17,6 +17,8 @@ struct ToolCommandLine {
     bool help = false;
     bool version = false;
     double timeoutSeconds = 30;
+    // What to answer a unit that asks for its password, instead of koltconf.ini's.
+    std::optional<std::string> password;
     int port = 0;  // from "/C=", 0 when not given
     // What the headless tool does; empty for the window.
     std::string verb;

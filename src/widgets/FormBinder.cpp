@@ -91,7 +91,7 @@ void FormBinder::button(QPushButton* w, Button& m, bool placed) {
 
 void FormBinder::text(QLineEdit* w, TextBox& m, bool placed) {
     QObject::connect(w, &QLineEdit::textEdited, w,
-                     [&m](const QString& t) { m.text = t.toStdString(); });
+                     [&m](const QString& t) { m.type(t.toStdString()); });
     QObject::connect(w, &QLineEdit::returnPressed, w, [w, &m] {
         m.text = w->text().toStdString();
         m.pressEnter();
@@ -104,6 +104,12 @@ void FormBinder::text(QLineEdit* w, TextBox& m, bool placed) {
             const QSignalBlocker block(w);
             w->setText(qs(m.text));
         }
+        const QString style = m.backColour ? QStringLiteral("background-color: rgb(%1, %2, %3);")
+                                                 .arg(m.backColour->r)
+                                                 .arg(m.backColour->g)
+                                                 .arg(m.backColour->b)
+                                           : QString();
+        if (w->styleSheet() != style) w->setStyleSheet(style);
     });
 }
 
@@ -164,11 +170,18 @@ void FormBinder::label(QLabel* w, Label& m) {
     syncs_.push_back([w, &m] {
         syncControl(*w, m, false);
         if (w->text() != qs(m.caption)) w->setText(qs(m.caption));
-        const QString style = m.foreColour ? QStringLiteral("color: rgb(%1, %2, %3);")
-                                                 .arg(m.foreColour->r)
-                                                 .arg(m.foreColour->g)
-                                                 .arg(m.foreColour->b)
-                                           : QString();
+        QString style;
+        if (m.foreColour)
+            style += QStringLiteral("color: rgb(%1, %2, %3);")
+                         .arg(m.foreColour->r)
+                         .arg(m.foreColour->g)
+                         .arg(m.foreColour->b);
+        if (m.backColour)
+            style += QStringLiteral("background-color: rgb(%1, %2, %3);")
+                         .arg(m.backColour->r)
+                         .arg(m.backColour->g)
+                         .arg(m.backColour->b);
+        if (m.bold) style += QStringLiteral("font-weight: bold;");
         if (w->styleSheet() != style) w->setStyleSheet(style);
     });
 }

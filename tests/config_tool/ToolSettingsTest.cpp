@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "config_tool/HeadlessRun.h"
+#include "config_tool/ParameterNames.h"
 #include "config_tool/ToolCommandLine.h"
 #include "support/ToolOnFakes.h"
 
@@ -71,9 +71,11 @@ TEST_F(ToolSettingsTest, ThePropertiesListThePortsThatAreThere) {
 TEST_F(ToolSettingsTest, ThePasswordDialogKeepsAndSendsTheText) {
     serial.addDevice(5);
     open(5);
-    dialogs.inputAnswers = {std::string("Kolt1")};
     tool->window().form.mnuPassword.enabled = true;
     tool->window().form.mnuPassword.click();
+    ASSERT_TRUE(tool->passwordDialog().form.visible);
+    tool->passwordDialog().txtPassword.type("Kolt1");
+    tool->passwordDialog().cmdAceptar.click();
     EXPECT_EQ(tool->settings().file().readString("General", "Password"), "Kolt1");
     EXPECT_EQ(tool->link().storedPassword, "Kolt1");
     EXPECT_EQ(serial.device(5)->written, "Kolt1\r\n");
@@ -118,10 +120,27 @@ TEST(ToolCommandLineTest, ParameterChangesAreCheckedBeforeAnythingIsSent) {
         {"azimuth.total-rotation=450", "elevation.watchdog=off", "azimuth.total-rotation=360"});
     ASSERT_TRUE(good.error.empty()) << good.error;
     ASSERT_EQ(good.changes.size(), 2u);
-    EXPECT_EQ(good.changes[0].command, "FEW");
+    EXPECT_EQ(good.changes[0].name, "elevation.watchdog");
+    EXPECT_EQ(good.changes[0].axis, 1);
+    EXPECT_EQ(good.changes[0].command, 'W');
     EXPECT_EQ(good.changes[0].value, 0);
-    EXPECT_EQ(good.changes[1].command, "FAA");
+    EXPECT_EQ(good.changes[1].command, 'A');
     EXPECT_EQ(good.changes[1].value, 360);  // the last one given wins
+    const ParsedChanges more = parseParameterChanges(
+        {"azimuth.offset.25=-10", "brake=yes", "password=ab1", "elevation.jam-protection=no"});
+    ASSERT_TRUE(more.error.empty()) << more.error;
+    UnitParameters unit;
+    unit.elevation.jamProtection = true;
+    applyChanges(more.changes, unit);
+    EXPECT_EQ(unit.azimuthOffsets[25], -10);
+    EXPECT_TRUE(unit.brakeEnabled);
+    EXPECT_EQ(unit.passwordText(), "AB1");
+    EXPECT_FALSE(unit.elevation.jamProtection);
+    EXPECT_EQ(optionByte1Of(unit), 0x02);
+    const std::string lines = parameterLines(unit);
+    for (const char* line : {"azimuth.offset.25: -10\n", "brake: yes\n", "password: AB1\n",
+                             "elevation.jam-protection: no\n", "azimuth.total-rotation: 0\n"})
+        EXPECT_NE(lines.find(line), std::string::npos) << line;
     const struct {
         const char* assignment;
         const char* error;
@@ -132,7 +151,11 @@ TEST(ToolCommandLineTest, ParameterChangesAreCheckedBeforeAnythingIsSent) {
         {"azimuth.attempts=-1", "from 0 to 10"},
         {"azimuth.attempts=two", "from 0 to 10"},
         {"azimuth.speed=3", "no such parameter"},
-        {"brake=yes", "no such parameter"},
+        {"brake=maybe", "takes yes or no"},
+        {"brake-delay=70000", "from 0 to 65535"},
+        {"azimuth.offset.26=1", "no such parameter"},
+        {"elevation.offset.3=100", "from -99 to 99"},
+        {"password=TOO-LONG1", "up to 8 letters or digits"},
         {"azimuth.cw-limit", "not NAME=VALUE"},
     };
     for (const auto& c : bad) {

@@ -57,7 +57,7 @@ TEST_F(ConfigToolTest, InfoSaveSetAndLoadReachTheUnit) {
                              "azimuth.watchdog: 60\n", "brake: no\n", "checksum: valid\n"})
         EXPECT_TRUE(has(info.output, line)) << line << info.output;
     // The firmware wants "T0" before the tool lets the port go.
-    EXPECT_TRUE(sim->waitForOutput("< T0", 3000)) << sim->output();
+    EXPECT_TRUE(sim->waitForOutput("T0<CR><LF>", 3000)) << sim->output();
 
     const auto file = home / "station.kolt";
     Run save = koltconf({"save", file.string()});
@@ -116,6 +116,46 @@ TEST_F(ConfigToolTest, AUnitThatAsksForItsPasswordIsAnswered) {
     const Run info = koltconf({"info"});
     EXPECT_EQ(info.status, 0) << info.output;
     EXPECT_TRUE(has(info.output, "password-required: yes\n")) << info.output;
+}
+
+TEST_F(ConfigToolTest, OffsetsOptionsAndThePasswordReachTheUnitsMemory) {
+    auto sim = simulate({"--eeprom", (home / "unit.bin").string()});
+    const Run set = koltconf({"set", "azimuth.offset.1=-10", "elevation.offset.0=5", "brake=yes",
+                              "brake-delay=500", "t2x=yes", "elevation.jam-protection=yes",
+                              "password-required=yes", "password=kolt7"});
+    ASSERT_EQ(set.status, 0) << set.output;
+    // The unit keeps them: its memory file holds the bytes.
+    const std::string memory = test::readFile(home / "unit.bin");
+    ASSERT_EQ(memory.size(), 128u);
+    EXPECT_EQ(static_cast<unsigned char>(memory[0x29]), 0xF6);
+    EXPECT_EQ(static_cast<unsigned char>(memory[0x49]), 5);
+    EXPECT_EQ(static_cast<unsigned char>(memory[0x1C]), 0xF4);
+    EXPECT_EQ(static_cast<unsigned char>(memory[0x1D]), 0x01);
+    EXPECT_EQ(static_cast<unsigned char>(memory[0x1F]), 0x42);
+    EXPECT_EQ(static_cast<unsigned char>(memory[0x20]), 0x24);
+    EXPECT_EQ(memory.substr(0x41, 6), std::string("KOLT7\0", 6));
+
+    // The unit asks for its password from now on; koltconf.ini has it.
+    sim.reset();
+    sim = simulate({"--eeprom", (home / "unit.bin").string()});
+    const Run info = koltconf({"info"});
+    ASSERT_EQ(info.status, 0) << info.output;
+    for (const char* line :
+         {"azimuth.offset.1: -10\n", "elevation.offset.0: 5\n", "brake: yes\n",
+          "brake-delay: 500\n", "t2x: yes\n", "password: KOLT7\n",
+          "elevation.jam-protection: yes\n", "password-required: yes\n", "azimuth.offset.25: 75\n"})
+        EXPECT_TRUE(has(info.output, line)) << line << info.output;
+    // A wrong password is tried twice, then the tool says what it needs. The
+    // unit locks again when it starts.
+    sim.reset();
+    sim = simulate({"--eeprom", (home / "unit.bin").string()});
+    const Run wrong = koltconf({"--password", "nope", "info"});
+    EXPECT_EQ(wrong.status, 1) << wrong.output;
+    EXPECT_TRUE(has(wrong.output, "the unit asks for its password")) << wrong.output;
+    // Offset 25 is the password's first letter: changing it alone is refused.
+    const Run shared = koltconf({"set", "azimuth.offset.25=3"});
+    EXPECT_EQ(shared.status, 2) << shared.output;
+    EXPECT_TRUE(has(shared.output, "share one byte")) << shared.output;
 }
 
 // The pids of the processes whose command line holds the text.

@@ -92,5 +92,43 @@ TEST_F(ConfigToolWithSimulatorTest, TheWindowReadsEditsSavesAndLoadsTheUnit) {
     EXPECT_TRUE(dialogs.messages.size() == 1) << dialogs.messages.size();  // the question only
 }
 
+TEST_F(ConfigToolWithSimulatorTest, OffsetsAndOptionsFromTheirWindowsReachTheUnit) {
+    ASSERT_TRUE(sim.waitForOutput("linked as")) << sim.output();
+    tool.start();
+    ASSERT_TRUE(nextImage()) << sim.outputSoFar();
+    SetupForm& f = tool.window().form;
+    f.CmdOffset.click();
+    OffsetsWindow& offsets = tool.offsets();
+    ASSERT_TRUE(offsets.form.visible);
+    offsets.txtOffset[1].type("-10");
+    offsets.cmdSave.click();
+    f.cmdAdvance.click();
+    AdvancedWindow& advanced = tool.advanced();
+    ASSERT_TRUE(advanced.form.visible);
+    advanced.chkBrake.click();
+    advanced.txtBrakeDelay.type("500");
+    advanced.ChkJamAz.click();
+    advanced.cmdSave.click();
+    EXPECT_FALSE(advanced.form.visible);
+    // The unit writes its memory file at each change: the last one is the
+    // brake delay's high byte.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            const std::string kept = test::readFile(home / "unit.bin");
+            return kept.size() == 128 && kept[0x1D] == 1;
+        },
+        5000));
+    EXPECT_EQ(keptByte(0x29), "F6");
+    EXPECT_EQ(keptByte(0x1F), "02");
+    EXPECT_EQ(keptByte(0x20), "02");
+    EXPECT_EQ(keptByte(0x1C), "F4");
+    // Read again, the unit shows them.
+    f.CmdCancel.click();
+    ASSERT_TRUE(nextImage());
+    EXPECT_EQ(tool.unit().azimuthOffsets[1], -10);
+    EXPECT_EQ(tool.unit().brakeDelay, 500);
+    EXPECT_TRUE(tool.unit().azimuth.jamProtection);
+}
+
 }  // namespace
 }  // namespace kolt

@@ -1,6 +1,7 @@
 #include "config_tool/views/ConfigViews.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QGridLayout>
@@ -277,10 +278,194 @@ PortPropertiesView::PortPropertiesView(PortProperties& m) : FormDialog(m.form) {
     sync();
 }
 
+OffsetsView::OffsetsView(OffsetsWindow& m) : FormDialog(m.form) {
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* frame = binder_.newFrame(m.frameOffsets);
+    auto* grid = new QGridLayout(frame);
+    // Three groups side by side: rows 0-9, 10-19 and 20-25.
+    for (int group = 0; group < 3; ++group) {
+        const int column = group * 4;
+        const auto g = static_cast<std::size_t>(group);
+        grid->addWidget(binder_.newLabel(m.lblHeaderKolt[g]), 0, column);
+        grid->addWidget(binder_.newLabel(m.lblHeaderOffset[g]), 0, column + 1);
+        grid->addWidget(binder_.newLabel(m.lblHeaderController[g]), 0, column + 2);
+        if (group < 2) grid->setColumnMinimumWidth(column + 3, 16);
+    }
+    for (int row = 0; row < OffsetsWindow::kRows; ++row) {
+        const auto r = static_cast<std::size_t>(row);
+        const int column = (row / 10) * 4;
+        const int line = 1 + row % 10;
+        QLabel* angle = binder_.newLabel(m.lblOffset[r]);
+        angle->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        grid->addWidget(angle, line, column);
+        QLineEdit* box = binder_.newText(m.txtOffset[r]);
+        box->setMaximumWidth(box->fontMetrics().horizontalAdvance("-000") + 16);
+        grid->addWidget(box, line, column + 1);
+        QLabel* sum = binder_.newLabel(m.lblKOLT[r]);
+        QFont bold = sum->font();
+        bold.setBold(true);
+        sum->setFont(bold);
+        grid->addWidget(sum, line, column + 2);
+    }
+    grid->addWidget(binder_.newLabel(m.lblLegend), 7, 8, 4, 3, Qt::AlignBottom);
+    outer->addWidget(frame);
+    auto* row = new QHBoxLayout;
+    row->addWidget(binder_.newButton(m.cmdDefault));
+    row->addStretch();
+    row->addWidget(binder_.newButton(m.cmdCancel));
+    QPushButton* save = binder_.newButton(m.cmdSave);
+    save->setDefault(true);
+    row->addWidget(save);
+    outer->addLayout(row);
+    sync();
+}
+
+AdvancedView::AdvancedView(AdvancedWindow& m) : FormDialog(m.form) {
+    setWindowModality(Qt::ApplicationModal);
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* options = binder_.newFrame(m.frameOptions);
+    auto* grid = new QGridLayout(options);
+    QGroupBox* feedback = binder_.newFrame(m.frameFeedback);
+    auto* feedbackLayout = new QVBoxLayout(feedback);
+    feedbackLayout->addWidget(binder_.newRadio(m.OptADCNormal));
+    feedbackLayout->addWidget(binder_.newRadio(m.OptADCReverse));
+    grid->addWidget(feedback, 0, 0);
+    QGroupBox* relay = binder_.newFrame(m.frameRelay);
+    auto* relayLayout = new QGridLayout(relay);
+    relayLayout->addWidget(binder_.newCheck(m.chkBrake), 0, 0, 1, 2);
+    QLineEdit* delay = binder_.newText(m.txtBrakeDelay);
+    delay->setMaximumWidth(delay->fontMetrics().horizontalAdvance("000000") + 16);
+    relayLayout->addWidget(delay, 1, 0);
+    relayLayout->addWidget(binder_.newLabel(m.lblMsec), 1, 1);
+    grid->addWidget(relay, 0, 1);
+    QGroupBox* azEl = binder_.newFrame(m.frameAzEl);
+    auto* azElLayout = new QVBoxLayout(azEl);
+    for (CheckBox* c : {&m.ChkSpeed, &m.ChkPreset, &m.ChkAzShort, &m.ChkT2X, &m.chkPST})
+        azElLayout->addWidget(binder_.newCheck(*c));
+    grid->addWidget(azEl, 1, 0, 1, 2);
+    QGroupBox* pwm = binder_.newFrame(m.framePwm);
+    auto* pwmLayout = new QVBoxLayout(pwm);
+    for (CheckBox* c : {&m.ChkPWM, &m.ChkJamAz, &m.ChkJamEl})
+        pwmLayout->addWidget(binder_.newCheck(*c));
+    grid->addWidget(pwm, 2, 0, 1, 2);
+    auto* passwordRow = new QHBoxLayout;
+    passwordRow->addWidget(binder_.newCheck(m.ChkPswd));
+    QLineEdit* password = binder_.newText(m.txtPswd);
+    password->setMaximumWidth(password->fontMetrics().horizontalAdvance("MMMMMMMM") + 16);
+    passwordRow->addWidget(password);
+    passwordRow->addStretch();
+    grid->addLayout(passwordRow, 3, 0, 1, 2);
+    outer->addWidget(options);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    row->addWidget(binder_.newButton(m.cmdCancel));
+    QPushButton* save = binder_.newButton(m.cmdSave);
+    save->setDefault(true);
+    row->addWidget(save);
+    outer->addLayout(row);
+    sync();
+}
+
+PasswordView::PasswordView(PasswordDialog& m) : FormDialog(m.form) {
+    setWindowModality(Qt::ApplicationModal);
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* frame = binder_.newFrame(m.framePassword);
+    auto* line = new QHBoxLayout(frame);
+    line->addWidget(binder_.newLabel(m.lblPassword));
+    line->addWidget(binder_.newText(m.txtPassword));
+    outer->addWidget(frame);
+    auto* row = new QHBoxLayout;
+    row->addStretch();
+    QPushButton* accept = binder_.newButton(m.cmdAceptar);
+    accept->setDefault(true);
+    row->addWidget(accept);
+    row->addWidget(binder_.newButton(m.cmdCancelar));
+    outer->addLayout(row);
+    sync();
+}
+
+CalculatorView::CalculatorView(PotCalculator& m) : FormDialog(m.form) {
+    auto* outer = new QVBoxLayout(this);
+    QGroupBox* input = binder_.newFrame(m.frameInput);
+    auto* inputGrid = new QGridLayout(input);
+    inputGrid->addWidget(binder_.newLabel(m.lblCCWLimit), 0, 0);
+    inputGrid->addWidget(binder_.newText(m.txtCCWLimit), 0, 1);
+    inputGrid->addWidget(new QLabel("V"), 0, 2);
+    inputGrid->addWidget(binder_.newLabel(m.lblCWLimit), 1, 0);
+    inputGrid->addWidget(binder_.newText(m.txtCWLimit), 1, 1);
+    inputGrid->addWidget(new QLabel("V"), 1, 2);
+    inputGrid->addWidget(binder_.newLabel(m.lblCCWEdge), 2, 0);
+    inputGrid->addWidget(binder_.newText(m.txtCCW_off), 2, 1);
+    inputGrid->addWidget(binder_.newLabel(m.lblCWEdge), 3, 0);
+    inputGrid->addWidget(binder_.newText(m.txtCW_off), 3, 1);
+    // The frame blinks while the voltages are awaited.
+    binder_.onSync([input, &m] {
+        const QString style =
+            m.frameBorderShown ? QString() : QStringLiteral("QGroupBox { border: 0; }");
+        if (input->styleSheet() != style) input->setStyleSheet(style);
+    });
+    QGroupBox* output = binder_.newFrame(m.frameOutput);
+    auto* outputGrid = new QGridLayout(output);
+    outputGrid->addWidget(binder_.newLabel(m.lblOffsetTrimmer), 0, 0);
+    outputGrid->addWidget(binder_.newLabel(m.lblADC1), 0, 1);
+    outputGrid->addWidget(binder_.newLabel(m.lblGainTrimmer), 1, 0);
+    outputGrid->addWidget(binder_.newLabel(m.lblADC2), 1, 1);
+    outputGrid->addWidget(binder_.newLabel(m.lblGainCaption), 2, 0);
+    outputGrid->addWidget(binder_.newLabel(m.lblGain), 2, 1);
+    outputGrid->addWidget(binder_.newLabel(m.lblOffsetCaption), 3, 0);
+    outputGrid->addWidget(binder_.newLabel(m.lblOffset), 3, 1);
+    auto* top = new QHBoxLayout;
+    top->addWidget(input);
+    top->addWidget(output);
+    outer->addLayout(top);
+    for (Label* l : {&m.LblMsg1a, &m.LblMsg1b, &m.LblMsg1c, &m.LblMsg2})
+        outer->addWidget(binder_.newLabel(*l));
+    QLabel* f1f2 = binder_.newLabel(m.lblF1F2);
+    QFont large = f1f2->font();
+    large.setPointSizeF(large.pointSizeF() * 1.5);
+    large.setBold(true);
+    f1f2->setFont(large);
+    outer->addWidget(f1f2);
+    auto* reading = new QHBoxLayout;
+    reading->addWidget(barOf(binder_, m.bar), 1);
+    reading->addWidget(binder_.newLabel(m.lblAdc));
+    QLabel* ok = binder_.newLabel(m.lblOK);
+    ok->setMinimumWidth(ok->fontMetrics().horizontalAdvance(">>>>>>>>>>>>>>>>>>>>>>>  0000  >>"));
+    QFont fixed = ok->font();
+    fixed.setFamily("monospace");
+    ok->setFont(fixed);
+    reading->addWidget(ok);
+    outer->addLayout(reading);
+    // The trimmer to turn, drawn as its name.
+    auto trimmer = [this](Control& model, const char* text) {
+        auto* label = new QLabel(text);
+        label->setFrameShape(QFrame::Box);
+        label->setAlignment(Qt::AlignCenter);
+        binder_.control(label, model);
+        return label;
+    };
+    auto* pictures = new QHBoxLayout;
+    pictures->addWidget(trimmer(m.pictureGain, "GT-2: the gain trimmer"));
+    pictures->addWidget(trimmer(m.pictureOffset, "OT-1: the offset trimmer"));
+    outer->addLayout(pictures);
+    auto* row = new QHBoxLayout;
+    for (Button* b : {&m.cmdDefault, &m.cmdCalculate})
+        row->addWidget(binder_.newButton(*b));
+    row->addStretch();
+    for (Button* b : {&m.cmdPrevious, &m.cmdNext, &m.cmdReset})
+        row->addWidget(binder_.newButton(*b));
+    outer->addLayout(row);
+    sync();
+}
+
 ConfigViews::ConfigViews(ConfigTool& tool)
     : setup_(std::make_unique<SetupWindowView>(tool.window())),
       progress_(std::make_unique<ProgressView>(tool.link().progress)),
-      properties_(std::make_unique<PortPropertiesView>(tool.properties())) {
+      properties_(std::make_unique<PortPropertiesView>(tool.properties())),
+      offsets_(std::make_unique<OffsetsView>(tool.offsets())),
+      advanced_(std::make_unique<AdvancedView>(tool.advanced())),
+      password_(std::make_unique<PasswordView>(tool.passwordDialog())),
+      calculator_(std::make_unique<CalculatorView>(tool.calculator())) {
     viewSync_.add([this] { sync(); });
     // A wait or an upload lets events run without the loop ever waiting.
     tool.link().hooks.progressMoved = [this] { sync(); };
@@ -292,6 +477,10 @@ void ConfigViews::sync() {
     setup_->sync();
     progress_->sync();
     properties_->sync();
+    offsets_->sync();
+    advanced_->sync();
+    password_->sync();
+    calculator_->sync();
 }
 
 }  // namespace kolt

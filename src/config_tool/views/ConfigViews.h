@@ -36,6 +36,30 @@ class PortPropertiesView : public FormDialog {
     explicit PortPropertiesView(PortProperties& model);
 };
 
+// "Offset Adjustment".
+class OffsetsView : public FormDialog {
+  public:
+    explicit OffsetsView(OffsetsWindow& model);
+};
+
+// "Advanced Setup".
+class AdvancedView : public FormDialog {
+  public:
+    explicit AdvancedView(AdvancedWindow& model);
+};
+
+// "Password".
+class PasswordView : public FormDialog {
+  public:
+    explicit PasswordView(PasswordDialog& model);
+};
+
+// "KOLT-USB Multi-Turn Pot calculator".
+class CalculatorView : public FormDialog {
+  public:
+    explicit CalculatorView(PotCalculator& model);
+};
+
 // Every window of the tool, kept in step with its model.
 class ConfigViews {
   public:
@@ -48,6 +72,10 @@ class ConfigViews {
     std::unique_ptr<SetupWindowView> setup_;
     std::unique_ptr<ProgressView> progress_;
     std::unique_ptr<PortPropertiesView> properties_;
+    std::unique_ptr<OffsetsView> offsets_;
+    std::unique_ptr<AdvancedView> advanced_;
+    std::unique_ptr<PasswordView> password_;
+    std::unique_ptr<CalculatorView> calculator_;
     ViewSync viewSync_;
 };
 

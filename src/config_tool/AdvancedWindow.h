@@ -1,0 +1,72 @@
+#pragma once
+
+#include "common/FormControls.h"
+#include "config_tool/ConfigLink.h"
+#include "hub/controller/units/KoltUsbMemory.h"
+#include "platform/Dialogs.h"
+#include "platform/EventLoop.h"
+
+namespace kolt {
+
+class ToolSettings;
+
+// "Advanced Setup": the unit's option bits, the brake delay and its password,
+// each written with "FO" when it changed.
+class AdvancedWindow {
+  public:
+    AdvancedWindow(EventLoop& loop, ConfigurationLink& link, Dialogs& dialogs,
+                   UnitParameters& unit);
+
+    FormState form;
+    Label frameOptions, frameFeedback, frameRelay, frameAzEl, framePwm;
+    CheckBox OptADCNormal, OptADCReverse;
+    CheckBox chkBrake;
+    TextBox txtBrakeDelay;
+    Label lblMsec;
+    CheckBox ChkSpeed, ChkPreset, ChkAzShort, ChkT2X, chkPST;
+    CheckBox ChkPWM, ChkJamAz, ChkJamEl;
+    CheckBox ChkPswd;
+    TextBox txtPswd;
+    Button cmdCancel, cmdSave;
+
+    void open();
+    // Every control from the record.
+    void showAdvancedOptions();
+    // The password field follows its box and the firmware.
+    void presentPassword();
+    void save();
+    void cancel();
+    bool passwordChanged() const { return passwordChanged_; }
+
+  private:
+    void applyFirmwareRule();
+
+    EventLoop& loop_;
+    ConfigurationLink& link_;
+    Dialogs& dialogs_;
+    UnitParameters& unit_;
+    bool passwordChanged_ = false;
+    bool filling_ = false;
+};
+
+// "Password": what the tool answers when the unit asks for its password.
+class PasswordDialog {
+  public:
+    PasswordDialog(ConfigurationLink& link, ToolSettings& settings);
+
+    FormState form;
+    Label framePassword, lblPassword;
+    TextBox txtPassword;
+    Button cmdAceptar, cmdCancelar;
+
+    void show();
+    void accept();
+    void hide() { form.visible = false; }
+
+  private:
+    ConfigurationLink& link_;
+    ToolSettings& settings_;
+    bool loaded_ = false;
+};
+
+}  // namespace kolt
