@@ -307,8 +307,8 @@ OffsetsView::OffsetsView(OffsetsWindow& m) : FormDialog(m.form) {
         sum->setFont(bold);
         grid->addWidget(sum, line, column + 2);
     }
-    grid->addWidget(binder_.newLabel(m.lblLegend), 7, 8, 4, 3, Qt::AlignBottom);
     outer->addWidget(frame);
+    outer->addWidget(binder_.newLabel(m.lblLegend));
     auto* row = new QHBoxLayout;
     row->addWidget(binder_.newButton(m.cmdDefault));
     row->addStretch();
@@ -449,8 +449,10 @@ CalculatorView::CalculatorView(PotCalculator& m) : FormDialog(m.form) {
     pictures->addWidget(trimmer(m.pictureOffset, "OT-1: the offset trimmer"));
     outer->addLayout(pictures);
     auto* row = new QHBoxLayout;
-    for (Button* b : {&m.cmdDefault, &m.cmdCalculate})
-        row->addWidget(binder_.newButton(*b));
+    row->addWidget(binder_.newButton(m.cmdDefault));
+    QPushButton* calculate = binder_.newButton(m.cmdCalculate);
+    calculate->setDefault(true);
+    row->addWidget(calculate);
     row->addStretch();
     for (Button* b : {&m.cmdPrevious, &m.cmdNext, &m.cmdReset})
         row->addWidget(binder_.newButton(*b));
