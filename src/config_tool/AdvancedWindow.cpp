@@ -1,23 +1,13 @@
 #include "config_tool/AdvancedWindow.h"
 
-#include <algorithm>
-#include <cctype>
+#include <tuple>
 
 #include "config_tool/SharedByte.h"
 #include "config_tool/ToolSettings.h"
+#include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
 
 namespace kolt {
-
-namespace {
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
-
-}  // namespace
 
 AdvancedWindow::AdvancedWindow(EventLoop& loop, ConfigurationLink& link, Dialogs& dialogs,
                                UnitParameters& unit)
@@ -64,7 +54,7 @@ AdvancedWindow::AdvancedWindow(EventLoop& loop, ConfigurationLink& link, Dialogs
     chkBrake.onClick = [this] { txtBrakeDelay.enabled = lblMsec.enabled = chkBrake.value; };
     ChkPswd.onClick = [this] { presentPassword(); };
     txtPswd.onChange = [this] {
-        txtPswd.text = upper(txtPswd.text);
+        txtPswd.text = upperCase(txtPswd.text);
         // Only the operator's change: filling the field from the record is none.
         if (!filling_) passwordChanged_ = true;
     };
@@ -121,7 +111,7 @@ void AdvancedWindow::presentPassword() {
 void AdvancedWindow::save() {
     bool sent = false;
     // The password first decides whether the shared byte may change at all.
-    const std::string password = upper(txtPswd.text).substr(0, eeprom::kPasswordLength);
+    const std::string password = upperCase(txtPswd.text).substr(0, eeprom::kPasswordLength);
     const bool writePassword = passwordChanged_ && password != unit_.passwordText();
     if (writePassword) {
         const auto first = static_cast<std::uint8_t>(password.empty() ? 0 : password[0]);
@@ -133,12 +123,6 @@ void AdvancedWindow::save() {
         }
     }
 
-    const std::uint8_t byte1 = static_cast<std::uint8_t>(
-        (OptADCReverse.value ? options1::kReversedFeedback : 0) |
-        (chkBrake.value ? options1::kBrake : 0) | (ChkSpeed.value ? options1::kSpeedControl : 0) |
-        (ChkPreset.value ? options1::kAzimuthModel : 0) |
-        (ChkAzShort.value ? options1::kShortPath : 0) | (ChkT2X.value ? options1::kT2x : 0) |
-        (chkPST.value ? options1::kPst : 0));
     unit_.reversedFeedback = OptADCReverse.value;
     unit_.brakeEnabled = chkBrake.value;
     unit_.speedControl = ChkSpeed.value;
@@ -146,22 +130,16 @@ void AdvancedWindow::save() {
     unit_.shortPath = ChkAzShort.value;
     unit_.t2x = ChkT2X.value;
     unit_.pstMode = chkPST.value;
-    if (byte1 != unit_.optionByte1) {
-        unit_.optionByte1 = byte1;
-        link_.sendToUnit("FO" + hexPair(eeprom::kOptions1) + ":" + hexPair(byte1));
-        sent = true;
-    }
-    const std::uint8_t byte2 = static_cast<std::uint8_t>(
-        (ChkPWM.value ? options2::kPwm : 0) | (ChkJamAz.value ? options2::kAzimuthJam : 0) |
-        (ChkJamEl.value ? options2::kElevationJam : 0) |
-        (ChkPswd.value ? options2::kPasswordRequired : 0));
     unit_.pwm = ChkPWM.value;
     unit_.azimuth.jamProtection = ChkJamAz.value;
     unit_.elevation.jamProtection = ChkJamEl.value;
     unit_.passwordRequired = ChkPswd.value;
-    if (byte2 != unit_.optionByte2) {
-        unit_.optionByte2 = byte2;
-        link_.sendToUnit("FO" + hexPair(eeprom::kOptions2) + ":" + hexPair(byte2));
+    for (const auto& [address, byte, stored] :
+         {std::tuple{eeprom::kOptions1, optionByte1Of(unit_), &unit_.optionByte1},
+          std::tuple{eeprom::kOptions2, optionByte2Of(unit_), &unit_.optionByte2}}) {
+        if (byte == *stored) continue;
+        *stored = byte;
+        link_.sendToUnit("FO" + hexPair(address) + ":" + hexPair(byte));
         sent = true;
     }
     if (writePassword) {

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "hub/controller/units/ControllerReplies.h"
+#include "hub/core/CommandText.h"
 
 namespace kolt {
 
@@ -14,13 +15,6 @@ constexpr std::string_view kBanner = "ZEB-USB by TOVRA";
 constexpr std::string_view kVersion = "Ver";
 constexpr std::string_view kFirm = "Firm:";
 constexpr std::string_view kSensor = "ADC-B:";
-
-std::string upper(std::string_view text) {
-    std::string out(text);
-    std::transform(out.begin(), out.end(), out.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return out;
-}
 
 bool contains(std::string_view text, std::string_view what) {
     return text.find(what) != std::string_view::npos;
@@ -196,7 +190,7 @@ void ConfigurationLink::parseReplyLines() {
 
 void ConfigurationLink::passwordAsked() {
     if (!storedPassword.empty() && automaticAnswers_ < 2) {
-        sendToUnit(upper(storedPassword));
+        sendToUnit(upperCase(storedPassword));
         sendFrame(unit_commands::identify());
         ++automaticAnswers_;
         return;
@@ -206,7 +200,7 @@ void ConfigurationLink::passwordAsked() {
 
 void ConfigurationLink::handleVersion(std::string_view line) {
     const std::size_t ver = line.find(kVersion);
-    const std::string version = upper(line.substr(ver + kVersion.size(), 4));
+    const std::string version = upperCase(line.substr(ver + kVersion.size(), 4));
     unit_.version = version;
     unit_.firmwareNumber = configurationFirmwareNumber(version);
     if (!checkFirmware(unit_.firmwareNumber)) return;

@@ -6,6 +6,8 @@
 #include <optional>
 #include <sstream>
 
+#include "hub/core/CommandText.h"
+
 namespace kolt {
 
 namespace {
@@ -101,21 +103,6 @@ std::string axisName(int axis) {
 }
 
 }  // namespace
-
-std::uint8_t optionByte1Of(const UnitParameters& u) {
-    return static_cast<std::uint8_t>(
-        (u.reversedFeedback ? options1::kReversedFeedback : 0) |
-        (u.brakeEnabled ? options1::kBrake : 0) | (u.speedControl ? options1::kSpeedControl : 0) |
-        (u.azimuthModel ? options1::kAzimuthModel : 0) | (u.shortPath ? options1::kShortPath : 0) |
-        (u.t2x ? options1::kT2x : 0) | (u.pstMode ? options1::kPst : 0));
-}
-
-std::uint8_t optionByte2Of(const UnitParameters& u) {
-    return static_cast<std::uint8_t>((u.pwm ? options2::kPwm : 0) |
-                                     (u.azimuth.jamProtection ? options2::kAzimuthJam : 0) |
-                                     (u.elevation.jamProtection ? options2::kElevationJam : 0) |
-                                     (u.passwordRequired ? options2::kPasswordRequired : 0));
-}
 
 namespace {
 
@@ -226,10 +213,7 @@ ParsedChanges parseParameterChanges(const std::vector<std::string>& assignments)
                 }
                 break;
             case ParameterChange::Kind::Password:
-                c.text = value;
-                std::transform(c.text.begin(), c.text.end(), c.text.begin(), [](unsigned char ch) {
-                    return static_cast<char>(std::toupper(ch));
-                });
+                c.text = upperCase(value);
                 if (c.text.size() > static_cast<std::size_t>(eeprom::kPasswordLength) ||
                     !std::all_of(c.text.begin(), c.text.end(),
                                  [](unsigned char ch) { return std::isalnum(ch) != 0; }))

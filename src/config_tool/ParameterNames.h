@@ -41,8 +41,4 @@ std::string parameterLines(const UnitParameters& unit);
 // The names, with what they mean, for the help.
 std::string parameterHelp();
 
-// The option bytes of the record's flags; bits the tool does not know are 0.
-std::uint8_t optionByte1Of(const UnitParameters& unit);
-std::uint8_t optionByte2Of(const UnitParameters& unit);
-
 }  // namespace kolt

@@ -6,17 +6,12 @@
 #include <cstdio>
 
 #include "config_tool/ToolSettings.h"
+#include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
 
 namespace kolt {
 
 namespace {
-
-std::string upper(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
-    return text;
-}
 
 void fill(ListControl& list, std::initializer_list<const char*> items, const char* text) {
     list.items.assign(items.begin(), items.end());
@@ -441,14 +436,14 @@ void SetupWindow::comboCommitted(ComboBox& combo) {
         field = &a.attempts;
         command = "T";
     } else if (&combo == &f.cmbWatch) {
-        if (upper(text) == "OFF" || value > 180) text = "OFF";
+        if (upperCase(text) == "OFF" || value > 180) text = "OFF";
         field = &a.watchdog;
         command = "W";
     } else {
         return;
     }
     argument = text;
-    if (&combo == &f.cmbWatch && upper(text) == "OFF") argument = "0";
+    if (&combo == &f.cmbWatch && upperCase(text) == "OFF") argument = "0";
     if (argument.empty() || !isNumericText(argument)) return;
     const auto rounded = toWholeInt16(readNumber(argument));
     if (!rounded || *rounded == *field) return;

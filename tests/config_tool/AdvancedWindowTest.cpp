@@ -13,14 +13,7 @@ using Commands = std::vector<std::string>;
 
 class AdvancedWindowTest : public ::testing::Test, public test::ToolOnFakes {
   protected:
-    void live(const char* firmware = "2.3H") {
-        sim::UnitOptions o;
-        o.firmware = firmware;
-        attach(5, o);
-        open(5);
-        ASSERT_TRUE(runUntilLive());
-        takeCommands();
-    }
+    void live(const char* firmware = "2.3H") { ASSERT_TRUE(goLive(firmware)); }
     AdvancedWindow& advanced() { return tool->advanced(); }
 };
 

@@ -13,12 +13,7 @@ using Commands = std::vector<std::string>;
 
 class ConfigFilesTest : public ::testing::Test, public test::ToolOnFakes {
   protected:
-    void live() {
-        attach(5);
-        open(5);
-        ASSERT_TRUE(runUntilLive());
-        takeCommands();
-    }
+    void live() { ASSERT_TRUE(goLive()); }
     std::vector<std::string> byteWrites(const Commands& sent) {
         std::vector<std::string> out;
         for (const std::string& c : sent) {

@@ -13,12 +13,7 @@ using Commands = std::vector<std::string>;
 
 class OffsetsWindowTest : public ::testing::Test, public test::ToolOnFakes {
   protected:
-    void live() {
-        attach(5);
-        open(5);
-        ASSERT_TRUE(runUntilLive());
-        takeCommands();
-    }
+    void live() { ASSERT_TRUE(goLive()); }
     OffsetsWindow& offsets() { return tool->offsets(); }
     SetupForm& setup() { return tool->window().form; }
     int enabledRows() {

@@ -19,14 +19,7 @@ class SetupWindowTest : public ::testing::Test, public test::ToolOnFakes {
     UnitParameters& parameters() { return tool->unit(); }
 
     // The tool at work on a simulated unit, with both axes.
-    void live(const char* firmware = "2.3H") {
-        sim::UnitOptions o;
-        o.firmware = firmware;
-        attach(5, o);
-        open(5);
-        ASSERT_TRUE(runUntilLive());
-        takeCommands();
-    }
+    void live(const char* firmware = "2.3H") { ASSERT_TRUE(goLive(firmware)); }
     // The window shows the axis with these limits and this reading.
     void showAxis(int ccw, int cw, int total, int left, int reading) {
         AxisSetup& a = parameters().axis(static_cast<int>(window().axis()));

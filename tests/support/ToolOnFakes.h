@@ -57,6 +57,20 @@ struct ToolOnFakes {
         return tool->link().state() == LinkState::LiveAdc;
     }
 
+    // A unit on port 5, opened, its memory read; what was sent so far forgotten.
+    bool goLive(sim::UnitOptions options = {}) {
+        attach(5, std::move(options));
+        open(5);
+        const bool live = runUntilLive();
+        commands.clear();
+        return live;
+    }
+    bool goLive(const char* firmware) {
+        sim::UnitOptions options;
+        options.firmware = firmware;
+        return goLive(options);
+    }
+
     // The commands written since the last call, one per line, without CR LF.
     std::vector<std::string> takeCommands() {
         std::vector<std::string> out;

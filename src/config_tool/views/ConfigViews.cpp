@@ -104,6 +104,24 @@ QAction* toolOf(FormBinder& binder, QToolBar* bar, ToolbarButton& model,
     return action;
 }
 
+// A row of buttons: those on the left, a gap, those on the right; the first of
+// the right ones is the default button.
+QHBoxLayout* buttonRow(FormBinder& binder, std::initializer_list<Button*> left,
+                       std::initializer_list<Button*> right) {
+    auto* row = new QHBoxLayout;
+    for (Button* b : left)
+        row->addWidget(binder.newButton(*b));
+    row->addStretch();
+    bool first = true;
+    for (Button* b : right) {
+        QPushButton* button = binder.newButton(*b);
+        button->setDefault(first);
+        first = false;
+        row->addWidget(button);
+    }
+    return row;
+}
+
 }  // namespace
 
 SetupWindowView::SetupWindowView(SetupWindow& model)
@@ -268,13 +286,7 @@ PortPropertiesView::PortPropertiesView(PortProperties& m) : FormDialog(m.form) {
     grid->addWidget(control, 2, 2);
     tabs->addTab(page, "Properties");
     outer->addWidget(tabs);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    QPushButton* save = binder_.newButton(m.cmdSave);
-    save->setDefault(true);
-    row->addWidget(save);
-    row->addWidget(binder_.newButton(m.cmdCancel));
-    outer->addLayout(row);
+    outer->addLayout(buttonRow(binder_, {}, {&m.cmdSave, &m.cmdCancel}));
     sync();
 }
 
@@ -309,14 +321,7 @@ OffsetsView::OffsetsView(OffsetsWindow& m) : FormDialog(m.form) {
     }
     outer->addWidget(frame);
     outer->addWidget(binder_.newLabel(m.lblLegend));
-    auto* row = new QHBoxLayout;
-    row->addWidget(binder_.newButton(m.cmdDefault));
-    row->addStretch();
-    row->addWidget(binder_.newButton(m.cmdCancel));
-    QPushButton* save = binder_.newButton(m.cmdSave);
-    save->setDefault(true);
-    row->addWidget(save);
-    outer->addLayout(row);
+    outer->addLayout(buttonRow(binder_, {&m.cmdDefault}, {&m.cmdSave, &m.cmdCancel}));
     sync();
 }
 
@@ -356,13 +361,7 @@ AdvancedView::AdvancedView(AdvancedWindow& m) : FormDialog(m.form) {
     passwordRow->addStretch();
     grid->addLayout(passwordRow, 3, 0, 1, 2);
     outer->addWidget(options);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    row->addWidget(binder_.newButton(m.cmdCancel));
-    QPushButton* save = binder_.newButton(m.cmdSave);
-    save->setDefault(true);
-    row->addWidget(save);
-    outer->addLayout(row);
+    outer->addLayout(buttonRow(binder_, {}, {&m.cmdSave, &m.cmdCancel}));
     sync();
 }
 
@@ -374,13 +373,7 @@ PasswordView::PasswordView(PasswordDialog& m) : FormDialog(m.form) {
     line->addWidget(binder_.newLabel(m.lblPassword));
     line->addWidget(binder_.newText(m.txtPassword));
     outer->addWidget(frame);
-    auto* row = new QHBoxLayout;
-    row->addStretch();
-    QPushButton* accept = binder_.newButton(m.cmdAceptar);
-    accept->setDefault(true);
-    row->addWidget(accept);
-    row->addWidget(binder_.newButton(m.cmdCancelar));
-    outer->addLayout(row);
+    outer->addLayout(buttonRow(binder_, {}, {&m.cmdAceptar, &m.cmdCancelar}));
     sync();
 }
 
@@ -448,15 +441,8 @@ CalculatorView::CalculatorView(PotCalculator& m) : FormDialog(m.form) {
     pictures->addWidget(trimmer(m.pictureGain, "GT-2: the gain trimmer"));
     pictures->addWidget(trimmer(m.pictureOffset, "OT-1: the offset trimmer"));
     outer->addLayout(pictures);
-    auto* row = new QHBoxLayout;
-    row->addWidget(binder_.newButton(m.cmdDefault));
-    QPushButton* calculate = binder_.newButton(m.cmdCalculate);
-    calculate->setDefault(true);
-    row->addWidget(calculate);
-    row->addStretch();
-    for (Button* b : {&m.cmdPrevious, &m.cmdNext, &m.cmdReset})
-        row->addWidget(binder_.newButton(*b));
-    outer->addLayout(row);
+    outer->addLayout(buttonRow(binder_, {&m.cmdDefault},
+                               {&m.cmdCalculate, &m.cmdPrevious, &m.cmdNext, &m.cmdReset}));
     sync();
 }
 

@@ -12,7 +12,6 @@ namespace {
 constexpr const char* kSection = "WT";
 // The remote-site directory's entries, "REMOTO 1" to "REMOTO 100".
 constexpr int kDirectorySites = 100;
-constexpr int kMessageCount = 1024;
 // The band numbers of the matrix's columns, 10 m to 80 m.
 constexpr std::array<int, kMatrixColumns> kColumnBands = {9, 7, 5, 3, 2};
 constexpr std::array<const char*, kMatrixColumns> kColumnNames = {"10m", "15m", "20m", "40m",

@@ -162,6 +162,21 @@ void encodeParameters(const UnitParameters& p, EepromImage& image) {
     image[eeprom::kOptions2] = p.optionByte2;
 }
 
+std::uint8_t optionByte1Of(const UnitParameters& u) {
+    return static_cast<std::uint8_t>(
+        (u.reversedFeedback ? options1::kReversedFeedback : 0) |
+        (u.brakeEnabled ? options1::kBrake : 0) | (u.speedControl ? options1::kSpeedControl : 0) |
+        (u.azimuthModel ? options1::kAzimuthModel : 0) | (u.shortPath ? options1::kShortPath : 0) |
+        (u.t2x ? options1::kT2x : 0) | (u.pstMode ? options1::kPst : 0));
+}
+
+std::uint8_t optionByte2Of(const UnitParameters& u) {
+    return static_cast<std::uint8_t>((u.pwm ? options2::kPwm : 0) |
+                                     (u.azimuth.jamProtection ? options2::kAzimuthJam : 0) |
+                                     (u.elevation.jamProtection ? options2::kElevationJam : 0) |
+                                     (u.passwordRequired ? options2::kPasswordRequired : 0));
+}
+
 std::string configurationFileText(const EepromImage& image) {
     std::string text;
     for (int address = 0; address <= eeprom::kFileSumEnd; ++address) {

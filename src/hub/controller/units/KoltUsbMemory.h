@@ -147,6 +147,10 @@ void decodeImage(const EepromImage& image, UnitParameters& into);
 // delay and option bytes back into 0x00..0x20; every other byte stays.
 void encodeParameters(const UnitParameters& parameters, EepromImage& image);
 
+// The option bytes of the record's flags; bits the tool does not know are 0.
+std::uint8_t optionByte1Of(const UnitParameters& unit);
+std::uint8_t optionByte2Of(const UnitParameters& unit);
+
 // The configuration file: 16 lines of "AA:VV " pairs, the last ending with
 // the checksum over 0x00..0x7D as "7E:LL 7F:HH", every line ended by CR LF.
 std::string configurationFileText(const EepromImage& image);
