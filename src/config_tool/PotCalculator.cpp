@@ -63,8 +63,7 @@ TuningIndicator tuningIndicator(int target, int reading) {
 
 PotCalculator::PotCalculator(EventLoop& loop, Dialogs& dialogs, ConfigurationLink& link,
                              UnitParameters& unit, SetupWindow& setup)
-    : loop_(loop),
-      dialogs_(dialogs),
+    : dialogs_(dialogs),
       link_(link),
       unit_(unit),
       setup_(setup),

@@ -79,7 +79,6 @@ class PotCalculator {
     int target(int which) const;
     bool confirm(const std::string& text);
 
-    EventLoop& loop_;
     Dialogs& dialogs_;
     ConfigurationLink& link_;
     UnitParameters& unit_;

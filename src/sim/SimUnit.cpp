@@ -13,7 +13,6 @@ namespace {
 
 constexpr char kStx = '\x02';
 constexpr char kCr = '\r';
-constexpr char kLf = '\n';
 
 bool allDigits(std::string_view s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) {
