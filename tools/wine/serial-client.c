@@ -17,6 +17,8 @@
  */
 #include <windows.h>
 
+#include <fcntl.h>
+#include <io.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -272,6 +274,8 @@ static int usage(void) {
 }
 
 int main(int argc, char** argv) {
+    /* Lines end in LF alone, as the script that reads them expects. */
+    _setmode(_fileno(stdout), _O_BINARY);
     QueryPerformanceFrequency(&frequency);
     if (argc < 3) return usage();
     if (strcmp(argv[1], "poll") == 0 && argc <= 5) {
