@@ -60,6 +60,10 @@ class VirtualPort {
     virtual void setPortDirectory(const PortDirectory& directory) = 0;
     // Makes the port under a name "COMn"; false when that cannot be done.
     virtual bool create(std::string_view name) = 0;
+    // Why the last create failed, in words an operator can act on: what is
+    // in the way and the way out. Empty after a create that succeeded, and
+    // when there is nothing more to say.
+    virtual std::string lastError() const = 0;
     // Removes the port; false when there is none to remove.
     virtual bool remove() = 0;
     // Drops what waits in both directions and forgets the line state.

@@ -103,7 +103,11 @@ void VirtualSerialPort::createVirtualPort() {
     if (!port_.create(name)) {
         created_ = false;
         state_.startupError = true;
-        dialogs_.message({"Failed to create " + name + "Virtual Serial Port!", ""});
+        // The box's first line is the same whatever went wrong; the reason,
+        // when the port gives one, follows it.
+        std::string text = "Failed to create " + name + "Virtual Serial Port!";
+        if (const std::string reason = port_.lastError(); !reason.empty()) text += "\r\n" + reason;
+        dialogs_.message({text, ""});
         return;
     }
     created_ = true;

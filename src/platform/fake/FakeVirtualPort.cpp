@@ -8,7 +8,11 @@ namespace kolt {
 
 bool FakeVirtualPort::create(std::string_view portName) {
     calls.push_back("create " + std::string(portName));
-    if (refusedNames.count(std::string(portName))) return false;
+    lastError_.clear();
+    if (refusedNames.count(std::string(portName))) {
+        lastError_ = refusalReason;
+        return false;
+    }
     name = portName;
     return true;
 }

@@ -19,6 +19,7 @@ class FakeVirtualPort : public VirtualPort {
         portDirectory = directory.directory();
     }
     bool create(std::string_view name) override;
+    std::string lastError() const override { return lastError_; }
     bool remove() override;
     void reset() override;
     int waitingCount() const override { return static_cast<int>(input_.size()); }
@@ -34,8 +35,9 @@ class FakeVirtualPort : public VirtualPort {
     void peerSetsRts(bool on) { fireEvent(events_.rtsChanged, on); }
     void peerSetsDtr(bool on) { fireEvent(events_.dtrChanged, on); }
 
-    // Names whose create fails, and whether a remove fails.
+    // Names whose create fails, the reason it gives, and whether a remove fails.
     std::set<std::string> refusedNames;
+    std::string refusalReason;
     bool refuseRemove = false;
 
     std::filesystem::path portDirectory;
@@ -48,6 +50,7 @@ class FakeVirtualPort : public VirtualPort {
 
   private:
     std::string input_;
+    std::string lastError_;
     VirtualLineState line_;
     VirtualPortEvents events_;
 };

@@ -36,6 +36,7 @@ class PtyVirtualPort : public VirtualPort {
 
     void setPortDirectory(const PortDirectory& directory) override { directory_ = directory; }
     bool create(std::string_view name) override;
+    std::string lastError() const override { return lastError_; }
     bool remove() override;
     void reset() override;
     int waitingCount() const override { return static_cast<int>(buffer_.size()); }
@@ -47,7 +48,6 @@ class PtyVirtualPort : public VirtualPort {
     const std::filesystem::path& linkPath() const { return link_; }
 
   private:
-    bool mayReplace(const std::filesystem::path& link) const;
     void watchSlave();
     void closePty();
     void wake();
@@ -65,6 +65,7 @@ class PtyVirtualPort : public VirtualPort {
     int notices_ = -1;
     std::string slavePath_;
     std::filesystem::path link_;
+    std::string lastError_;
     std::string buffer_;
     bool peerOpen_ = false;
     VirtualLineState line_;

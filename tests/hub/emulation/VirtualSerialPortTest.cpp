@@ -64,6 +64,23 @@ TEST_F(VirtualSerialPortTest, ARefusedCreateSaysSoAndCountsAsAStartError) {
     EXPECT_TRUE(main().cmdAdd.enabled);
 }
 
+TEST_F(VirtualSerialPortTest, ARefusedCreateTellsThePortsReasonAfterTheBoxsOwnText) {
+    startHub();
+    const std::string reason =
+        "COM1 is taken: /home/op/.wine/dosdevices/com1 links to /dev/ttyS0 (a link Wine makes "
+        "again at every start, for a real serial port). Choose another COM number.";
+    vport.refusedNames.insert("COM1");
+    vport.refusalReason = reason;
+    create("COM1");
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    // The box's own text first, unchanged; then what is in the way.
+    EXPECT_EQ(dialogs.messages[0].text, "Failed to create COM1Virtual Serial Port!\r\n" + reason);
+    // The way out taken: another number makes the port, and says nothing.
+    create("COM7");
+    EXPECT_TRUE(port().created());
+    EXPECT_EQ(dialogs.messages.size(), 1u);
+}
+
 TEST_F(VirtualSerialPortTest, TheKoltUsbUnitsOwnPortIsRefusedBeforeTheComponentIsAsked) {
     startHub();
     state().model = RotatorModel::KoltUsb;

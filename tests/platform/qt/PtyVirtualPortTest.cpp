@@ -3,11 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
+#include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "support/QtWait.h"
@@ -221,6 +224,100 @@ TEST_F(PtyVirtualPortTest, OnlyANameThatIsFreeOrADeadLinkIsTaken) {
     EXPECT_TRUE(port.create("COM8"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(dir / "com6")));
     EXPECT_TRUE(std::filesystem::is_symlink(dir / "com8"));
+}
+
+// What is in the way of a name is told, and left as it was. "@" in a reason
+// stands for the entry's path.
+TEST_F(PtyVirtualPortTest, ATakenNameSaysByWhatAndTheWayOut) {
+    // A pseudo-terminal that another program has made and holds.
+    const int otherMaster = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(otherMaster, 0);
+    ASSERT_EQ(::grantpt(otherMaster), 0);
+    ASSERT_EQ(::unlockpt(otherMaster), 0);
+    const std::string otherSlave = ::ptsname(otherMaster);
+    const std::string loop =
+        std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
+    using Make = std::function<void(const std::filesystem::path&)>;
+    auto linkTo = [](std::string target) -> Make {
+        return [target](const std::filesystem::path& p) {
+            std::filesystem::create_symlink(target, p);
+        };
+    };
+    struct Case {
+        const char* what;
+        const char* folder;  // the port folder, under the test's own
+        int number;
+        Make make;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {"Wine's link to the machine's serial port (whether or not it is there)", "wine/dosdevices",
+         1, linkTo("/dev/ttyS0"),
+         "COM1 is taken: @ links to /dev/ttyS0 (a link Wine makes again at every start, for a real "
+         "serial port). Choose another COM number, or give the hub a port folder of its own "
+         "(--port-dir DIR) and map COM1 there in Wine's registry: wine reg add "
+         "'HKLM\\Software\\Wine\\Ports' /v COM1 /t REG_SZ /d DIR/com1 /f"},
+        {"the operator's link to an adapter that is out", "ports", 5,
+         linkTo("/dev/ttyUSB-unplugged"),
+         "COM5 is taken: @ links to /dev/ttyUSB-unplugged, which is not there now. Choose another "
+         "COM number, or remove the link if nothing needs it."},
+        {"a link to a device that is there", "ports", 5, linkTo("/dev/null"),
+         "COM5 is taken: @ links to /dev/null. Choose another COM number, or remove the link if "
+         "nothing needs it."},
+        {"another program's pseudo-terminal", "ports", 7, linkTo(otherSlave),
+         "COM7 is taken: @ links to " + otherSlave +
+             ", a pseudo-terminal another program has made. Choose another COM number."},
+        {"a link to itself, as Wine's registry makes when it maps a name to its own link",
+         "wine/dosdevices", 1,
+         [](const std::filesystem::path& p) { std::filesystem::create_symlink(p, p); },
+         "COM1 is taken: @ links to @ (" + loop +
+             "). Choose another COM number, or remove the link if nothing needs it."},
+        {"a regular file", "ports", 4,
+         [](const std::filesystem::path& p) { test::writeFile(p, "a file of somebody's"); },
+         "COM4 is taken: @ is a file, not a link. Choose another COM number."},
+        {"a folder", "ports", 4,
+         [](const std::filesystem::path& p) { std::filesystem::create_directory(p); },
+         "COM4 is taken: @ is a folder, not a link. Choose another COM number."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto folder = dir / c.folder;
+        std::filesystem::create_directories(folder);
+        const auto entry = PortDirectory(folder).entryPath(c.number);
+        c.make(entry);
+        const auto type = std::filesystem::symlink_status(entry).type();
+        std::error_code notALink;
+        const auto target = std::filesystem::read_symlink(entry, notALink);
+
+        port.setPortDirectory(PortDirectory(folder));
+        EXPECT_FALSE(port.create("COM" + std::to_string(c.number)));
+        std::string reason = c.reason;
+        for (auto at = reason.find('@'); at != std::string::npos; at = reason.find('@'))
+            reason.replace(at, 1, entry.string());
+        EXPECT_EQ(port.lastError(), reason);
+        EXPECT_EQ(std::filesystem::symlink_status(entry).type(), type);
+        if (!notALink) {
+            EXPECT_EQ(std::filesystem::read_symlink(entry), target);
+        }
+        std::filesystem::remove_all(dir / c.folder);
+    }
+    ::close(otherMaster);
+}
+
+TEST_F(PtyVirtualPortTest, AFailedCreateSaysWhyAndAGoodOneForgetsIt) {
+    EXPECT_FALSE(port.create("NONE"));
+    EXPECT_EQ(port.lastError(), "\"NONE\" is not a port name such as COM7");
+    // A port folder that cannot be made: a file stands where it would go.
+    test::writeFile(dir / "a-file", "");
+    port.setPortDirectory(PortDirectory(dir / "a-file" / "ports"));
+    EXPECT_FALSE(port.create("COM7"));
+    EXPECT_EQ(port.lastError().rfind(
+                  "cannot make the folder " + (dir / "a-file/ports").string() + ": ", 0),
+              0u)
+        << port.lastError();
+    port.setPortDirectory(PortDirectory(dir.path()));
+    EXPECT_TRUE(port.create("COM7"));
+    EXPECT_EQ(port.lastError(), "");
 }
 
 TEST_F(PtyVirtualPortTest, AFloodIsHeldBackNotLost) {
