@@ -1,6 +1,8 @@
 #include "config_tool/AdvancedWindow.h"
 
 #include <tuple>
+#include <utility>
+#include <vector>
 
 #include "config_tool/SharedByte.h"
 #include "config_tool/ToolSettings.h"
@@ -77,22 +79,27 @@ void AdvancedWindow::open() {
     form.visible = true;
 }
 
+std::vector<std::pair<CheckBox*, bool*>> AdvancedWindow::boxesAndFlags() {
+    return {{&OptADCReverse, &unit_.reversedFeedback},
+            {&chkBrake, &unit_.brakeEnabled},
+            {&ChkSpeed, &unit_.speedControl},
+            {&ChkPreset, &unit_.azimuthModel},
+            {&ChkAzShort, &unit_.shortPath},
+            {&ChkT2X, &unit_.t2x},
+            {&chkPST, &unit_.pstMode},
+            {&ChkPWM, &unit_.pwm},
+            {&ChkJamAz, &unit_.azimuth.jamProtection},
+            {&ChkJamEl, &unit_.elevation.jamProtection},
+            {&ChkPswd, &unit_.passwordRequired}};
+}
+
 void AdvancedWindow::showAdvancedOptions() {
     filling_ = true;
+    for (const auto& [box, flag] : boxesAndFlags())
+        box->value = *flag;
     OptADCNormal.value = !unit_.reversedFeedback;
-    OptADCReverse.value = unit_.reversedFeedback;
-    chkBrake.value = unit_.brakeEnabled;
     txtBrakeDelay.text = std::to_string(unit_.brakeDelay);
     txtBrakeDelay.enabled = lblMsec.enabled = unit_.brakeEnabled;
-    ChkSpeed.value = unit_.speedControl;
-    ChkPreset.value = unit_.azimuthModel;
-    ChkAzShort.value = unit_.shortPath;
-    ChkT2X.value = unit_.t2x;
-    chkPST.value = unit_.pstMode;
-    ChkPWM.value = unit_.pwm;
-    ChkJamAz.value = unit_.azimuth.jamProtection;
-    ChkJamEl.value = unit_.elevation.jamProtection;
-    ChkPswd.value = unit_.passwordRequired;
     txtPswd.text = unit_.passwordText();
     filling_ = false;
     applyFirmwareRule();
@@ -123,17 +130,8 @@ void AdvancedWindow::save() {
         }
     }
 
-    unit_.reversedFeedback = OptADCReverse.value;
-    unit_.brakeEnabled = chkBrake.value;
-    unit_.speedControl = ChkSpeed.value;
-    unit_.azimuthModel = ChkPreset.value;
-    unit_.shortPath = ChkAzShort.value;
-    unit_.t2x = ChkT2X.value;
-    unit_.pstMode = chkPST.value;
-    unit_.pwm = ChkPWM.value;
-    unit_.azimuth.jamProtection = ChkJamAz.value;
-    unit_.elevation.jamProtection = ChkJamEl.value;
-    unit_.passwordRequired = ChkPswd.value;
+    for (const auto& [box, flag] : boxesAndFlags())
+        *flag = box->value;
     for (const auto& [address, byte, stored] :
          {std::tuple{eeprom::kOptions1, optionByte1Of(unit_), &unit_.optionByte1},
           std::tuple{eeprom::kOptions2, optionByte2Of(unit_), &unit_.optionByte2}}) {

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <utility>
+#include <vector>
+
 #include "common/FormControls.h"
 #include "config_tool/ConfigLink.h"
 #include "hub/controller/units/KoltUsbMemory.h"
@@ -40,6 +43,8 @@ class AdvancedWindow {
 
   private:
     void applyFirmwareRule();
+    // Each option's box and the record's flag it shows.
+    std::vector<std::pair<CheckBox*, bool*>> boxesAndFlags();
 
     EventLoop& loop_;
     ConfigurationLink& link_;
