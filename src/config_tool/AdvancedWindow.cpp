@@ -98,7 +98,7 @@ void AdvancedWindow::showAdvancedOptions() {
     for (const auto& [box, flag] : boxesAndFlags())
         box->value = *flag;
     OptADCNormal.value = !unit_.reversedFeedback;
-    txtBrakeDelay.text = std::to_string(unit_.brakeDelay);
+    txtBrakeDelay.text = std::to_string(static_cast<std::uint16_t>(unit_.brakeDelay));
     txtBrakeDelay.enabled = lblMsec.enabled = unit_.brakeEnabled;
     txtPswd.text = unit_.passwordText();
     filling_ = false;

@@ -75,6 +75,7 @@ void ConfigFiles::save() {
         break;
     }
     encodeParameters(unit_, image_);
+    encodeTables(unit_, image_);
     if (const std::string error = writeConfigurationFile(path, image_); !error.empty()) {
         warn(dialogs_, error);
         return;

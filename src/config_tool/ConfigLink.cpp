@@ -231,7 +231,12 @@ void ConfigurationLink::loadImageText(std::string_view text, ImageSource source)
     const ImagePairs found = loadImagePairs(text, image_);
     if (found.lastAddress >= 0) progress.value = found.lastAddress;
     if (!found.complete) return;
-    if (verifyImageChecksum(source) && uploadPending_) uploadImage();
+    if (verifyImageChecksum(source) && uploadPending_) {
+        // A file's checksum may cover 0x7D; the unit must get one its own rule
+        // holds, or its memory would read as corrupted afterwards.
+        sealForUnit(image_);
+        uploadImage();
+    }
     progress.close();
     decodeImage(image_, unit_);
     dialogs_.beep();

@@ -1,5 +1,6 @@
 #include "config_tool/HeadlessRun.h"
 
+#include <algorithm>
 #include <array>
 #include <sstream>
 
@@ -74,7 +75,8 @@ void HeadlessRun::start() {
         });
     };
     tool_.port().setPortNumber(line_.port);
-    deadline_->setInterval(static_cast<int>(line_.timeoutSeconds * 1000));
+    // A timer of 0 ms would never fire.
+    deadline_->setInterval(std::max(1, static_cast<int>(line_.timeoutSeconds * 1000)));
     deadline_->start();
     tool_.window().togglePort();
     if (!tool_.port().isOpen()) finish(1, "cannot open COM" + std::to_string(line_.port));
@@ -157,7 +159,12 @@ void HeadlessRun::set() {
         password |= c.kind == ParameterChange::Kind::Password;
     }
     for (int axis = 0; axis < 2; ++axis) {
-        if (after.axis(axis).ccwLimit >= after.axis(axis).cwLimit) {
+        const bool limitsChange = std::any_of(
+            changes_.changes.begin(), changes_.changes.end(), [axis](const ParameterChange& c) {
+                return c.axis == axis &&
+                       (c.field == &AxisSetup::ccwLimit || c.field == &AxisSetup::cwLimit);
+            });
+        if (limitsChange && after.axis(axis).ccwLimit >= after.axis(axis).cwLimit) {
             const std::string name = axis == 0 ? "azimuth" : "elevation";
             return finish(2, name + ".ccw-limit (" + std::to_string(after.axis(axis).ccwLimit) +
                                  ") must be below " + name + ".cw-limit (" +
@@ -244,6 +251,8 @@ void HeadlessRun::checkReadBack() {
         }
         return finish(0);
     }
+    if (!tool_.link().lastChecksumHeld())
+        return finish(1, "the unit's memory read back with a wrong checksum");
     const EepromImage& image = tool_.image();
     for (int address = 0; address <= eeprom::kFileSumEnd; ++address) {
         const auto i = static_cast<std::size_t>(address);

@@ -446,9 +446,12 @@ void SetupWindow::comboCommitted(ComboBox& combo) {
     if (&combo == &f.cmbWatch && upperCase(text) == "OFF") argument = "0";
     if (argument.empty() || !isNumericText(argument)) return;
     const auto rounded = toWholeInt16(readNumber(argument));
-    if (!rounded || *rounded == *field) return;
+    // Below the range nothing fits the unit's memory; a rotation needs a degree.
+    const int lowest = &combo == &f.cmbTotal ? 1 : 0;
+    if (!rounded || *rounded < lowest || *rounded == *field) return;
     *field = *rounded;
-    link_.sendToUnit(axisPrefix().substr(0, 2) + command + argument);
+    // The whole number the record now holds, so the unit and the window agree.
+    link_.sendToUnit(axisPrefix() + command + std::to_string(*rounded));
 }
 
 void SetupWindow::sliderMoved(bool ccw, int value) {

@@ -57,6 +57,12 @@ TEST_F(AdvancedWindowTest, TheBrakeDelayGoesAsTwoBytes) {
     advanced().cmdSave.click();
     EXPECT_TRUE(takeCommands().empty());
     EXPECT_EQ(tool->unit().brakeDelay, 500);
+    // Above 32767 it is still milliseconds, not a negative number.
+    advanced().txtBrakeDelay.type("40000");
+    advanced().cmdSave.click();
+    EXPECT_EQ(takeCommands(), (Commands{"FO1C:40", "FO1D:9C", "FR"}));
+    advanced().open();
+    EXPECT_EQ(advanced().txtBrakeDelay.text, "40000");
 }
 
 TEST_F(AdvancedWindowTest, APasswordIsWrittenWholeInUpperCase) {

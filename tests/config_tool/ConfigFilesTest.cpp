@@ -64,8 +64,27 @@ TEST_F(ConfigFilesTest, AFileFromAUnitWhoseByte7DIsSetLoadsBack) {
     dialogs.fileAnswers = {path.string()};
     tool->files().load();
     EXPECT_TRUE(dialogs.messages.empty());
-    EXPECT_EQ(byteWrites(takeCommands()).size(), 128u);
+    const std::vector<std::string> writes = byteWrites(takeCommands());
+    ASSERT_EQ(writes.size(), 128u);
     EXPECT_EQ(unit->stored()[0x7D], 0x5A);
+    // The unit gets the checksum its own rule holds, not the file's.
+    const int sum = imageSum(image, eeprom::kUnitSumEnd);
+    EXPECT_EQ(writes[0x7E], "FO7E:" + hexPair(sum % 256));
+    EXPECT_EQ(writes[0x7F], "FO7F:" + hexPair(sum / 256));
+}
+
+TEST_F(ConfigFilesTest, AFileSavedAfterTheWindowsWroteHoldsWhatTheUnitHolds) {
+    live();
+    tool->window().form.CmdOffset.click();
+    tool->offsets().txtOffset[1].type("-10");
+    tool->offsets().cmdSave.click();
+    const auto path = home / "after.kolt";
+    dialogs.fileAnswers = {path.string()};
+    tool->files().save();
+    EepromImage saved{};
+    ASSERT_TRUE(loadImagePairs(test::readFile(path), saved).complete);
+    EXPECT_EQ(saved[0x29], 0xF6);
+    EXPECT_EQ(saved[0x29], unit->stored()[0x29]);
 }
 
 TEST_F(ConfigFilesTest, ABadChecksumWritesNothingUntilTheUnitIsReadAgain) {

@@ -55,9 +55,12 @@ TEST_F(SetupWindowTest, WhatIsTypedIntoTheListsIsBoundedThenSent) {
         {false, &SetupForm::cmbWatch, "off", "OFF", "FAW0"},
         {false, &SetupForm::cmbWatch, "90", "90", "FAW90"},
         {false, &SetupForm::cmbWatch, "200", "OFF", "FAW0"},
-        {false, &SetupForm::cmbWatch, "OFF", "OFF", ""},  // already off
-        {false, &SetupForm::CmbReso, "30", "30", ""},     // the value stored
-        {false, &SetupForm::CmbReso, "abc", "abc", ""},   // not a number
+        {false, &SetupForm::cmbWatch, "OFF", "OFF", ""},       // already off
+        {false, &SetupForm::CmbReso, "30", "30", ""},          // the value stored
+        {false, &SetupForm::CmbReso, "abc", "abc", ""},        // not a number
+        {false, &SetupForm::CmbReso, "-3", "-3", ""},          // below the range
+        {false, &SetupForm::CmbRetray, "2.6", "2.6", "FAT3"},  // the unit gets the record's number
+        {false, &SetupForm::cmbTotal, "0", "0", ""},
         {false, &SetupForm::CmbReso, "", "", ""},
     };
     for (const auto& c : cases) {

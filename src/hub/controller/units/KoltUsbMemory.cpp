@@ -162,6 +162,20 @@ void encodeParameters(const UnitParameters& p, EepromImage& image) {
     image[eeprom::kOptions2] = p.optionByte2;
 }
 
+void encodeTables(const UnitParameters& p, EepromImage& image) {
+    for (std::size_t i = 0; i < p.azimuthOffsets.size(); ++i)
+        image[eeprom::kAzimuthOffsets + i] = static_cast<std::uint8_t>(p.azimuthOffsets[i]);
+    for (std::size_t i = 0; i < p.elevationOffsets.size(); ++i)
+        image[eeprom::kElevationOffsets + i] = static_cast<std::uint8_t>(p.elevationOffsets[i]);
+    // The password's first byte is the last azimuth offset; both copies agree.
+    for (std::size_t i = 1; i < p.password.size(); ++i)
+        image[eeprom::kPassword + i] = static_cast<std::uint8_t>(p.password[i]);
+}
+
+void sealForUnit(EepromImage& image) {
+    setWord(image, eeprom::kChecksum, imageSum(image, eeprom::kUnitSumEnd));
+}
+
 std::uint8_t optionByte1Of(const UnitParameters& u) {
     return static_cast<std::uint8_t>(
         (u.reversedFeedback ? options1::kReversedFeedback : 0) |

@@ -147,6 +147,13 @@ void decodeImage(const EepromImage& image, UnitParameters& into);
 // delay and option bytes back into 0x00..0x20; every other byte stays.
 void encodeParameters(const UnitParameters& parameters, EepromImage& image);
 
+// The offset tables and the password as the record holds them, into their
+// bytes: after the windows have written them, the record is newer than the
+// image last read.
+void encodeTables(const UnitParameters& parameters, EepromImage& image);
+// The unit's own checksum into 0x7E/0x7F.
+void sealForUnit(EepromImage& image);
+
 // The option bytes of the record's flags; bits the tool does not know are 0.
 std::uint8_t optionByte1Of(const UnitParameters& unit);
 std::uint8_t optionByte2Of(const UnitParameters& unit);
