@@ -193,7 +193,15 @@ TEST_F(ConfigToolTest, StartedByTheHubItOpensThePortAndStartsTheHubAgainWhenItEn
         if (hubs.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     ASSERT_EQ(hubs.size(), 1u);
+    // SIGTERM ends the hub at once, before its home folder goes with the test.
     ::kill(hubs[0], SIGTERM);
+    bool ended = false;
+    for (int i = 0; i < 200 && !ended; ++i) {
+        ended = ::kill(hubs[0], 0) != 0;
+        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    if (!ended) ::kill(hubs[0], SIGKILL);
+    EXPECT_TRUE(ended);
 }
 
 }  // namespace

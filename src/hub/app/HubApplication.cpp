@@ -202,6 +202,11 @@ void HubApplication::start() {
 // operator must know that what is changed now will not be there next time.
 void HubApplication::reportSettingsProblem(const std::string& text) {
     trace_.logToMonitor(text);
+    // Ending, the hub waits for nobody: a box would keep it running unseen.
+    if (state_.quitting) {
+        if (trace_.operatorConsole) trace_.operatorConsole(text);
+        return;
+    }
     platform_.dialogs.message({text, "", MessageButtons::Ok, MessageIcon::Exclamation});
 }
 

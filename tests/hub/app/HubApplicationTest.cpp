@@ -197,6 +197,14 @@ TEST_F(HubApplicationTest, AFailedSaveIsToldOnceForEachReason) {
     EXPECT_EQ(setting("Tracking", "Emulation"), "4");
 }
 
+TEST_F(HubApplicationTest, EndingWithoutItsSettingsFolderAsksNothing) {
+    makeHub().start();
+    std::filesystem::remove_all(home.path());
+    hub->exitHub();  // saves the window's place, which cannot be written now
+    EXPECT_TRUE(dialogs.messages.empty());
+    EXPECT_TRUE(loop.exited());
+}
+
 TEST_F(HubApplicationTest, KnowsAFirstStart) {
     makeHub().start();
     EXPECT_TRUE(hub->firstStart());
