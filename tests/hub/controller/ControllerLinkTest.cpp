@@ -287,12 +287,15 @@ TEST_F(ControllerLinkTest, ComboReplies) {
     EXPECT_FALSE(state().elBusy);
 }
 
-TEST_F(ControllerLinkTest, ComboShortFramesAreDroppedOnceTextPilesUp) {
+// A frame too short to hold an angle neither holds up the replies behind it
+// nor stays; text that never makes a frame goes once it piles up.
+TEST_F(ControllerLinkTest, ComboShortFramesAndJunkDoNotHoldUpReplies) {
     useModel(RotatorModel::Combo);
     openAzimuth(5);
-    serial.deviceSends(5, stx("A,?,1"));
-    EXPECT_EQ(link().azimuthReceived(), stx("A,?,1"));
-    serial.deviceSends(5, std::string(20, 'x') + "\r");
+    serial.deviceSends(5, stx("A,?,1") + stx("A,?,123,."));
+    EXPECT_EQ(state().azimuth, 123);
+    EXPECT_EQ(link().azimuthReceived(), "");
+    serial.deviceSends(5, std::string(30, 'x') + "\r");
     EXPECT_EQ(link().azimuthReceived(), "");
 }
 

@@ -17,9 +17,9 @@ bool contains(std::string_view text, std::string_view part) {
     return text.find(part) != std::string_view::npos;
 }
 
-// One frame per call: "<STX>A,?,123,B<CR>" or "<STX>B,?,045,.<CR>". Text
-// that never makes a frame is dropped once it piles up.
-void readFrame(std::string& rx, std::vector<UnitEvent>& events) {
+// One frame: "<STX>A,?,123,B<CR>" or "<STX>B,?,045,.<CR>". Text that never
+// makes a frame is dropped once it piles up. False when no whole frame waits.
+bool readFrame(std::string& rx, std::vector<UnitEvent>& events) {
     const std::size_t stx = rx.find(kStx);
     if (stx != std::string::npos) rx.erase(0, stx);
     const std::size_t cr = stx == std::string::npos ? std::string::npos : rx.find(kCr);
@@ -42,10 +42,19 @@ void readFrame(std::string& rx, std::vector<UnitEvent>& events) {
             }
             events.push_back(busy(UnitAxis::Azimuth, turning));
         }
-    } else if (rx.size() > 22) {
+        return true;
+    }
+    // A whole frame too short to hold an angle would hold up every reply
+    // behind it.
+    if (cr != std::string::npos) {
+        rx.erase(0, cr + 1);
+        return true;
+    }
+    if (rx.size() > 22) {
         const std::size_t last = rx.rfind(kCr);
         if (last != std::string::npos) rx.erase(0, last + 1);
     }
+    return false;
 }
 
 class ComboUnitCodec final : public UnitCodec {
@@ -64,7 +73,10 @@ class ComboUnitCodec final : public UnitCodec {
     }
     void read(UnitAxis, std::string& received, const UnitReadContext&,
               std::vector<UnitEvent>& events) const override {
-        readFrame(received, events);
+        // Both axes' replies may arrive together: every whole frame is read
+        // now, or the second would wait for the next arrival.
+        while (readFrame(received, events)) {
+        }
     }
 };
 

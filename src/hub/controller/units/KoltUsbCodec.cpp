@@ -59,38 +59,26 @@ void readSensor(std::string& rx, std::vector<UnitEvent>& events) {
     events.push_back(std::move(e));
 }
 
-// "+0123+0045" CR LF, perhaps followed by the prompt "?>".
+// "+0123+0045" CR LF, perhaps followed by the prompt "?>". A position is
+// taken as soon as its line ends (at the CR, or a lone LF), whatever came
+// with it: waiting for the next line would serve every position a poll late.
 void readPositions(std::string& rx, bool hasElevation, std::vector<UnitEvent>& events) {
-    for (int pass = 0; pass < 100; ++pass) {
-        if (rx.size() < (pass == 0 ? 11u : 13u)) break;
-        const std::size_t lf = rx.find(kLf);
-        const std::size_t f = lf == std::string::npos ? 0 : lf + 1;
-        if (f <= 10) {
-            if (f == 0) break;  // no line end yet: the rest of the line is coming
-            rx.erase(0, f);
-            continue;
+    for (std::size_t end; (end = rx.find_first_of("\r\n")) != std::string::npos;) {
+        const std::string_view line(rx.data(), end);
+        const std::size_t plus = line.find('+');
+        // Lines without a position: the rest of the banner, a prompt, a blank.
+        if (plus != std::string_view::npos && plus + 10 <= line.size()) {
+            if (const auto az = unitNumber(line.substr(plus + 1, 4))) {
+                events.push_back(position(UnitAxis::Azimuth, *az));
+            } else {
+                events.push_back(only(UnitEvent::Kind::UnreadableAzimuth));
+            }
+            if (hasElevation) {
+                if (const auto el = unitNumber(line.substr(plus + 6, 4)))
+                    events.push_back(position(UnitAxis::Elevation, *el));
+            }
         }
-        const std::size_t plus = rx.find('+');
-        if (plus == std::string::npos || plus + 10 > rx.size()) {
-            // A line without a position (what is left of the banner).
-            rx.erase(0, f);
-            continue;
-        }
-        const std::size_t waiting = rx.size();
-        const std::string azText = rx.substr(plus + 1, 4);
-        const std::string elText = rx.substr(plus + 6, 4);
-        rx.erase(0, std::min(rx.size(), plus + 1 + (waiting < 12 ? 9 : 10)));
-        if (const auto az = unitNumber(azText)) {
-            events.push_back(position(UnitAxis::Azimuth, *az));
-        } else {
-            events.push_back(only(UnitEvent::Kind::UnreadableAzimuth));
-        }
-        if (hasElevation) {
-            if (const auto el = unitNumber(elText))
-                events.push_back(position(UnitAxis::Elevation, *el));
-        }
-        const std::size_t prompt = rx.find("?>");
-        if (prompt != std::string::npos) rx.erase(0, prompt + 2);
+        rx.erase(0, end + 1);
     }
 }
 

@@ -14,7 +14,8 @@ namespace {
 using namespace unit_events;
 
 // "<STX>A,?,123,B<CR>": the azimuth in the three characters after "A,?,",
-// "B" while the rotor turns. Every complete frame waiting is read.
+// "B" while the rotor turns. Every complete frame waiting is read: one left
+// for the next arrival would make every later reply a poll late.
 void readAzimuthFrames(std::string& rx, std::vector<UnitEvent>& events) {
     while (rx.size() >= 11) {
         const std::size_t stx = rx.find(kStx);
@@ -23,21 +24,24 @@ void readAzimuthFrames(std::string& rx, std::vector<UnitEvent>& events) {
         if (rx.find(kCr, from) == std::string::npos) return;
         rx.erase(0, from);
         const std::size_t cr = rx.find(kCr);
-        // Counting the address letter as position 1, the frame's CR lies beyond 9.
-        if (cr + 1 <= 9) return;
-        events.push_back(trace(UnitAxis::Azimuth, "RXD: >" + rx + "<"));
-        events.push_back(only(UnitEvent::Kind::Reply));
-        const std::optional<std::int16_t> azimuth = unitNumber(std::string_view(rx).substr(4, 3));
-        if (!azimuth) return;
-        events.push_back(busy(UnitAxis::Azimuth, rx[8] == 'B'));
-        events.push_back(position(UnitAxis::Azimuth, *azimuth));
+        // Counting the address letter as position 1, the frame's CR lies
+        // beyond 9; a shorter one holds no angle.
+        if (cr + 1 > 9) {
+            events.push_back(trace(UnitAxis::Azimuth, "RXD: >" + rx + "<"));
+            events.push_back(only(UnitEvent::Kind::Reply));
+            // An angle that is no number leaves the azimuth as it was.
+            if (const auto azimuth = unitNumber(std::string_view(rx).substr(4, 3))) {
+                events.push_back(busy(UnitAxis::Azimuth, rx[8] == 'B'));
+                events.push_back(position(UnitAxis::Azimuth, *azimuth));
+            }
+        }
         rx.erase(0, cr + 1);
     }
 }
 
 // "<STX>A,?,45,.<CR>": the elevation from the sixth character to the next
-// comma, one to three digits. One frame is read per call.
-void readElevationFrame(std::string& rx, std::vector<UnitEvent>& events) {
+// comma, one to three digits. False when no whole frame waits.
+bool readElevationFrame(std::string& rx, std::vector<UnitEvent>& events) {
     std::size_t stx = rx.find(kStx);
     std::size_t cr = rx.find(kCr);
     if (cr != std::string::npos && stx != std::string::npos && cr < stx) {
@@ -45,7 +49,7 @@ void readElevationFrame(std::string& rx, std::vector<UnitEvent>& events) {
         stx = 0;
         cr = rx.find(kCr);
     }
-    if (stx == std::string::npos || cr == std::string::npos || cr <= stx) return;
+    if (stx == std::string::npos || cr == std::string::npos || cr <= stx) return false;
     // Positions counted from the STX as 1; the value starts at 6 and ends at
     // the first comma after it.
     const std::size_t comma = rx.find(',', stx + 5);
@@ -56,6 +60,7 @@ void readElevationFrame(std::string& rx, std::vector<UnitEvent>& events) {
         events.push_back(position(UnitAxis::Elevation, toWholeInt16(value).value_or(0)));
     }
     rx.erase(0, cr + 1);
+    return true;
 }
 
 class SingleUnitCodec final : public UnitCodec {
@@ -78,7 +83,9 @@ class SingleUnitCodec final : public UnitCodec {
         if (axis == UnitAxis::Azimuth) {
             readAzimuthFrames(received, events);
         } else {
-            readElevationFrame(received, events);
+            // Every whole frame waiting, not one an arrival.
+            while (readElevationFrame(received, events)) {
+            }
         }
     }
 };

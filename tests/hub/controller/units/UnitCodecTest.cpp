@@ -167,8 +167,11 @@ TEST(UnitCodecTest, Replies) {
          "\x02"
          "A,?,123,B..",
          "", "<STX>A,?,123,B.."},
-        {"single azimuth: not a number stays", single, kAz, normal, stx("A,?,1x3,B"),
-         "trace az RXD: >A,?,1x3,B<CR><; reply", "A,?,1x3,B<CR>"},
+        {"single azimuth: an angle that is no number is passed over", single, kAz, normal,
+         stx("A,?,1x3,B") + stx("A,?,020,."),
+         "trace az RXD: >A,?,1x3,B<CR><STX>A,?,020,.<CR><; reply; "
+         "trace az RXD: >A,?,020,.<CR><; reply; busy az 0; az 20",
+         ""},
         {"single azimuth: too short to read", single, kAz, normal, "..." + stx("A,?,1"), "",
          "...<STX>A,?,1<CR>"},
         {"single elevation", single, kEl, normal, stx("A,?,45,."),
@@ -176,27 +179,43 @@ TEST(UnitCodecTest, Replies) {
         {"single elevation: junk before", single, kEl, normal, "junk\r" + stx("A,?,5,."),
          "trace el RXD: ><STX>A,?,5,.<CR><; el 5", ""},
         {"single elevation: four digits are none", single, kEl, normal, stx("A,?,1234,."), "", ""},
-        {"single elevation: one frame a read", single, kEl, normal,
+        {"single elevation: every frame waiting", single, kEl, normal,
          stx("A,?,10,.") + stx("A,?,20,."),
-         "trace el RXD: ><STX>A,?,10,.<CR><STX>A,?,20,.<CR><; el 10", "<STX>A,?,20,.<CR>"},
+         "trace el RXD: ><STX>A,?,10,.<CR><STX>A,?,20,.<CR><; el 10; "
+         "trace el RXD: ><STX>A,?,20,.<CR><; el 20",
+         ""},
         {"combo: elevation turning", combo, kAz, normal, stx("B,?,045,B"),
          "trace az RXD: ><STX>B,?,045,B<CR><; trace el RX-El: >45<; el 45; busy el 1", ""},
         {"combo: azimuth", combo, kAz, normal, "xx" + stx("A,?,270,."),
          "trace az RXD: ><STX>A,?,270,.<CR><; trace az RX-Az: >270<; az 270; busy az 0", ""},
-        {"combo: a short frame waits", combo, kAz, normal, stx("A,?,1"), "", "<STX>A,?,1<CR>"},
-        {"combo: text that piles up goes", combo, kAz, normal,
-         stx("A,?,1") + std::string(20, 'x') + "\r", "", ""},
+        {"combo: a frame not yet whole waits", combo, kAz, normal, "\x02" "A,?,12", "",
+         "<STX>A,?,12"},
+        {"combo: a frame too short is passed over", combo, kAz, normal,
+         stx("A,?,1") + stx("A,?,100,B"),
+         "trace az RXD: ><STX>A,?,100,B<CR><; trace az RX-Az: >100<; az 100; busy az 1", ""},
+        {"combo: both axes in one arrival", combo, kAz, normal, stx("A,?,100,.") + stx("B,?,020,."),
+         "trace az RXD: ><STX>A,?,100,.<CR><STX>B,?,020,.<CR><; trace az RX-Az: >100<; az 100; "
+         "busy az 0; trace az RXD: ><STX>B,?,020,.<CR><; trace el RX-El: >20<; el 20; busy el 0",
+         ""},
+        {"combo: text that piles up goes", combo, kAz, normal, std::string(30, 'x') + "\r", "",
+         ""},
         {"KOLT-USB: the banner in two parts, first", kolt, kAz, phase(UnitPhase::Identify),
          "ZEB-USB by TOVRA\r\nVer1.3", "", "Ver1.3"},
         {"KOLT-USB: identity", kolt, kAz, phase(UnitPhase::Identify), "..Ver1.3D Firm:11\r\n",
          "identity 1.3D 11", "Ver1.3D Firm:11<CR><LF>"},
-        {"KOLT-USB: position", kolt, kAz, normal, "+0123+0045\r\n", "az 123", "<LF>"},
+        {"KOLT-USB: position", kolt, kAz, normal, "+0123+0045\r\n", "az 123", ""},
+        {"KOLT-USB: at its CR, before the LF", kolt, kAz, normal, "+0123+0045\r", "az 123", ""},
+        {"KOLT-USB: not yet at its line end", kolt, kAz, normal, "+0123+0045", "", "+0123+0045"},
         {"KOLT-USB: with elevation and the prompt", kolt, kAz, phase(UnitPhase::Normal, true),
-         "+0200+0030\r\n?>", "az 200; el 30", ""},
+         "+0200+0030\r\n?>", "az 200; el 30", "?>"},
+        {"KOLT-USB: after the prompt", kolt, kAz, phase(UnitPhase::Normal, true),
+         "?>+0201+0031\r\n", "az 201; el 31", ""},
         {"KOLT-USB: an azimuth that is no number", kolt, kAz, phase(UnitPhase::Normal, true),
-         "+0x00+0030\r\n", "az unreadable; el 30", "<LF>"},
+         "+0x00+0030\r\n", "az unreadable; el 30", ""},
         {"KOLT-USB: the banner's rest is skipped", kolt, kAz, normal,
-         "Ver2.3H Firm:10\r\n+0123+0045\r\n", "az 123", "<LF>"},
+         "Ver2.3H Firm:10\r\n+0123+0045\r\n", "az 123", ""},
+        {"KOLT-USB: a short line holds no position", kolt, kAz, normal, "+0123\r\n+0124+0045\n",
+         "az 124", ""},
         {"KOLT-USB: sensor", kolt, kAz, phase(UnitPhase::Sensor), "ADC-B: 512 300\r\n",
          "sensor 512 300", " 300<CR><LF>"},
         {"KOLT-USB: sensor not yet whole", kolt, kAz, phase(UnitPhase::Sensor), "ADC-B: 512", "",
@@ -240,45 +259,76 @@ TEST(UnitCodecTest, TheOlderParameterReportCompletes) {
     EXPECT_TRUE(events.empty());
 }
 
-// What a port delivers in pieces of any size reads as it does whole: each
-// captured stream, after a junk prefix, is cut at every offset into two
-// pieces; each piece is read until the reader takes no more, as the port's
-// further events would.
-TEST(UnitCodecTest, AStreamSplitAnywhereReadsAsWhole) {
+// What a port delivers in pieces of any size reads as it does whole, and
+// each reply is read as soon as its last byte is there: a captured stream,
+// after a junk prefix, is cut at every offset into two arrivals, each read
+// once as the link reads an arrival. After the first, exactly the replies
+// it completed have come out.
+TEST(UnitCodecTest, AStreamSplitAnywhereReadsEachReplyWhenItEnds) {
+    struct Reply {
+        std::string bytes;
+        std::string events;  // what its last byte brings out
+    };
     const struct {
         const char* what;
         const UnitCodec& codec;
         UnitAxis axis;
         UnitReadContext context;
-        std::string stream;
+        std::vector<Reply> replies;
     } streams[] = {
-        {"single azimuth", singleUnitCodec(), kAz, phase(UnitPhase::Normal),
-         "\x01zz" + stx("A,?,010,B") + stx("A,?,020,B") + stx("A,?,030,.")},
-        {"single elevation", singleUnitCodec(), kEl, phase(UnitPhase::Normal),
-         "junk\r" + stx("A,?,10,.") + stx("A,?,25,.")},
-        {"combo", comboUnitCodec(), kAz, phase(UnitPhase::Normal),
-         "zz" + stx("A,?,100,B") + stx("B,?,020,B") + stx("A,?,110,.")},
-        {"KOLT-USB", koltUsbCodec(), kAz, phase(UnitPhase::Normal, true),
-         "ZEB-USB by TOVRA\r\n+0123+0045\r\n?>+0124+0046\r\n?>+0125+0047\r\n"},
+        {"single azimuth",
+         singleUnitCodec(),
+         kAz,
+         phase(UnitPhase::Normal),
+         {{"\x01zz" + stx("A,?,010,B"), "reply; busy az 1; az 10"},
+          {stx("A,?,020,B"), "reply; busy az 1; az 20"},
+          {stx("A,?,030,."), "reply; busy az 0; az 30"}}},
+        {"single elevation",
+         singleUnitCodec(),
+         kEl,
+         phase(UnitPhase::Normal),
+         {{"junk\r" + stx("A,?,10,."), "el 10"}, {stx("A,?,25,."), "el 25"}}},
+        {"combo",
+         comboUnitCodec(),
+         kAz,
+         phase(UnitPhase::Normal),
+         {{"zz" + stx("A,?,100,B"), "az 100; busy az 1"},
+          {stx("B,?,020,B"), "el 20; busy el 1"},
+          {stx("A,?,110,."), "az 110; busy az 0"}}},
+        {"KOLT-USB",
+         koltUsbCodec(),
+         kAz,
+         phase(UnitPhase::Normal, true),
+         {{"ZEB-USB by TOVRA\r\n", ""},
+          {"+0123+0045\r", "az 123; el 45"},
+          {"\n?>+0124+0046\r", "az 124; el 46"},
+          {"\n?>+0125+0047\r", "az 125; el 47"},
+          {"\n", ""}}},
     };
-    const auto readAll = [](const auto& s, const std::vector<std::string>& pieces) {
-        std::string rx;
-        std::vector<UnitEvent> events;
-        for (const std::string& piece : pieces) {
-            rx += piece;
-            for (std::string before; before != rx;) {
-                before = rx;
-                s.codec.read(s.axis, rx, s.context, events);
-            }
-        }
-        return describe(events, false);
+    const auto join = [](std::string a, const std::string& b) {
+        return b.empty() ? a : a.empty() ? b : a + "; " + b;
     };
     for (const auto& s : streams) {
-        const std::string whole = readAll(s, {s.stream});
-        ASSERT_FALSE(whole.empty()) << s.what;
-        for (std::size_t cut = 1; cut < s.stream.size(); ++cut) {
-            EXPECT_EQ(readAll(s, {s.stream.substr(0, cut), s.stream.substr(cut)}), whole)
-                << s.what << ", cut at " << cut;
+        std::string stream;
+        std::string all;
+        for (const Reply& r : s.replies) {
+            stream += r.bytes;
+            all = join(all, r.events);
+        }
+        for (std::size_t cut = 1; cut < stream.size(); ++cut) {
+            std::string rx = stream.substr(0, cut);
+            std::vector<UnitEvent> events;
+            s.codec.read(s.axis, rx, s.context, events);
+            std::string completed;
+            std::size_t end = 0;
+            for (const Reply& r : s.replies) {
+                end += r.bytes.size();
+                if (end <= cut) completed = join(completed, r.events);
+            }
+            EXPECT_EQ(describe(events, false), completed) << s.what << ", first arrival " << cut;
+            rx += stream.substr(cut);
+            s.codec.read(s.axis, rx, s.context, events);
+            EXPECT_EQ(describe(events, false), all) << s.what << ", cut at " << cut;
         }
     }
 }
