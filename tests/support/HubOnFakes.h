@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hub/app/HubApplication.h"
+#include "hub/core/Angles.h"
 #include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeSerialPort.h"
@@ -13,6 +14,10 @@
 #include "support/TempDir.h"
 
 namespace kolt::test {
+
+inline std::string stx(const std::string& body) {
+    return "\x02" + body + "\r";
+}
 
 // A client on the in-memory network: what it was sent, and whether the
 // other end closed.
@@ -74,6 +79,21 @@ struct HubOnFakes {
         ports().openElevationPort();
         taken(n);
     }
+    // The unit on device n answers as a live one does once its port opens,
+    // with where it stands: a KOLT-USB unit first says who it is (with an
+    // elevation axis unless told otherwise). What the hub asked is taken off.
+    void unitAnswers(int n = 5, int azimuth = 0, bool elevation = true) {
+        if (state().model == RotatorModel::KoltUsb) {
+            if (state().unitPhase == UnitPhase::Identify) {
+                serial.deviceSends(n, std::string("Ver2.3H Firm:1") + (elevation ? "1" : "0") +
+                                          "\r\n");
+            }
+            serial.deviceSends(n, "+0" + threeDigits(azimuth) + "+0000\r\n");
+        } else {
+            serial.deviceSends(n, stx("A,?," + threeDigits(azimuth) + ",."));
+        }
+        taken(n);
+    }
     // What the hub wrote to device n since the last call.
     std::string taken(int n) {
         FakeSerialDevice* d = serial.device(n);
@@ -100,9 +120,5 @@ struct HubOnFakes {
     FakeVirtualPort vport;
     std::unique_ptr<HubApplication> hub;
 };
-
-inline std::string stx(const std::string& body) {
-    return "\x02" + body + "\r";
-}
 
 }  // namespace kolt::test

@@ -38,8 +38,8 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
                 link_, platform_.virtualPort),
       virtualPort_(state_, settings_, ini_, mainWindow_, virtualDialog_, trace_, platform_.dialogs,
                    platform_.loop, platform_.virtualPort, emulator_),
-      server_(state_, settings_, ini_, mainWindow_, ipDialog_, pointing_, platform_.network,
-              platform_.loop, platform_.dialogs),
+      server_(state_, settings_, ini_, mainWindow_, ipDialog_, pointing_, link_,
+              platform_.network, platform_.loop, platform_.dialogs),
       rotctl_(state_, settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, link_,
               platform_.network, platform_.loop, platform_.dialogs),
       n1mm_(settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, platform_.network,
@@ -51,8 +51,8 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
       remote_(state_, directoryFile_, mainWindow_, rotorSetup_, antennaWindow_, display_, timers_,
               pointing_, link_, platform_.network, platform_.loop, platform_.dialogs,
               remoteDialog_),
-      winTest_(state_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, platform_.network,
-               platform_.loop, trace_, platform_.dialogs) {
+      winTest_(state_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, link_,
+               platform_.network, platform_.loop, trace_, platform_.dialogs) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
     // The hub ends at once, with no destructor: a port closed here takes its

@@ -3,6 +3,7 @@
 #include "hub/controller/units/RemoteUnitCodec.h"
 #include "hub/controller/units/UnitModels.h"
 #include "hub/core/Angles.h"
+#include "hub/core/LinkStatus.h"
 #include "hub/core/NumericText.h"
 
 namespace kolt {
@@ -58,9 +59,18 @@ ControllerLink::ControllerLink(RotatorState& state, MainWindow& mainWindow, HubT
     ports_.MSComcombo->setEventHandler([this](int code) { comboPortEvent(code); });
     // The first position as soon as the unit can give it: a port just opened
     // is polled at once, not a whole poll period later.
-    portControl_.hooks.azimuthOpened = [this] { pollAzimuth(); };
-    portControl_.hooks.elevationOpened = [this] { pollElevation(); };
-    portControl_.hooks.comboOpened = [this] { pollCombo(); };
+    portControl_.hooks.azimuthOpened = [this] {
+        if (mainAxisOf(state_.model) == Axis::Azimuth) positionSinceOpen_ = false;
+        pollAzimuth();
+    };
+    portControl_.hooks.elevationOpened = [this] {
+        if (mainAxisOf(state_.model) == Axis::Elevation) positionSinceOpen_ = false;
+        pollElevation();
+    };
+    portControl_.hooks.comboOpened = [this] {
+        positionSinceOpen_ = false;
+        pollCombo();
+    };
 }
 
 // The ports and timers outlive the link; nothing may call it once it is gone.
@@ -194,6 +204,26 @@ bool ControllerLink::unitSilent() const {
     if (modelRow(state_.model).comboPort) return state_.azPortOpen == 1 && silent(LinkPort::Combo);
     return (state_.azPortOpen == 1 && silent(LinkPort::Azimuth)) ||
            (state_.elPortOpen == 1 && silent(LinkPort::Elevation));
+}
+
+RotatorReach ControllerLink::reach() const {
+    const ModelRow& row = modelRow(state_.model);
+    if (row.remoteSite) {
+        return remote_ ? remote_->stationReach()
+                       : RotatorReach::closed("the remote site is not connected");
+    }
+    if (row.boardControls) {
+        return state_.boardRunning ? RotatorReach{}
+                                   : RotatorReach::closed("the board is not running");
+    }
+    const Axis axis = mainAxisOf(state_.model);
+    if (const char* port = closedPortOf(state_, axis))
+        return RotatorReach::closed(std::string("the ") + port + " is closed");
+    const char* port = portOf(state_, axis);
+    const std::string where = port ? std::string(" on the ") + port : "";
+    if (unitSilent()) return RotatorReach::silent("the unit" + where + " does not answer");
+    if (!positionSinceOpen_) return RotatorReach::silent("no position from the unit yet");
+    return {};
 }
 
 void ControllerLink::heardFrom(LinkPort port) {
@@ -351,6 +381,7 @@ void ControllerLink::apply(const UnitCodec& unit, const UnitEvent& e) {
         case UnitEvent::Kind::PasswordPrompt:
         case UnitEvent::Kind::ElevationAxis:
         case UnitEvent::Kind::Report:
+        case UnitEvent::Kind::StationStatus:
             // A remote station's: its client reads those.
             break;
     }
@@ -360,6 +391,7 @@ void ControllerLink::apply(const UnitCodec& unit, const UnitEvent& e) {
 // rotor angle, the active antenna's bearing drawn from it, and the texts
 // other programs read.
 void ControllerLink::takeAzimuth(std::int16_t rotorAngle) {
+    if (mainAxisOf(state_.model) == Axis::Azimuth) positionSinceOpen_ = true;
     state_.azimuth = rotorAngle;
     main_.lblAZ.caption = std::to_string(rotorAngle);
     activeAntennaRecord(state_).rotorAzimuth = rotorAngle;
@@ -367,6 +399,7 @@ void ControllerLink::takeAzimuth(std::int16_t rotorAngle) {
 }
 
 void ControllerLink::takeElevation(std::int16_t elevation) {
+    if (mainAxisOf(state_.model) == Axis::Elevation) positionSinceOpen_ = true;
     state_.elevation = elevation;
     state_.elevationReal = elevation;
     state_.displayElevation = elevation;

@@ -17,11 +17,30 @@ namespace kolt {
 // remote site) or the elevation unit. The KOLT-USB unit's own channel is 6.
 enum class LinkChannel : int { Azimuth = 0, Elevation = 1, KoltUsb = 6 };
 
+// Whether what the hub holds of the rotator is what the rotator says now:
+// a door serves a position only while it is live, and says why not.
+struct RotatorReach {
+    enum class State {
+        Live,
+        Closed,  // no link at all: a port closed, a remote site not connected
+        Silent,  // linked, but nothing fresh: a unit that does not answer
+    };
+    State state = State::Live;
+    // For the operator: "the KOLT-USB port is closed".
+    std::string why;
+
+    bool live() const { return state == State::Live; }
+    static RotatorReach closed(std::string why) { return {State::Closed, std::move(why)}; }
+    static RotatorReach silent(std::string why) { return {State::Silent, std::move(why)}; }
+};
+
 // Where the link's commands go when the rotator is another hub's.
 class RemoteTransport {
   public:
     virtual ~RemoteTransport() = default;
     virtual void sendToStation(const std::string& text) = 0;
+    // Whether the station's reports are live.
+    virtual RotatorReach stationReach() const = 0;
 };
 
 // The hub's side of the serial protocol to the controller units: how every
@@ -69,6 +88,9 @@ class ControllerLink {
     // Whether the unit on an open port of the model has left its polls
     // unanswered (and the operator was told): what it reported last is old.
     bool unitSilent() const;
+    // Whether the position the hub holds is the rotator's now, whatever
+    // the model: every door asks this before it serves one.
+    RotatorReach reach() const;
 
     // The remote site's connection, for the model "Remote TCP/IP"; none when null.
     void setRemoteTransport(RemoteTransport* transport) { remote_ = transport; }
@@ -97,6 +119,9 @@ class ControllerLink {
     static constexpr int kUnansweredPolls = 3;
     std::array<int, 3> unanswered_{};
     RemoteTransport* remote_ = nullptr;
+    // A position has come since the port of the model's main axis opened:
+    // until then the one the hub holds is from before.
+    bool positionSinceOpen_ = false;
     std::string rxAz_;
     std::string rxEl_;
     StoredParameters parameters_;

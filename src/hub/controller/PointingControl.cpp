@@ -132,6 +132,13 @@ void PointingControl::goAzimuth() {
 }
 
 void PointingControl::goElevation() {
+    // Whichever door asked, a rotator without that axis gets no elevation
+    // command (a unit takes "N020" as something else).
+    if (!elevationAxisFor(state_)) {
+        trace_.logToFile(TraceChannel::Azimuth,
+                         "No elevation axis: elevation " + main_.txtPreEl.text + " not sent");
+        return;
+    }
     // A tracker asks for a satellite still below the horizon: the antenna
     // waits at the horizon, and no unit gets a minus sign ("N-003").
     const bool belowHorizon = readNumber(main_.txtPreEl.text) < 0;

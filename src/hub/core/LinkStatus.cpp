@@ -25,16 +25,30 @@ constexpr std::array<AxisPort, 5> kAxisPorts = {{
 
 }  // namespace
 
-const char* closedPortOf(const RotatorState& state, Axis axis) {
+namespace {
+
+const AxisPort* axisPortOf(RotatorModel model) {
     for (const AxisPort& p : kAxisPorts) {
-        if (p.model != state.model) continue;
-        const bool elevation = axis == Axis::Elevation;
-        const char* port = elevation ? p.elevationPort : p.azimuthPort;
-        const bool open =
-            elevation && p.elevationOnItsOwnPort ? state.elPortOpen == 1 : state.azPortOpen == 1;
-        return port && !open ? port : nullptr;
+        if (p.model == model) return &p;
     }
     return nullptr;
+}
+
+}  // namespace
+
+const char* portOf(const RotatorState& state, Axis axis) {
+    const AxisPort* p = axisPortOf(state.model);
+    if (!p) return nullptr;
+    return axis == Axis::Elevation ? p->elevationPort : p->azimuthPort;
+}
+
+const char* closedPortOf(const RotatorState& state, Axis axis) {
+    const AxisPort* p = axisPortOf(state.model);
+    const char* port = portOf(state, axis);
+    if (!p || !port) return nullptr;
+    const bool open = axis == Axis::Elevation && p->elevationOnItsOwnPort ? state.elPortOpen == 1
+                                                                           : state.azPortOpen == 1;
+    return open ? nullptr : port;
 }
 
 Axis mainAxisOf(RotatorModel model) {

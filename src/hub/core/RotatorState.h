@@ -24,6 +24,12 @@ inline constexpr std::array<const char*, 7> kModelCaptions = {
     "Remote TCP/IP",       "ZEB-SE on LPT", "KOLT-USB",
 };
 
+// The model list's caption of a model; empty for one the list does not have.
+inline const char* modelCaption(RotatorModel model) {
+    const auto i = static_cast<std::size_t>(model);
+    return i < kModelCaptions.size() ? kModelCaptions[i] : "";
+}
+
 inline constexpr std::array<const char*, 2> kBoardAxesCaptions = {"Azimuth", "Az & El"};
 
 // The phase of the exchange with the KOLT-USB unit.

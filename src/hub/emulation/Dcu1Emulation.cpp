@@ -9,8 +9,10 @@
 namespace kolt {
 
 void interpretDcu1(std::string_view line, EmulationHost& host) {
+    // "045;" and nothing more: a reader that takes four bytes an answer
+    // would otherwise find the line ends at the head of the next one.
     if (containsText(line, "AI1")) {
-        host.answer(threeDigits(host.antennaAzimuth()) + ";\r\n");
+        if (host.positionKnown()) host.answerAsIs(threeDigits(host.antennaAzimuth()) + ";");
         return;
     }
     if (const int p = findText(line, "AP1"); p > 0) {

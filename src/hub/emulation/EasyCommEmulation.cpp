@@ -62,7 +62,7 @@ void interpretEasyComm(std::string_view line, EmulationHost& host) {
             host.goElevation();
         }
     }
-    if (!position.empty()) host.answer(position);
+    if (!position.empty() && host.positionKnown()) host.answer(position);
     if (hasWord(line, "SA")) host.stopAzimuth();
     if (hasWord(line, "SE")) host.stopElevation();
 }

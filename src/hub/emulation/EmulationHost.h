@@ -56,8 +56,16 @@ class EmulationHost {
     // A command straight to the controller unit: channel 0 or 1.
     virtual void sendToUnit(const std::string& text, int channel) = 0;
 
+    // Whether the hub knows where the rotator is now. While it does not
+    // (its port closed, the unit or the remote site silent) a position query
+    // gets no answer, as a controller whose rotator link is down gives
+    // none; the host tells the operator.
+    virtual bool positionKnown() = 0;
+
     // One answer on the virtual port (the writer ends it with CR LF).
     virtual void answer(const std::string& text) = 0;
+    // One answer written exactly as given, with no line end after it.
+    virtual void answerAsIs(const std::string& text) = 0;
     // A tracking program is active: the auto-parking idle count starts again.
     virtual void restartIdleCount() = 0;
     // The rotor update filter: false drops the command.

@@ -77,12 +77,15 @@ void interpretGs232(std::string_view line, EmulationHost& host) {
         host.goAzimuth();
         return;
     }
+    // A report that is the operator's simulated preset is answered whatever
+    // the link; one of the rotator's position only while it is known.
     if (containsText(line, "C2")) {
-        host.answer(positionAnswer(host, true));
+        if ((host.simulateAz() && host.simulateEl()) || host.positionKnown())
+            host.answer(positionAnswer(host, true));
         return;
     }
     if (containsText(line, "C")) {
-        host.answer(positionAnswer(host, false));
+        if (host.simulateAz() || host.positionKnown()) host.answer(positionAnswer(host, false));
         return;
     }
     if (containsText(line, "S")) {

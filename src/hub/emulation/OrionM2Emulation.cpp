@@ -44,7 +44,8 @@ void nudge(int step, EmulationHost& host) {
 
 void interpretOrionM2(std::string_view line, EmulationHost& host) {
     if (line.empty()) {
-        host.answer("A" + host.presetAz() + " E" + host.presetEl() + " 5 MV\r");
+        if (host.positionKnown())
+            host.answer("A" + host.presetAz() + " E" + host.presetEl() + " 5 MV\r");
         return;
     }
     const std::size_t n = line.size();

@@ -9,12 +9,14 @@
 namespace kolt {
 
 void interpretProsistelD(std::string_view line, EmulationHost& host) {
-    if (containsText(line, "A?"))
+    const bool asked = containsText(line, "A?") || containsText(line, "B?");
+    const bool known = asked && host.positionKnown();
+    if (known && containsText(line, "A?"))
         host.answer(
             "\x02"
             "A,?," +
             threeDigits(host.antennaAzimuth()) + "\r");
-    if (containsText(line, "B?"))
+    if (known && containsText(line, "B?"))
         host.answer(
             "\x02"
             "B,?," +

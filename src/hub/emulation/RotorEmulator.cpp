@@ -77,6 +77,26 @@ void RotorEmulator::writeAnswer(const std::string& text) {
     trace_.logToTraceWindow("TX: " + text);
 }
 
+void RotorEmulator::answerAsIs(const std::string& text) {
+    port_.write(text.data(), static_cast<int>(text.size()));
+    trace_.logToMonitor("TX: " + text);
+    trace_.logToTraceWindow("TX: " + text);
+}
+
+// Told once when the queries start going unanswered, and once when they are
+// answered again.
+bool RotorEmulator::positionKnown() {
+    const RotatorReach reach = link_.reach();
+    if (reach.live() == !toldUnanswered_) return reach.live();
+    toldUnanswered_ = !reach.live();
+    const std::string line =
+        reach.live() ? "The virtual port answers position queries again."
+                     : "The virtual port leaves position queries unanswered: " + reach.why + ".";
+    trace_.logToFile(TraceChannel::VirtualPort, line);
+    trace_.tellOperator(line);
+    return reach.live();
+}
+
 void RotorEmulator::sendOpenGreeting() {
     if (const EmulationSpec* e = emulationAt(settings_.emulation); e && e->greet) e->greet(*this);
 }
@@ -111,10 +131,12 @@ void RotorEmulator::selectEmulation(int index) {
     if (box.reachable()) {
         box.click();
     } else {
-        // TrackBox has no box to click: the dialog's list chooses it.
+        // TrackBox has no box to click: the dialog's list chooses it, and
+        // it is kept as a box's choice is.
         dialog_.cmbEmulacion.listIndex = index;
         dialog_.cmbEmulacion.text = dialog_.cmbEmulacion.items[static_cast<std::size_t>(index)];
         fireEvent(dialog_.cmbEmulacion.onClick);
+        ini_.writeString("Tracking", "Emulation", std::to_string(settings_.emulation));
     }
 }
 

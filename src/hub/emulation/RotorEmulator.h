@@ -89,7 +89,9 @@ class RotorEmulator : private EmulationHost, private LineSink {
     void stopElevation() override { pointing_.stopElevation(); }
     void haltAxis(int axis) override;
     void sendToUnit(const std::string& text, int channel) override;
+    bool positionKnown() override;
     void answer(const std::string& text) override { writeAnswer(text); }
+    void answerAsIs(const std::string& text) override;
     void restartIdleCount() override { state_.autoParkingIdle = 0; }
     bool passUpdateFilter() override { return filter_.pass(settings_.limitCommands); }
     std::int16_t& requestedAz() override { return state_.requestedAz; }
@@ -118,6 +120,8 @@ class RotorEmulator : private EmulationHost, private LineSink {
     UpdateFilter filter_;
     EmulationMemory memory_;
     bool boxesBusy_ = false;
+    // The operator was told that position queries go unanswered.
+    bool toldUnanswered_ = false;
 };
 
 // The seconds the dialog's filter list offers.

@@ -43,14 +43,15 @@ int wrapAzimuth(int azimuth) {
 
 WinTestLink::WinTestLink(RotatorState& state, SettingsFile& ini, MainWindow& mainWindow,
                          AntennaWindow& antennaWindow, IpSetupDialog& ipDialog,
-                         PointingControl& pointing, Network& network, EventLoop& loop,
-                         TraceLog& trace, Dialogs& dialogs)
+                         PointingControl& pointing, const ControllerLink& link,
+                         Network& network, EventLoop& loop, TraceLog& trace, Dialogs& dialogs)
     : state_(state),
       ini_(ini),
       main_(mainWindow),
       antenna_(antennaWindow),
       ip_(ipDialog),
       pointing_(pointing),
+      link_(link),
       loop_(loop),
       trace_(trace),
       dialogs_(dialogs),
@@ -329,8 +330,10 @@ void WinTestLink::commandByName(const std::string& kind, const std::string& name
     }
 }
 
+// Nothing rather than a stale or invented heading while the hub cannot know
+// where the rotator points.
 void WinTestLink::announce() {
-    if (!enabled_ || !wt_.isOpen()) return;
+    if (!enabled_ || !wt_.isOpen() || !link_.reach().live()) return;
     const int rotator = antennaBearing(state_);
     for (std::size_t i = 0; i < kLoggerBandCount; ++i) {
         const BandAntenna& b = bands_[i];

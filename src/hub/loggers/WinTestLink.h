@@ -40,7 +40,8 @@ class WinTestLink {
 
     WinTestLink(RotatorState& state, SettingsFile& ini, MainWindow& mainWindow,
                 AntennaWindow& antennaWindow, IpSetupDialog& ipDialog, PointingControl& pointing,
-                Network& network, EventLoop& loop, TraceLog& trace, Dialogs& dialogs);
+                const ControllerLink& link, Network& network, EventLoop& loop, TraceLog& trace,
+                Dialogs& dialogs);
     ~WinTestLink();
     WinTestLink(const WinTestLink&) = delete;
     WinTestLink& operator=(const WinTestLink&) = delete;
@@ -119,6 +120,7 @@ class WinTestLink {
     AntennaWindow& antenna_;
     IpSetupDialog& ip_;
     PointingControl& pointing_;
+    const ControllerLink& link_;
     EventLoop& loop_;
     TraceLog& trace_;
     Dialogs& dialogs_;

@@ -87,22 +87,21 @@ bool ControlSession::login(const SessionSettings& settings, SessionOutput& out) 
         // CR and an LF of their own before it answers the prompt, and counting
         // them would close it before its password could arrive.
         if (line.find_first_not_of(' ') == std::string::npos) continue;
-        if (++loginAttempts_ > kMaxAttempts) {
-            closeWith("Password invalid! bye...", out);
-            return false;
-        }
         if (samePassword(line, settings.password)) {
+            ++loginAttempts_;
             loggedIn_ = true;
             out.send("\r\nLogin successful\r\nEnter your command: ");
             input_.clear();
             return false;
         }
-        out.send("\r\nEnter password:");
+        if (!wrongPassword(out)) return false;
     }
 }
 
+// The last wrong attempt allowed ends the connection at once: a prompt after
+// it would ask for a password that could no longer be taken.
 bool ControlSession::wrongPassword(SessionOutput& out) {
-    if (++loginAttempts_ > kMaxAttempts) {
+    if (++loginAttempts_ >= kMaxAttempts) {
         closeWith("Password invalid! bye...", out);
         return false;
     }

@@ -199,6 +199,9 @@ void RemoteClient::disconnect() {
 }
 
 void RemoteClient::connected() {
+    stationSays_.reset();
+    lastReportMs_.reset();
+    showingNotLive_ = false;
     antenna_.form.caption = "TCP/IP: " + target_.name;
     state_.lastDrawn[0] = 0;
     timers_.TmrRaspBerry->start();
@@ -212,6 +215,19 @@ void RemoteClient::connected() {
 
 void RemoteClient::sendToStation(const std::string& text) {
     if (WinsockClient_->state() == SocketState::Connected) (void)WinsockClient_->send(text);
+}
+
+RotatorReach RemoteClient::stationReach() const {
+    if (WinsockClient_->state() != SocketState::Connected)
+        return RotatorReach::closed("the remote site is not connected");
+    if (stationSays_) return *stationSays_;
+    if (!lastReportMs_) return RotatorReach::silent("no report from the remote site yet");
+    const std::int64_t quiet = loop_.elapsedMs() - *lastReportMs_;
+    if (quiet > kReportsStaleMs) {
+        return RotatorReach::silent("no report from the remote site for " +
+                                    std::to_string(quiet / 1000) + " s");
+    }
+    return {};
 }
 
 void RemoteClient::poll() {
@@ -257,12 +273,18 @@ void RemoteClient::apply(const UnitEvent& e) {
         case UnitEvent::Kind::Report:
             takeReport(e.value, e.second);
             break;
+        case UnitEvent::Kind::StationStatus:
+            stationSays_ = e.flag ? RotatorReach::closed("the remote site says: " + e.text)
+                                  : RotatorReach::silent("the remote site says: " + e.text);
+            break;
         default:
             break;
     }
 }
 
 void RemoteClient::takeReport(int azimuth, std::optional<int> elevation) {
+    stationSays_.reset();
+    lastReportMs_ = loop_.elapsedMs();
     state_.azimuth = toInt16(azimuth);
     main_.lblAZ.caption = std::to_string(azimuth);
     if (!elevation) return;
@@ -320,7 +342,25 @@ void RemoteClient::showState() {
         timers_.TmrRaspBerry->stop();
         WinsockClient_->close();
     }
+    if (s == SocketState::Connected) showReach();
     showControls(s == SocketState::Closed);
+}
+
+// Connected but with nothing live to show: the title says why and the ring
+// is red, as for a site that is not connected; the next report redraws the
+// title.
+void RemoteClient::showReach() {
+    const RotatorReach reach = stationReach();
+    if (!reach.live()) {
+        showingNotLive_ = true;
+        antenna_.form.caption = "TCP/IP: " + target_.name + ": " + reach.why;
+        antenna_.AG_Az.connectionColour = kRed;
+        return;
+    }
+    if (!showingNotLive_) return;
+    showingNotLive_ = false;
+    state_.lastDrawn[0] = -1;
+    display_.updateAzimuth();
 }
 
 void RemoteClient::showControls(bool closed) {

@@ -54,6 +54,10 @@ class RemoteClient : public RemoteTransport {
 
     // The link's commands while the model is "Remote TCP/IP".
     void sendToStation(const std::string& text) override;
+    // Connected, and the station's reports coming: it may say its own port
+    // is closed, and reports that stop are old news after a few seconds.
+    RotatorReach stationReach() const override;
+    static constexpr std::int64_t kReportsStaleMs = 3000;
 
     RemoteDirectory& directory() { return directory_; }
     SocketState state() const { return WinsockClient_->state(); }
@@ -95,6 +99,7 @@ class RemoteClient : public RemoteTransport {
     void dataArrived();
     void apply(const UnitEvent& event);
     void takeReport(int azimuth, std::optional<int> elevation);
+    void showReach();
     void showRemoteElevation(bool on);
     void showControls(bool closed);
     void showEntry(int index);
@@ -121,6 +126,12 @@ class RemoteClient : public RemoteTransport {
     int lastRemoteIndex_ = -1;
     // What the station sent that makes no whole line yet.
     std::string rx_;
+    // What the station last said instead of a report, until its next report.
+    std::optional<RotatorReach> stationSays_;
+    // When the last report of this connection came.
+    std::optional<std::int64_t> lastReportMs_;
+    // The window shows that the position is not live.
+    bool showingNotLive_ = false;
 };
 
 }  // namespace kolt

@@ -5,7 +5,6 @@
 
 #include "Version.h"
 #include "hub/controller/units/UnitModels.h"
-#include "hub/core/LinkStatus.h"
 #include "hub/core/NumericText.h"
 #include "hub/network/ControlSession.h"
 
@@ -182,11 +181,18 @@ bool RotctlServer::elevationServed() const {
     return elevationShownFor(state_);
 }
 
-// A closed port, or a unit that stopped answering: no tracker may take the
-// last position for a live one, nor a command sent nowhere for one carried out.
+// A closed port or a remote site gone, or a unit or site that stopped
+// answering: no tracker may take the last position for a live one, nor a
+// command sent nowhere for one carried out.
 RotctlStatus RotctlServer::linkStatus() const {
-    if (closedPortOf(state_, mainAxisOf(state_.model))) return RotctlStatus::InputOutput;
-    if (link_.unitSilent()) return RotctlStatus::Timeout;
+    switch (link_.reach().state) {
+        case RotatorReach::State::Closed:
+            return RotctlStatus::InputOutput;
+        case RotatorReach::State::Silent:
+            return RotctlStatus::Timeout;
+        case RotatorReach::State::Live:
+            break;
+    }
     return RotctlStatus::Ok;
 }
 
@@ -258,8 +264,12 @@ RotctlStatus RotctlServer::move(int direction, int) {
     return linkStatus();
 }
 
+// The control server's model line where it has one, the model's own name
+// where that line is empty (the plain controllers).
 std::string RotctlServer::info() const {
-    return std::string("koltvcom ") + kVersionText + ", " + rotorModelText(state_);
+    std::string model = rotorModelText(state_);
+    if (model.empty()) model = modelCaption(state_.model);
+    return std::string("koltvcom ") + kVersionText + ", " + model;
 }
 
 }  // namespace kolt

@@ -4,7 +4,6 @@
 
 #include "Version.h"
 #include "common/Events.h"
-#include "hub/core/LinkStatus.h"
 #include "hub/core/NumericText.h"
 #include "platform/Memory.h"
 
@@ -47,14 +46,15 @@ class TcpControlServer::Connection : public ServedClient, public SessionOutput {
 
 TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
                                    MainWindow& mainWindow, IpSetupDialog& dialog,
-                                   PointingControl& pointing, Network& network, EventLoop& loop,
-                                   Dialogs& dialogs)
+                                   PointingControl& pointing, const ControllerLink& link,
+                                   Network& network, EventLoop& loop, Dialogs& dialogs)
     : state_(state),
       settings_(settings),
       ini_(ini),
       main_(mainWindow),
       dialog_(dialog),
       pointing_(pointing),
+      link_(link),
       network_(network),
       loop_(loop),
       dialogs_(dialogs),
@@ -74,11 +74,12 @@ TcpControlServer::~TcpControlServer() {
     WS_->setEvents({});
 }
 
-// The position each second; while the unit's port is closed, that instead,
-// so that no client takes the last position for a live one.
+// The position each second; while the hub cannot know it (the unit's port
+// closed, the unit silent, a remote site gone), why instead, so that no
+// client takes the last position for a live one.
 std::string TcpControlServer::report() const {
-    if (const char* closed = closedPortOf(state_, mainAxisOf(state_.model)))
-        return std::string("Rotor status: the ") + closed + " is closed\r\n";
+    const RotatorReach reach = link_.reach();
+    if (!reach.live()) return "Rotor status: " + reach.why + "\r\n";
     return positionReport(antennaBearing(state_), state_.elevation);
 }
 

@@ -32,7 +32,8 @@ class TcpControlServer {
 
     TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
                      MainWindow& mainWindow, IpSetupDialog& dialog, PointingControl& pointing,
-                     Network& network, EventLoop& loop, Dialogs& dialogs);
+                     const ControllerLink& link, Network& network, EventLoop& loop,
+                     Dialogs& dialogs);
     ~TcpControlServer();
     TcpControlServer(const TcpControlServer&) = delete;
     TcpControlServer& operator=(const TcpControlServer&) = delete;
@@ -85,6 +86,7 @@ class TcpControlServer {
     MainWindow& main_;
     IpSetupDialog& dialog_;
     PointingControl& pointing_;
+    const ControllerLink& link_;
     Network& network_;
     EventLoop& loop_;
     Dialogs& dialogs_;

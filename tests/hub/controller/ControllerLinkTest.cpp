@@ -92,6 +92,7 @@ TEST_F(ControllerLinkTest, TheRemoteModelHandsEveryCommandToTheRemoteLink) {
     struct Recording : RemoteTransport {
         std::vector<std::string> sent;
         void sendToStation(const std::string& text) override { sent.push_back(text); }
+        RotatorReach stationReach() const override { return {}; }
     } station;
     link().setRemoteTransport(&station);
     link().send("M120\r\n", LinkChannel::Azimuth);

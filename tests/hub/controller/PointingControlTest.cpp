@@ -218,6 +218,43 @@ TEST_F(PointingControlTest, ElevationPresetPerModel) {
     }
 }
 
+// An elevation asked of a rotator without that axis reaches no unit,
+// whichever door asked: a KOLT-USB unit takes "N020" as something else.
+TEST_F(PointingControlTest, NoElevationCommandReachesARotatorWithoutThatAxis) {
+    const struct {
+        RotatorModel model;
+        bool unitHasElevation;
+        int device;
+        std::string written;
+    } cases[] = {
+        {RotatorModel::KoltUsb, false, 5, ""},
+        {RotatorModel::KoltUsb, true, 5, "N020\r\n"},
+        {RotatorModel::Azimuth, false, 5, ""},
+    };
+    for (const auto& c : cases) {
+        reset();
+        state().firmwareFlags[1] = c.unitHasElevation ? 1 : 0;
+        useModel(c.model);
+        openAzimuth(5);
+        const double before = antenna().AG_EL.needle[1];
+        main().txtPreEl.text = "20";
+        pointing().goElevation();
+        EXPECT_EQ(taken(c.device), c.written) << static_cast<int>(c.model);
+        if (c.written.empty()) {
+            EXPECT_EQ(antenna().AG_EL.needle[1], before);
+        }
+    }
+    // The same through a door: GS-232's "W" on the virtual port.
+    reset();
+    useModel(RotatorModel::KoltUsb);
+    openAzimuth(5);
+    unitAnswers(5, 0, false);
+    main().cmbCOM.text = "COM7";
+    main().cmdAdd.click();
+    vport.peerSends("W150 020\r");
+    EXPECT_EQ(taken(5), "M150\r\n");
+}
+
 // The target needle tells where the antenna goes in its bearings, as the
 // position needle tells where it is, whatever the rotor angle sent.
 TEST_F(PointingControlTest, TheTargetNeedleShowsTheBearingAskedFor) {

@@ -220,8 +220,9 @@ TEST(ProsistelGrammarTest, Lines) {
 TEST(Dcu1GrammarTest, Lines) {
     runCases(RotorEmulation::Dcu1,
              {
-                 {"AI1 answers the antenna azimuth", "AI1;", "answer 045;<CR><LF>"},
-                 {"AI1 decides alone", "AI1AM1;", "answer 045;<CR><LF>"},
+                 // Four bytes and nothing more, as a DCU-1 reader takes them.
+                 {"AI1 answers the antenna azimuth", "AI1;", "as is 045;"},
+                 {"AI1 decides alone", "AI1AM1;", "as is 045;"},
                  {"AP1 sets the target without moving", "AP1123;", "az=123"},
                  {"AM1; moves to the target", "AM1;", "idle; go az"},
                  {"AP1 out of range goes on to AM1;", "AP1400AM1;", "idle; go az"},
@@ -232,6 +233,49 @@ TEST(Dcu1GrammarTest, Lines) {
                  {"an empty line does not", "", ""},
              },
              [](RecordingHost& h) { h.bearing = 45; });
+}
+
+// While the hub cannot know where the rotator is, every grammar leaves its
+// position queries unanswered, as a controller whose rotator link is down
+// does; commands still go their way. The operator's simulated GS-232 report
+// is the exception: it is the preset, not the rotator.
+TEST(EmulationGrammarTest, PositionQueriesGoUnansweredWhileThePositionIsUnknown) {
+    const struct {
+        RotorEmulation emulation;
+        const char* line;
+        const char* expected;
+        HostSetup setup = nullptr;
+    } cases[] = {
+        {RotorEmulation::Gs232, "C2", ""},
+        {RotorEmulation::Gs232, "C", ""},
+        {RotorEmulation::Gs232, "M100", "idle; filter; az=100; go az"},
+        {RotorEmulation::Gs232, "C2", "answer +0123+0045",
+         [](RecordingHost& h) {
+             h.simAz = h.simEl = true;
+             h.preAz = "123";
+             h.preEl = "45";
+         }},
+        {RotorEmulation::Gs232, "C2", "", [](RecordingHost& h) { h.simAz = true; }},
+        {RotorEmulation::Gs232, "C", "answer +0123",
+         [](RecordingHost& h) {
+             h.simAz = true;
+             h.preAz = "123";
+         }},
+        {RotorEmulation::OrionM2, "", ""},
+        {RotorEmulation::EasyComm, "AZ EL", ""},
+        {RotorEmulation::EasyComm, "AZ10.0 EL", "idle; az=10; go az"},
+        {RotorEmulation::ProsistelD, "A?B?", ""},
+        {RotorEmulation::Dcu1, "AI1;", ""},
+    };
+    for (const auto& c : cases) {
+        RecordingHost host;
+        host.known = false;
+        if (c.setup) c.setup(host);
+        kEmulations[static_cast<std::size_t>(c.emulation)].interpret(c.line, host);
+        EXPECT_EQ(host.take(), c.expected)
+            << kEmulations[static_cast<std::size_t>(c.emulation)].listCaption << ": \"" << c.line
+            << "\"";
+    }
 }
 
 TEST(Dcu1GrammarTest, AP1RemembersWhatWasAskedFor) {

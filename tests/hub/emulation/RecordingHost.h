@@ -20,6 +20,7 @@ class RecordingHost : public EmulationHost {
     bool remoteEl = false;
     bool simAz = false;
     bool simEl = false;
+    bool known = true;  // the hub knows where the rotator is
     int azThreshold = 2;
     int elThreshold = 2;
     std::string preAz;
@@ -66,7 +67,11 @@ class RecordingHost : public EmulationHost {
     void sendToUnit(const std::string& text, int channel) override {
         actions.push_back("unit" + std::to_string(channel) + " " + visible(text));
     }
+    bool positionKnown() override { return known; }
     void answer(const std::string& text) override { actions.push_back("answer " + visible(text)); }
+    void answerAsIs(const std::string& text) override {
+        actions.push_back("as is " + visible(text));
+    }
     void restartIdleCount() override { actions.emplace_back("idle"); }
     bool passUpdateFilter() override {
         actions.emplace_back("filter");

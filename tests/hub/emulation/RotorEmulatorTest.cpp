@@ -19,8 +19,8 @@ class RotorEmulatorTest : public ::testing::Test, public test::HubOnFakes {
         reset();
         hub->start();
         openAzimuth(5);
+        unitAnswers(5);
         timers().TmrAz->stop();
-        taken(5);
         main().cmbCOM.text = "COM7";
         main().cmdAdd.click();
         ASSERT_TRUE(hub->virtualPort().created()) << dialogs.messages.size();
@@ -224,7 +224,7 @@ TEST_F(RotorEmulatorTest, Dcu1KeepsTheCaseOfItsSemicolonLines) {
     activeAntennaRecord(state()).rotorAzimuth = 45;
     activeAntennaRecord(state()).offset = 10;
     vport.peerSends("ai1\r");
-    EXPECT_EQ(answered(), "055;\r\n\r\n");
+    EXPECT_EQ(answered(), "055;");
 }
 
 TEST_F(RotorEmulatorTest, ProsistelFramesStartWithStx) {

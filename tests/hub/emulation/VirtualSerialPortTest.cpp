@@ -17,6 +17,15 @@ class VirtualSerialPortTest : public ::testing::Test, public test::HubOnFakes {
         reset();
         hub->start();
     }
+    // A KOLT-USB unit at port 5 that has answered: position queries on the
+    // virtual port are answered.
+    void startHubOnLiveUnit() {
+        startHub();
+        useModel(RotatorModel::KoltUsb);
+        openAzimuth(5);
+        unitAnswers(5);
+        timers().TmrAz->stop();
+    }
     VirtualSerialPort& port() { return hub->virtualPort(); }
     VirtualPortDialog& dialog() { return hub->virtualPortDialog(); }
     void create(const char* name) {
@@ -137,7 +146,7 @@ TEST_F(VirtualSerialPortTest, TheDialogsCreateTakesItsOwnNameBox) {
 }
 
 TEST_F(VirtualSerialPortTest, BytesReachTheEmulationInOrderWithinOnePump) {
-    startHub();
+    startHubOnLiveUnit();
     create("COM7");
     activeAntennaRecord(state()).rotorAzimuth = 45;
     state().elevation = 7;
@@ -151,7 +160,7 @@ TEST_F(VirtualSerialPortTest, BytesReachTheEmulationInOrderWithinOnePump) {
 }
 
 TEST_F(VirtualSerialPortTest, InALongBurstOtherEventsGetTheirTurnBetweenBytes) {
-    startHub();
+    startHubOnLiveUnit();
     create("COM7");
     // Each byte takes a millisecond here.
     vport.onRead = [this] { loop.pause(1); };
@@ -165,7 +174,7 @@ TEST_F(VirtualSerialPortTest, InALongBurstOtherEventsGetTheirTurnBetweenBytes) {
 }
 
 TEST_F(VirtualSerialPortTest, NothingPollsThePortWhileItWaits) {
-    startHub();
+    startHubOnLiveUnit();
     const std::size_t timers = loop.activeTimers();
     create("COM7");
     EXPECT_EQ(loop.activeTimers(), timers);

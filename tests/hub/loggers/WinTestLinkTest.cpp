@@ -27,8 +27,8 @@ class WinTestLinkTest : public ::testing::Test, public test::HubOnFakes {
         reset();
         hub->start();
         openAzimuth(5);
+        unitAnswers(5);
         timers().TmrAz->stop();
-        taken(5);
     }
     WinTestLink& wt() { return hub->winTest(); }
     // A packet from another WinTest station, and what the unit got from it.

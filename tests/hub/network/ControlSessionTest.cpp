@@ -137,13 +137,16 @@ TEST_F(ControlSessionTest, EveryLineBeforeTheLoginIsOneAttempt) {
     receive("y");
     EXPECT_EQ(session.loginAttempts(), 1);
     receive("z\r");
+    EXPECT_EQ(session.loginAttempts(), 2);
+    EXPECT_FALSE(out.closed);
+    out.taken();
+    // The third wrong line ends it, with no prompt for a fourth that could
+    // no longer be taken.
     receive("W123 045\n");
     EXPECT_EQ(session.loginAttempts(), 3);
-    EXPECT_FALSE(out.closed);
-    receive("another\r");
     EXPECT_TRUE(out.closed);
     EXPECT_TRUE(out.commands.empty());
-    EXPECT_NE(out.taken().find("Password invalid! bye..."), std::string::npos);
+    EXPECT_EQ(out.taken(), "Password invalid! bye...");
     // A closed session says nothing more.
     receive("secret\r");
     session.tick(settings, "+0000+0000\r\n", out);
@@ -181,7 +184,7 @@ TEST_F(ControlSessionTest, AChunkOfEveryGuessGetsThreeOfThem) {
     fresh.receive(guesses, {true, "4821"}, output);
     EXPECT_FALSE(fresh.loggedIn());
     EXPECT_TRUE(output.closed);
-    EXPECT_EQ(fresh.loginAttempts(), 4);
+    EXPECT_EQ(fresh.loginAttempts(), 3);
 }
 
 TEST_F(ControlSessionTest, LineEndsAloneAreNoAttempts) {
@@ -199,13 +202,14 @@ TEST_F(ControlSessionTest, LineEndsAloneAreNoAttempts) {
 TEST_F(ControlSessionTest, OverLongLoginInputCountsAndIsDropped) {
     start(true);
     out.taken();
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < 2; ++i) {
         receive(std::string(21, 'k'));
         EXPECT_TRUE(session.inputBuffer().empty());
         EXPECT_EQ(out.taken(), "\r\nEnter password:");
     }
     receive(std::string(21, 'k'));
     EXPECT_TRUE(out.closed);
+    EXPECT_EQ(out.taken(), "Password invalid! bye...");
 }
 
 TEST_F(ControlSessionTest, TheLogonTimesOutAfterTenTicks) {

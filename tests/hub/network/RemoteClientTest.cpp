@@ -234,6 +234,10 @@ TEST_F(RemoteClientTest, TheStateDisplayAndTheReconnect) {
     EXPECT_EQ(main().cmdConnect.caption, "Disconnect");
     EXPECT_FALSE(main().cmbIP.enabled);
     EXPECT_TRUE(antenna().mnuDisconnect.enabled);
+    // Green once the station reports.
+    station.say("+0100+0010\r\n");
+    settle();
+    loop.advance(1000);
     EXPECT_EQ(antenna().AG_Az.connectionColour, (Rgb{0, 255, 0}));
     // The station goes away: "Disconnected" at the next tick, and back again.
     station.client->close();
@@ -245,6 +249,53 @@ TEST_F(RemoteClientTest, TheStateDisplayAndTheReconnect) {
     loop.advance(6000);
     settle();
     EXPECT_EQ(station.connections, 2);
+}
+
+// A far hub that is gone, whose unit's port is closed, or whose reports stop
+// is no live position: the rotctl door says -6 or -5, the control server and
+// the virtual port say nothing of a position, and the window says why.
+TEST_F(RemoteClientTest, NothingServesTheFarHubsPositionUnlessItIsLive) {
+    directory("REMOTO 1", "Nombre", "Far");
+    directory("REMOTO 1", "IP", "localhost");
+    setting("Rotctld", "Enabled", "1");
+    startRemote(false);
+    const auto reachIs = [this](RotatorReach::State s) {
+        return hub->controllerLink().reach().state == s;
+    };
+    EXPECT_TRUE(reachIs(RotatorReach::State::Closed));
+    Station station(net, 6000);
+    remote().connectRemote();
+    settle();
+    ASSERT_EQ(remote().state(), SocketState::Connected);
+    EXPECT_TRUE(reachIs(RotatorReach::State::Silent));  // no report yet
+    station.say("+0100+0010\r\n");
+    settle();
+    EXPECT_TRUE(reachIs(RotatorReach::State::Live));
+    loop.advance(1000);
+    EXPECT_EQ(antenna().form.caption, "TCP/IP: Far @ 100º | 10º");
+
+    station.say("Rotor status: the KOLT-USB port is closed\r\n");
+    settle();
+    EXPECT_TRUE(reachIs(RotatorReach::State::Closed));
+    loop.advance(1000);
+    EXPECT_EQ(antenna().form.caption,
+              "TCP/IP: Far: the remote site says: the KOLT-USB port is closed");
+    EXPECT_EQ(antenna().AG_Az.connectionColour, (Rgb{255, 0, 0}));
+    station.say("+0101+0010\r\n");
+    settle();
+    loop.advance(1000);
+    EXPECT_EQ(antenna().form.caption, "TCP/IP: Far @ 101º | 10º");
+
+    // Reports that stop are old news after a few seconds.
+    loop.advance(RemoteClient::kReportsStaleMs + 1000);
+    EXPECT_TRUE(reachIs(RotatorReach::State::Silent));
+    EXPECT_NE(antenna().form.caption.find("no report from the remote site for"),
+              std::string::npos)
+        << antenna().form.caption;
+
+    station.client->close();
+    settle();
+    EXPECT_TRUE(reachIs(RotatorReach::State::Closed));
 }
 
 TEST_F(RemoteClientTest, AnUnknownHostSaysSoOnlyForTheFirstSixEntries) {

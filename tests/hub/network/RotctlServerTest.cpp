@@ -22,9 +22,8 @@ class RotctlServerTest : public ::testing::Test, public test::HubOnFakes {
         reset();
         hub->start();
         openAzimuth(5);
+        unitAnswers(5);
         timers().TmrAz->stop();
-        state().firmwareFlags[1] = 1;
-        taken(5);
     }
     RotctlServer& door() { return hub->rotctlServer(); }
     IpSetupDialog& dialog() { return hub->ipSetupDialog(); }
@@ -76,6 +75,9 @@ TEST_F(RotctlServerTest, ATrackerPointsTheUnitAndReadsTheBearingTheDialShows) {
     EXPECT_EQ(ask(*tracker, "M 16 50"), "RPRT 0\n");
     EXPECT_EQ(taken(5), "R\r\n");
     EXPECT_EQ(ask(*tracker, "_"), "koltvcom 1.0.0, KOLT-USB interface Model: AzEl.\n");
+    // A plain controller, whose control-server line is empty, by its name.
+    useModel(RotatorModel::Combo);
+    EXPECT_EQ(ask(*tracker, "_"), "koltvcom 1.0.0, Combo (Az & El)\n");
 }
 
 TEST_F(RotctlServerTest, AnAzimuthRotatorIsAdvertisedAsOneAndGetsNoElevation) {
@@ -102,7 +104,11 @@ TEST_F(RotctlServerTest, WhileTheUnitsPortIsClosedTheTrackerIsToldSo) {
     EXPECT_EQ(ask(*tracker, "P 10 10"), "RPRT -6\n");
     serial.addDevice(5);
     loop.advance(1000);
-    EXPECT_EQ(ask(*tracker, "p"), "0.00\n0.00\n");
+    ASSERT_EQ(state().azPortOpen, 1);
+    // Open again, but what the hub holds is from before the unit answers.
+    EXPECT_EQ(ask(*tracker, "p"), "RPRT -5\n");
+    unitAnswers(5, 20);
+    EXPECT_EQ(ask(*tracker, "p"), "20.00\n0.00\n");
 }
 
 TEST_F(RotctlServerTest, WhileTheUnitIsSilentTheTrackerIsToldSo) {

@@ -23,8 +23,8 @@ class TcpControlServerTest : public ::testing::Test, public test::HubOnFakes {
         reset();
         hub->start();
         openAzimuth(5);
+        unitAnswers(5, 0, false);
         timers().TmrAz->stop();
-        taken(5);
     }
     TcpControlServer& server() { return hub->controlServer(); }
     IpSetupDialog& dialog() { return hub->ipSetupDialog(); }
@@ -154,6 +154,10 @@ TEST_F(TcpControlServerTest, WhileTheUnitsPortIsClosedTheClientsAreToldSo) {
     loop.advance(1000);
     EXPECT_EQ(state().azPortOpen, 1);
     client->take();
+    // What the hub held from before is no report until the unit answers.
+    loop.advance(1000);
+    EXPECT_EQ(client->take(), "Rotor status: no position from the unit yet\r\n");
+    unitAnswers(5, 120, false);
     loop.advance(1000);
     EXPECT_EQ(client->take(), "+0120+0000\r\n");
 }
@@ -187,8 +191,9 @@ TEST_F(TcpControlServerTest, TheServerListensAtStartAndGreetsAClient) {
     EXPECT_EQ(client->take(), "+0123+0045\r\n");
     say(*client, "M090\r");
     EXPECT_EQ(taken(5), "M090\r\n");
+    // A unit without an elevation axis gets no elevation command.
     say(*client, "W123 045\r");
-    EXPECT_EQ(taken(5), "M123\r\nN045\r\n");
+    EXPECT_EQ(taken(5), "M123\r\n");
     say(*client, "W400 045\rM400\r");
     EXPECT_EQ(taken(5), "");
     say(*client, "HELLO\r");  // has an E: the elevation stops

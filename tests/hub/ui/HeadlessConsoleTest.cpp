@@ -129,9 +129,11 @@ TEST_F(HeadlessConsoleTest, OpensAndClosesTheRotatorsPorts) {
     EXPECT_EQ(console.handleLine("open"), "this rotator has no such port\n");
 }
 
+// Each kept for the next start, TrackBox (which has no box of its own) too.
 TEST_F(HeadlessConsoleTest, PicksEveryEmulationTrackBoxToo) {
     EXPECT_EQ(console.handleLine("emulation 3"), "emulation: TrackBox\n");
     EXPECT_EQ(hub->emulator().activeEmulation(), 3);
+    EXPECT_EQ(setting("Tracking", "Emulation"), "3");
     EXPECT_EQ(console.handleLine("emulation 5"), "emulation: DCU-1\n");
     EXPECT_EQ(hub->emulator().activeEmulation(), 5);
     EXPECT_EQ(setting("Tracking", "Emulation"), "5");

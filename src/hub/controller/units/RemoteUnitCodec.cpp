@@ -78,6 +78,13 @@ class RemoteUnitCodec final : public UnitCodec {
             case RemoteLine::Kind::Model:
                 if (r.hasElevation) events.push_back(elevationAxis(*r.hasElevation));
                 return false;
+            case RemoteLine::Kind::Status: {
+                UnitEvent e = only(UnitEvent::Kind::StationStatus);
+                e.text = r.status;
+                e.flag = r.linkClosed;
+                events.push_back(std::move(e));
+                return false;
+            }
             case RemoteLine::Kind::Azimuth:
             case RemoteLine::Kind::Position: {
                 UnitEvent e = only(UnitEvent::Kind::Report);
@@ -102,6 +109,13 @@ RemoteLine readRemoteLine(const std::string& line, int remoteOffset) {
     }
     if (const int f = findText(upper, "FIRM:"); f > 0 && midText(line, f + 6, 1) == "1") {
         r.kind = RemoteLine::Kind::ElevationFirmware;
+        return r;
+    }
+    // A hub whose rotator it cannot reach says so instead of a report.
+    if (const int s = findText(line, "Rotor status: "); s > 0) {
+        r.kind = RemoteLine::Kind::Status;
+        r.status = midToEnd(line, s + 14);
+        r.linkClosed = containsText(r.status, "closed") || containsText(r.status, "not connected");
         return r;
     }
     if (const int m = findText(line, "Rotor model: "); m > 0) {

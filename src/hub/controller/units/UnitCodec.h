@@ -28,6 +28,8 @@ struct UnitEvent {
         PasswordPrompt,      // a remote station asks for its password
         ElevationAxis,       // a remote station says whether it has an elevation: `flag`
         Report,              // a remote station's bearing `value`, and `second` its elevation
+        StationStatus,       // a remote station has no position to give: `text` says why,
+                             // `flag` that its link to the rotator is closed
     };
     Kind kind = Kind::Trace;
     UnitAxis axis = UnitAxis::Azimuth;

@@ -102,6 +102,22 @@ bool elevationShownFor(const RotatorState& state) {
     return false;
 }
 
+bool elevationAxisFor(const RotatorState& state) {
+    switch (modelRow(state.model).elevation) {
+        case ElevationShown::Never:
+            return false;
+        case ElevationShown::Always:
+            return true;
+        case ElevationShown::WhenTheRemoteHasOne:
+            return state.remoteHasElevation;
+        case ElevationShown::WhenTheBoardHasTwo:
+            return state.boardAxes == 2;
+        case ElevationShown::WhenTheUnitHasOne:
+            return state.firmwareFlags[1] == 1;
+    }
+    return false;
+}
+
 bool azimuthAloneFor(const RotatorState& state) {
     const bool force = state.forceAzimuthOnly;
     switch (modelRow(state.model).azimuthAlone) {

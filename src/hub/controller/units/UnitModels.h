@@ -63,6 +63,9 @@ const ModelRow& modelRow(RotatorModel model);
 
 // Whether the elevation is shown, by the model's rule.
 bool elevationShownFor(const RotatorState& state);
+// Whether the rotator has an elevation axis to point, shown or not: a unit
+// that has not said it has one has none.
+bool elevationAxisFor(const RotatorState& state);
 // Whether the azimuth dial stands alone, by the model's rule.
 bool azimuthAloneFor(const RotatorState& state);
 // Whether the menu offers the azimuth alone, by the model's rule.

@@ -67,6 +67,9 @@ std::string describe(const std::vector<UnitEvent>& events, bool withTraces = tru
                 line = "report " + std::to_string(e.value) +
                        (e.second ? " " + std::to_string(*e.second) : "");
                 break;
+            case UnitEvent::Kind::StationStatus:
+                line = std::string(e.flag ? "closed: " : "silent: ") + e.text;
+                break;
         }
         out += (out.empty() ? "" : "; ") + line;
     }
@@ -227,6 +230,13 @@ TEST(UnitCodecTest, Replies) {
         {"remote: model lines and the firmware line", remote, kAz, normal,
          "Rotor model: Az.\rRotor model: KOLT\rVer1.3D Firm:11\r+0100+0010\r",
          "reply; no elevation; reply; reply; has elevation", ""},
+        {"remote: a station that cannot reach its rotator says why", remote, kAz, normal,
+         "Rotor status: the KOLT-USB port is closed\r\n"
+         "Rotor status: the unit on the combo port does not answer\r\n"
+         "Rotor status: the remote site is not connected\r\n",
+         "reply; closed: the KOLT-USB port is closed; reply; silent: the unit on the combo port "
+         "does not answer; reply; closed: the remote site is not connected",
+         "<LF>"},
         {"remote: a line that never ends keeps its tail", remote, kAz, normal,
          std::string(2000, 'x'), "", std::string(64, 'x')},
     };
