@@ -48,6 +48,47 @@ TEST_F(RotorEmulatorTest, CommandsReachTheUnitThroughThePointingControl) {
     EXPECT_EQ(taken(5), "L\r\n");
 }
 
+// A controller whose rotator link is down does not answer, and a tracker
+// then says it timed out: so does the virtual port while the unit's port is
+// closed or the unit is silent, for as long as that lasts, and the operator
+// hears of it once. Commands are still taken.
+TEST_F(RotorEmulatorTest, PositionQueriesGoUnansweredWhileTheUnitCannotBeReached) {
+    startOnKoltUsb();
+    const auto told = [this](const std::string& what) {
+        const std::string& monitor = main().txtRX.text();
+        std::size_t n = 0;
+        for (auto at = monitor.find(what); at != std::string::npos; at = monitor.find(what, at + 1))
+            ++n;
+        return n;
+    };
+    vport.peerSends("C2\r");
+    EXPECT_EQ(answered(), "+0000+0000\r\n");
+    ports().closeAzimuthPort();
+    vport.peerSends("C2\rC\rM100\rC2\r");
+    EXPECT_EQ(answered(), "");
+    EXPECT_EQ(main().txtPreAz.text, "100");
+    EXPECT_EQ(told("leaves position queries unanswered: the KOLT-USB port is closed."), 1u);
+    // Open again: the unit's first answer, not the old position, is served.
+    openAzimuth(5);
+    vport.peerSends("C2\r");
+    EXPECT_EQ(answered(), "");
+    unitAnswers(5, 42);
+    vport.peerSends("C2\r");
+    EXPECT_EQ(answered(), "+0042+0000\r\n");
+    EXPECT_EQ(told("answers position queries again."), 1u);
+    // Silent: three polls without an answer.
+    timers().TmrAz->start();
+    loop.advance(5 * timers().TmrAz->interval());
+    vport.peerSends("C2\r");
+    EXPECT_EQ(answered(), "");
+    EXPECT_EQ(told("unanswered: the unit on the KOLT-USB port does not answer."), 1u);
+    // The operator's simulated report is the preset, whatever the link.
+    state().simulateAz = state().simulateEl = true;
+    main().txtPreEl.text = "10";
+    vport.peerSends("C2\r");
+    EXPECT_EQ(answered(), "+0100+0010\r\n");
+}
+
 TEST_F(RotorEmulatorTest, ATrackingCommandRestartsTheAutoParkingIdleCount) {
     startOnKoltUsb();
     state().autoParkingIdle = 50;

@@ -68,6 +68,26 @@ TEST_F(WinTestLinkTest, TheEnabledAntennasAreAnnouncedEveryInterval) {
     EXPECT_EQ(net.sentDatagrams[0].port, 9871);
 }
 
+// No stale or invented heading goes out while the hub cannot know one: not
+// while the unit's port is closed (or never opened), nor while the unit is
+// silent.
+TEST_F(WinTestLinkTest, NothingIsAnnouncedWhileThePositionIsUnknown) {
+    start();
+    ports().closeAzimuthPort();
+    net.sentDatagrams.clear();
+    loop.advance(6000);
+    EXPECT_EQ(announcements(), std::vector<std::string>{});
+    openAzimuth(5);
+    unitAnswers(5, 7);
+    loop.advance(2000);
+    EXPECT_EQ(announcements().size(), 2u);
+    timers().TmrAz->start();
+    loop.advance(6 * timers().TmrAz->interval());
+    announcements();
+    loop.advance(2000);
+    EXPECT_EQ(announcements(), std::vector<std::string>{});
+}
+
 TEST_F(WinTestLinkTest, SetAzimuthCommands) {
     start();
     const struct {

@@ -162,6 +162,20 @@ TEST_F(TcpControlServerTest, WhileTheUnitsPortIsClosedTheClientsAreToldSo) {
     EXPECT_EQ(client->take(), "+0120+0000\r\n");
 }
 
+TEST_F(TcpControlServerTest, WhileTheUnitIsSilentTheClientsAreToldSo) {
+    startServing(false);
+    auto client = connect();
+    client->take();
+    timers().TmrAz->start();
+    loop.advance(4 * timers().TmrAz->interval());
+    client->take();
+    loop.advance(1000);
+    EXPECT_EQ(client->take(), "Rotor status: the unit on the KOLT-USB port does not answer\r\n");
+    unitAnswers(5, 33, false);
+    loop.advance(1000);
+    EXPECT_EQ(client->take(), "+0033+0000\r\n");
+}
+
 TEST_F(TcpControlServerTest, AUnitThatIdentifiesLaterIsAnnouncedAgain) {
     startServing(false);
     auto client = connect();
