@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/DeviceIdentity.h"
 #include "platform/PortDirectory.h"
 
 namespace kolt {
@@ -73,6 +75,8 @@ class SerialPort {
     // What opening the port would open now: the port folder's entry for its
     // number, or the machine's own port when there is no entry.
     virtual std::string devicePath() const = 0;
+    // What that entry is now: the link, and the device it leads to.
+    virtual DeviceIdentity deviceIdentity() const = 0;
     // Fails with code 380 when the text is not a valid settings string.
     virtual std::optional<SerialError> setSettings(std::string_view settings) = 0;
     virtual std::string settings() const = 0;

@@ -166,7 +166,7 @@ void ControllerPorts::openAzimuthPort() {
     }
     port.setDtr(true);
     port.setRts(true);
-    openedPath_[static_cast<std::size_t>(LinkPort::Azimuth)] = port.devicePath();
+    rememberDevice(LinkPort::Azimuth, port);
     setup_.cmbAzPort.enabled = false;
     setup_.cmbAzPort.backColour = kLightRed;
     setup_.lblAzDevice.caption = port.deviceName();
@@ -211,7 +211,7 @@ void ControllerPorts::openElevationPort() {
         return;
     }
     state_.elPortOpen = 1;
-    openedPath_[static_cast<std::size_t>(LinkPort::Elevation)] = port.devicePath();
+    rememberDevice(LinkPort::Elevation, port);
     timers_.TmrEl->start();
     setup_.lblElDevice.caption = port.deviceName();
     captionElevationButtons(closeCaption("close"));
@@ -241,7 +241,7 @@ void ControllerPorts::openComboPort() {
     port.setRts(true);
     state_.azPortOpen = 1;
     state_.elPortOpen = 1;
-    openedPath_[static_cast<std::size_t>(LinkPort::Combo)] = port.devicePath();
+    rememberDevice(LinkPort::Combo, port);
     timers_.TmrCombo->start();
     setup_.lblAzDevice.caption = port.deviceName();
     captionAzimuthButtons(closeCaption("close"));
@@ -293,8 +293,34 @@ void ControllerPorts::portLost(LinkPort port) {
     timers_.TmrReopen->start();
 }
 
-// Each second while a port's device is gone: the port opens as soon as the
-// device can be opened again, as the operator would open it.
+void ControllerPorts::rememberDevice(LinkPort which, const SerialPort& port) {
+    const auto i = static_cast<std::size_t>(which);
+    openedDevice_[i] = port.deviceIdentity();
+    toldNotTheUnit_[i] = false;
+}
+
+// Whether a lost port may be opened again now: only on the device it was
+// opened on, or on what the operator linked anew. Something else there is
+// told once and left alone.
+bool ControllerPorts::mayOpenAgain(std::size_t i, const SerialPort& control) {
+    static constexpr std::array<const char*, 3> kNames = {"azimuth", "elevation", "combo"};
+    if (!openedDevice_[i]) return true;
+    const DeviceVerdict verdict = compareDevices(*openedDevice_[i], control.deviceIdentity());
+    if (verdict.kind != DeviceVerdict::Kind::Other) return verdict.kind != DeviceVerdict::Kind::Gone;
+    if (!toldNotTheUnit_[i]) {
+        toldNotTheUnit_[i] = true;
+        const std::string line = std::string("The ") + kNames[i] +
+                                 " port is not opened again: " + verdict.why +
+                                 ". Link the unit's port anew, or open the port when the unit is "
+                                 "back.";
+        trace_.logToFile(i == 1 ? TraceChannel::Elevation : TraceChannel::Azimuth, line);
+        trace_.tellOperator(line);
+    }
+    return false;
+}
+
+// Each second while a port's device is gone: the port opens as soon as its
+// device is there again, as the operator would open it.
 void ControllerPorts::openAgain() {
     static constexpr std::array<const char*, 3> kNames = {"azimuth", "elevation", "combo"};
     quiet_ = true;
@@ -309,12 +335,10 @@ void ControllerPorts::openAgain() {
             lost_[i] = false;
             continue;
         }
-        // A unit linked as comN whose link went: the number now names the
-        // machine's own port, which is not the unit.
         const SerialPort& control = port == LinkPort::Elevation ? *ports_.MSComEL
                                     : port == LinkPort::Combo   ? *ports_.MSComcombo
                                                                 : *ports_.MSComAz;
-        if (!openedPath_[i].empty() && control.devicePath() != openedPath_[i]) continue;
+        if (!mayOpenAgain(i, control)) continue;
         if (port == LinkPort::Elevation) {
             openElevationPort();
         } else if (port == LinkPort::Combo) {

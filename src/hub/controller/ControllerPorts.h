@@ -115,6 +115,8 @@ class ControllerPorts {
     void addVirtualName(ListControl& list, const std::string& name);
     void reportOpenError(const std::string& heading, const SerialError& error);
     void openAgain();
+    void rememberDevice(LinkPort which, const SerialPort& port);
+    bool mayOpenAgain(std::size_t index, const SerialPort& control);
 
     RotatorState& state_;
     MainWindow& main_;
@@ -130,8 +132,12 @@ class ControllerPorts {
     ToolLaunch launch_;
     std::array<bool, 3> lost_{};
     // What each port opened last: a lost port opens again only on the same
-    // entry, never on the machine's own port that stands in when a link goes.
-    std::array<std::string, 3> openedPath_{};
+    // device (never on the machine's own port that stands in when a link
+    // goes, nor on a pseudo-terminal number another program has now), or
+    // on what the operator linked anew.
+    std::array<std::optional<DeviceIdentity>, 3> openedDevice_{};
+    // The operator was told why a lost port's device is not opened.
+    std::array<bool, 3> toldNotTheUnit_{};
     // While a lost port is tried, a failure is not the operator's to hear of.
     bool quiet_ = false;
 };

@@ -99,6 +99,18 @@ void FakeSerialPort::raise(int code) {
     fireEvent(handler_, code);
 }
 
+DeviceIdentity FakeSerialPort::deviceIdentity() const {
+    DeviceIdentity id;
+    id.entry = devicePath();
+    const FakeSerialDevice* d = bus_.device(number_);
+    if (!d) return id;
+    id.device = d->deviceNumber ? d->deviceNumber : 1000 + static_cast<std::uint64_t>(number_);
+    id.pseudoTerminal = d->pseudoTerminal;
+    id.linkTarget = d->linkTarget;
+    id.linkInode = d->linkInode;
+    return id;
+}
+
 std::string FakeSerialPort::devicePath() const {
     const auto it = bus_.devicePaths.find(number_);
     return it != bus_.devicePaths.end() ? it->second : "fake device " + std::to_string(number_);

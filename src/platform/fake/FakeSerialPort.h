@@ -21,6 +21,13 @@ struct FakeSerialDevice {
     std::string written;
     std::function<void(const std::string& bytes)> onWrite;
     FakeSerialPort* openedBy = nullptr;
+    // What the device is, as the port's identity tells it: by default the
+    // same device each time one is added under a number, as an adapter
+    // plugged in again is.
+    std::uint64_t deviceNumber = 0;
+    bool pseudoTerminal = false;
+    std::string linkTarget;
+    std::uint64_t linkInode = 0;
 };
 
 // The machine's serial ports for tests: ports exist only when added.
@@ -62,6 +69,7 @@ class FakeSerialPort : public SerialPort {
     int portNumber() const override { return number_; }
     std::string deviceName() const override { return "fake device " + std::to_string(number_); }
     std::string devicePath() const override;
+    DeviceIdentity deviceIdentity() const override;
     std::optional<SerialError> setSettings(std::string_view settings) override;
     std::string settings() const override { return settings_; }
     std::optional<SerialError> open() override;

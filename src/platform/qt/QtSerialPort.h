@@ -23,6 +23,9 @@ class QtSerialPort : public SerialPort {
     void setPortNumber(int number) override { number_ = number; }
     std::string deviceName() const override;
     std::string devicePath() const override { return directory_->devicePath(number_).string(); }
+    DeviceIdentity deviceIdentity() const override {
+        return readDeviceIdentity(directory_->devicePath(number_));
+    }
     int portNumber() const override { return number_; }
     std::optional<SerialError> setSettings(std::string_view settings) override;
     std::string settings() const override { return settingsText_; }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "support/HubOnFakes.h"
 
 namespace kolt {
@@ -442,6 +444,62 @@ TEST_F(ControllerLinkTest, AUnitThatComesBackIsOpenedAgainByItself) {
     EXPECT_EQ(state().azPortOpen, 0);
     loop.advance(3000);
     EXPECT_EQ(state().azPortOpen, 0);
+}
+
+// A lost port opens again only on the device it was: a pseudo-terminal that
+// closed is another program's once its number is handed out again, and a
+// device of another number is not the unit; the operator hears why once. A
+// link made anew is the operator's choice, and an adapter's stable name
+// names the adapter whatever device number it comes back with.
+TEST_F(ControllerLinkTest, ALostPortOpensAgainOnlyOnTheSameDeviceOrANewLink) {
+    const struct {
+        const char* what;
+        bool pseudoTerminal;
+        std::string linkTarget;
+        std::function<void(FakeSerialDevice&)> comesBack;
+        bool opened;
+    } cases[] = {
+        {"a pseudo-terminal number handed out again", true, "/dev/pts/5",
+         [](FakeSerialDevice&) {}, false},
+        {"the same adapter plugged in again", false, "/dev/ttyUSB0", [](FakeSerialDevice&) {},
+         true},
+        {"another device under the same link", false, "/dev/ttyUSB0",
+         [](FakeSerialDevice& d) { d.deviceNumber = 77; }, false},
+        {"the adapter's stable name", false, "/dev/serial/by-id/usb-FTDI_A10K-if00-port0",
+         [](FakeSerialDevice& d) { d.deviceNumber = 77; }, true},
+        {"a link the operator made anew", true, "/dev/pts/5",
+         [](FakeSerialDevice& d) {
+             d.linkTarget = "/dev/pts/9";
+             d.linkInode = 2;
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        reset();
+        useModel(RotatorModel::KoltUsb);
+        FakeSerialDevice& unit = serial.addDevice(5);
+        unit.pseudoTerminal = c.pseudoTerminal;
+        unit.linkTarget = c.linkTarget;
+        unit.linkInode = 1;
+        openAzimuth(5);
+        serial.unplug(5);
+        FakeSerialDevice& back = serial.addDevice(5);
+        back.pseudoTerminal = c.pseudoTerminal;
+        back.linkTarget = c.linkTarget;
+        back.linkInode = 1;
+        c.comesBack(back);
+        loop.advance(3000);
+        EXPECT_EQ(state().azPortOpen, c.opened ? 1 : 0) << c.what;
+        EXPECT_EQ(taken(5).empty(), !c.opened) << c.what << ": nothing written to it";
+        const std::string& monitor = main().txtRX.text();
+        const std::string notice = "The azimuth port is not opened again: ";
+        const std::size_t told = monitor.find(notice);
+        EXPECT_EQ(told == std::string::npos, c.opened) << c.what << ": " << monitor;
+        if (!c.opened) {
+            EXPECT_EQ(monitor.find(notice, told + 1), std::string::npos) << "once";
+            EXPECT_TRUE(timers().TmrReopen->isActive()) << c.what << ": still looked for";
+        }
+    }
 }
 
 TEST_F(ControllerLinkTest, AUnitThatStopsAnsweringIsToldOnceAndAgainWhenItAnswers) {
