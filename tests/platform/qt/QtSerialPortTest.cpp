@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,42 @@ TEST_F(QtSerialPortTest, AVanishedDeviceClosesThePortAndSaysSo) {
     ASSERT_TRUE(waitFor([&] { return !port->isOpen(); }));
     ASSERT_FALSE(events.empty());
     EXPECT_EQ(events.back(), comm::kEventDeviceLost);
+}
+
+// The kernel hands a freed pseudo-terminal number to the next program that
+// asks: the port's link then leads to that program's terminal, the same
+// path and the same device number, and still not the unit. A link made anew
+// is the operator's choice.
+TEST_F(QtSerialPortTest, AFreedPseudoTerminalTakenAgainIsNotTheUnit) {
+    auto unit = std::make_unique<PtyDevice>(dir / "com5");
+    auto port = factory.createSerialPort();
+    port->setPortNumber(5);
+    ASSERT_FALSE(port->open());
+    const DeviceIdentity opened = port->deviceIdentity();
+    EXPECT_TRUE(opened.pseudoTerminal);
+    EXPECT_NE(opened.device, 0u);
+    unit->unplug();
+    ASSERT_TRUE(waitFor([&] { return !port->isOpen(); }));
+    EXPECT_EQ(compareDevices(opened, port->deviceIdentity()).kind, DeviceVerdict::Kind::Gone);
+
+    std::vector<int> taken;
+    while (taken.size() < 200) {
+        const int fd = ::posix_openpt(O_RDWR | O_NOCTTY);
+        ASSERT_GE(fd, 0);
+        taken.push_back(fd);
+        if (::grantpt(fd) == 0 && ::unlockpt(fd) == 0 && opened.linkTarget == ::ptsname(fd)) break;
+    }
+    const bool handedOut = opened.linkTarget == ::ptsname(taken.back());
+    const DeviceVerdict verdict = compareDevices(opened, port->deviceIdentity());
+    for (const int fd : taken)
+        ::close(fd);
+    if (!handedOut) GTEST_SKIP() << "the kernel did not hand out " << opened.linkTarget << " again";
+    EXPECT_EQ(verdict.kind, DeviceVerdict::Kind::Other);
+    EXPECT_NE(verdict.why.find("pseudo-terminal"), std::string::npos) << verdict.why;
+
+    std::filesystem::remove(dir / "com5");
+    PtyDevice again(dir / "com5");
+    EXPECT_EQ(compareDevices(opened, port->deviceIdentity()).kind, DeviceVerdict::Kind::Relinked);
 }
 
 }  // namespace
