@@ -37,8 +37,8 @@ DeviceIdentity readDeviceIdentity(const std::filesystem::path& entry) {
         std::error_code ec;
         id.linkTarget = std::filesystem::read_symlink(entry, ec).string();
         id.linkInode = link.st_ino;
-        id.linkChangedNs = static_cast<std::int64_t>(link.st_ctim.tv_sec) * 1000000000 +
-                           link.st_ctim.tv_nsec;
+        id.linkChangedNs =
+            static_cast<std::int64_t>(link.st_ctim.tv_sec) * 1000000000 + link.st_ctim.tv_nsec;
     }
     struct stat device {};
     if (::stat(entry.c_str(), &device) != 0 || !S_ISCHR(device.st_mode)) return id;

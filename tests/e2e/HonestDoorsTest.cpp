@@ -37,10 +37,10 @@ class HonestDoorsTest : public ::testing::Test {
     // The simulated KOLT-USB unit on COM1 of a home's port folder.
     std::unique_ptr<ChildProcess> simulate(const test::TempDir& where, int azimuth, int speed) {
         auto sim = std::make_unique<ChildProcess>(
-            KOLTSIM_PATH, std::vector<std::string>{"--unit", "kolt-usb", "--com", "1",
-                                                   "--port-dir", (where / "ports").string(),
-                                                   "--speed", std::to_string(speed), "--azimuth",
-                                                   std::to_string(azimuth), "--verbose"});
+            KOLTSIM_PATH,
+            std::vector<std::string>{"--unit", "kolt-usb", "--com", "1", "--port-dir",
+                                     (where / "ports").string(), "--speed", std::to_string(speed),
+                                     "--azimuth", std::to_string(azimuth), "--verbose"});
         EXPECT_TRUE(sim->waitForOutput("linked as")) << sim->output();
         return sim;
     }
@@ -157,8 +157,7 @@ TEST_F(HonestDoorsTest, AFreedPseudoTerminalIsNeverTakenForTheUnit) {
         const int fd = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK);
         ASSERT_GE(fd, 0);
         masters.push_back(fd);
-        if (::grantpt(fd) == 0 && ::unlockpt(fd) == 0 && unitTerminal == ::ptsname(fd))
-            other = fd;
+        if (::grantpt(fd) == 0 && ::unlockpt(fd) == 0 && unitTerminal == ::ptsname(fd)) other = fd;
     }
     const auto cleanUp = [&] {
         for (const int fd : masters)
@@ -267,15 +266,16 @@ TEST_F(HonestDoorsTest, HamlibsErcReaderGetsEveryPositionRightWhileTurning) {
     for (int i = 0; i < 10; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(1500));
         const std::size_t from = sim->outputSoFar().size();
-        ChildProcess client(kRotctl, {"-m", "2", "-r", "127.0.0.1:" + std::to_string(daemonPort),
-                                      "p"});
+        ChildProcess client(kRotctl,
+                            {"-m", "2", "-r", "127.0.0.1:" + std::to_string(daemonPort), "p"});
         ASSERT_EQ(client.waitForExit(10000), 0) << client.output();
         const int read = std::stoi(client.output());
         // Where the unit was when the hub last asked, before or after the read.
         const auto around = nextAnswer(*sim, from);
         ASSERT_TRUE(around) << sim->output();
         EXPECT_GE(read, last) << "read " << i << ": " << client.output();
-        EXPECT_LE(std::abs(read - *around), 12) << "read " << i << " against the unit's " << *around;
+        EXPECT_LE(std::abs(read - *around), 12)
+            << "read " << i << " against the unit's " << *around;
         last = read;
     }
 }

@@ -85,8 +85,8 @@ struct HubOnFakes {
     void unitAnswers(int n = 5, int azimuth = 0, bool elevation = true) {
         if (state().model == RotatorModel::KoltUsb) {
             if (state().unitPhase == UnitPhase::Identify) {
-                serial.deviceSends(n, std::string("Ver2.3H Firm:1") + (elevation ? "1" : "0") +
-                                          "\r\n");
+                serial.deviceSends(
+                    n, std::string("Ver2.3H Firm:1") + (elevation ? "1" : "0") + "\r\n");
             }
             serial.deviceSends(n, "+0" + threeDigits(azimuth) + "+0000\r\n");
         } else {

@@ -306,7 +306,8 @@ bool ControllerPorts::mayOpenAgain(std::size_t i, const SerialPort& control) {
     static constexpr std::array<const char*, 3> kNames = {"azimuth", "elevation", "combo"};
     if (!openedDevice_[i]) return true;
     const DeviceVerdict verdict = compareDevices(*openedDevice_[i], control.deviceIdentity());
-    if (verdict.kind != DeviceVerdict::Kind::Other) return verdict.kind != DeviceVerdict::Kind::Gone;
+    if (verdict.kind != DeviceVerdict::Kind::Other)
+        return verdict.kind != DeviceVerdict::Kind::Gone;
     if (!toldNotTheUnit_[i]) {
         toldNotTheUnit_[i] = true;
         const std::string line = std::string("The ") + kNames[i] +

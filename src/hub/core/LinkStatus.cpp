@@ -47,7 +47,7 @@ const char* closedPortOf(const RotatorState& state, Axis axis) {
     const char* port = portOf(state, axis);
     if (!p || !port) return nullptr;
     const bool open = axis == Axis::Elevation && p->elevationOnItsOwnPort ? state.elPortOpen == 1
-                                                                           : state.azPortOpen == 1;
+                                                                          : state.azPortOpen == 1;
     return open ? nullptr : port;
 }
 

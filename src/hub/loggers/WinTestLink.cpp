@@ -43,8 +43,8 @@ int wrapAzimuth(int azimuth) {
 
 WinTestLink::WinTestLink(RotatorState& state, SettingsFile& ini, MainWindow& mainWindow,
                          AntennaWindow& antennaWindow, IpSetupDialog& ipDialog,
-                         PointingControl& pointing, const ControllerLink& link,
-                         Network& network, EventLoop& loop, TraceLog& trace, Dialogs& dialogs)
+                         PointingControl& pointing, const ControllerLink& link, Network& network,
+                         EventLoop& loop, TraceLog& trace, Dialogs& dialogs)
     : state_(state),
       ini_(ini),
       main_(mainWindow),

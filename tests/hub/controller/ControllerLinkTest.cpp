@@ -459,8 +459,8 @@ TEST_F(ControllerLinkTest, ALostPortOpensAgainOnlyOnTheSameDeviceOrANewLink) {
         std::function<void(FakeSerialDevice&)> comesBack;
         bool opened;
     } cases[] = {
-        {"a pseudo-terminal number handed out again", true, "/dev/pts/5",
-         [](FakeSerialDevice&) {}, false},
+        {"a pseudo-terminal number handed out again", true, "/dev/pts/5", [](FakeSerialDevice&) {},
+         false},
         {"the same adapter plugged in again", false, "/dev/ttyUSB0", [](FakeSerialDevice&) {},
          true},
         {"another device under the same link", false, "/dev/ttyUSB0",

@@ -289,8 +289,7 @@ TEST_F(RemoteClientTest, NothingServesTheFarHubsPositionUnlessItIsLive) {
     // Reports that stop are old news after a few seconds.
     loop.advance(RemoteClient::kReportsStaleMs + 1000);
     EXPECT_TRUE(reachIs(RotatorReach::State::Silent));
-    EXPECT_NE(antenna().form.caption.find("no report from the remote site for"),
-              std::string::npos)
+    EXPECT_NE(antenna().form.caption.find("no report from the remote site for"), std::string::npos)
         << antenna().form.caption;
 
     station.client->close();

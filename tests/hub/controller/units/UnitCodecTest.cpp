@@ -191,8 +191,10 @@ TEST(UnitCodecTest, Replies) {
          "trace az RXD: ><STX>B,?,045,B<CR><; trace el RX-El: >45<; el 45; busy el 1", ""},
         {"combo: azimuth", combo, kAz, normal, "xx" + stx("A,?,270,."),
          "trace az RXD: ><STX>A,?,270,.<CR><; trace az RX-Az: >270<; az 270; busy az 0", ""},
-        {"combo: a frame not yet whole waits", combo, kAz, normal, "\x02" "A,?,12", "",
-         "<STX>A,?,12"},
+        {"combo: a frame not yet whole waits", combo, kAz, normal,
+         "\x02"
+         "A,?,12",
+         "", "<STX>A,?,12"},
         {"combo: a frame too short is passed over", combo, kAz, normal,
          stx("A,?,1") + stx("A,?,100,B"),
          "trace az RXD: ><STX>A,?,100,B<CR><; trace az RX-Az: >100<; az 100; busy az 1", ""},
@@ -200,8 +202,7 @@ TEST(UnitCodecTest, Replies) {
          "trace az RXD: ><STX>A,?,100,.<CR><STX>B,?,020,.<CR><; trace az RX-Az: >100<; az 100; "
          "busy az 0; trace az RXD: ><STX>B,?,020,.<CR><; trace el RX-El: >20<; el 20; busy el 0",
          ""},
-        {"combo: text that piles up goes", combo, kAz, normal, std::string(30, 'x') + "\r", "",
-         ""},
+        {"combo: text that piles up goes", combo, kAz, normal, std::string(30, 'x') + "\r", "", ""},
         {"KOLT-USB: the banner in two parts, first", kolt, kAz, phase(UnitPhase::Identify),
          "ZEB-USB by TOVRA\r\nVer1.3", "", "Ver1.3"},
         {"KOLT-USB: identity", kolt, kAz, phase(UnitPhase::Identify), "..Ver1.3D Firm:11\r\n",
