@@ -42,6 +42,9 @@ struct VirtualPortEvents {
     std::function<void()> flowControlChanged;
     std::function<void()> specialCharsChanged;
     std::function<void(int baud)> baudRateChanged;
+    // What became of the port's name while the port exists, in words for the
+    // operator: its link removed and made again, or why it could not be.
+    std::function<void(const std::string& text)> linkNotice;
 };
 
 // Raises the events that tell what changed between two line states, in the

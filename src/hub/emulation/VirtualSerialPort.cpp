@@ -82,6 +82,9 @@ void VirtualSerialPort::wireEvents() {
     e.baudRateChanged = [this](int baud) {
         forBothPanels([baud](VirtualLinePanel& p) { p.lblBaud.caption = std::to_string(baud); });
     };
+    // Programs open the port by its link: the operator must hear of a link
+    // that went, even without a window.
+    e.linkNotice = [this](const std::string& text) { trace_.tellOperator(text); };
     port_.setEventHandlers(std::move(e));
 }
 

@@ -34,6 +34,8 @@ class FakeVirtualPort : public VirtualPort {
     void peerSetsLine(const VirtualLineState& line);
     void peerSetsRts(bool on) { fireEvent(events_.rtsChanged, on); }
     void peerSetsDtr(bool on) { fireEvent(events_.dtrChanged, on); }
+    // The machine's side: what became of the port's link.
+    void linkNotice(const std::string& text) { fireEvent(events_.linkNotice, text); }
 
     // Names whose create fails, the reason it gives, and whether a remove fails.
     std::set<std::string> refusedNames;

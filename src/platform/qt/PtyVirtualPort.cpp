@@ -13,7 +13,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
-#include <system_error>
 
 #include "common/Events.h"
 
@@ -96,66 +95,34 @@ VirtualLineState lineOf(const termios& t) {
     return s;
 }
 
-bool startsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// What a name in the port folder is when it is not a link.
-const char* kindOf(std::filesystem::file_type type) {
-    switch (type) {
-        case std::filesystem::file_type::regular:
-            return "a file";
-        case std::filesystem::file_type::directory:
-            return "a folder";
-        case std::filesystem::file_type::block:
-        case std::filesystem::file_type::character:
-            return "a device";
-        default:
-            return "a pipe or socket";
+// A pseudo-terminal's master, raw at 9600 until the other program says
+// otherwise, in packet mode with EXTPROC, so that every change of its line
+// reaches the master as a packet; -1 with why not.
+int openMaster(std::string& slavePath, std::string& whyNot) {
+    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    std::array<char, 128> slave{};
+    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
+        ::ptsname_r(master, slave.data(), slave.size()) != 0) {
+        whyNot = std::string("cannot make a pseudo-terminal: ") + std::strerror(errno);
+        if (master >= 0) ::close(master);
+        return -1;
     }
-}
-
-// Empty when the port may be made under this link: nothing is there, or a
-// link to a pseudo-terminal that has gone (a hub that crashed left it).
-// Anything else is somebody's, and the text says whose and the way out.
-std::string whyTaken(const std::filesystem::path& link, int number) {
-    const std::string name = "COM" + std::to_string(number);
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(link, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return {};
-    if (ec) return "cannot look at " + link.string() + ": " + ec.message();
-    const std::string taken = name + " is taken: " + link.string();
-    if (!std::filesystem::is_symlink(status)) {
-        return taken + " is " + kindOf(status.type()) + ", not a link. Choose another COM number.";
-    }
-    const std::string target = std::filesystem::read_symlink(link, ec).string();
-    const bool there = std::filesystem::exists(link, ec);
-    const std::string unreachable = ec      ? " (" + ec.message() + ")"
-                                    : there ? ""
-                                            : ", which is not there now";
-    if (!there && !ec && startsWith(target, "/dev/pts/")) return {};
-    // Wine links its COM names to the machine's serial ports at every start,
-    // so the link comes back if removed; mapping the name in Wine's registry
-    // to a folder of the hub's own moves Wine's link out of the way.
-    if (startsWith(target, "/dev/ttyS") && link.parent_path().filename() == "dosdevices") {
-        return taken + " links to " + target +
-               " (a link Wine makes again at every start, for a real serial port). Choose another "
-               "COM number, or give "
-               "the hub a port folder of its own (--port-dir DIR) and map " +
-               name + " there in Wine's registry: wine reg add 'HKLM\\Software\\Wine\\Ports' /v " +
-               name + " /t REG_SZ /d DIR/com" + std::to_string(number) + " /f";
-    }
-    if (startsWith(target, "/dev/pts/") && there) {
-        return taken + " links to " + target +
-               ", a pseudo-terminal another program has made. Choose another COM number.";
-    }
-    return taken + " links to " + target + unreachable +
-           ". Choose another COM number, or remove the link if nothing needs it.";
+    termios t{};
+    ::tcgetattr(master, &t);
+    ::cfmakeraw(&t);
+    ::cfsetspeed(&t, B9600);
+    t.c_lflag |= EXTPROC;
+    ::tcsetattr(master, TCSANOW, &t);
+    int on = 1;
+    ::ioctl(master, TIOCPKT, &on);
+    slavePath = slave.data();
+    return master;
 }
 
 }  // namespace
 
 PtyVirtualPort::PtyVirtualPort(PortDirectory directory) : directory_(std::move(directory)) {
+    link_.onNotice = [this](const std::string& text) { fireEvent(events_.linkNotice, text); };
     fallbackWatch_->setInterval(kFallbackWatchMs);
     QObject::connect(fallbackWatch_.get(), &QTimer::timeout, [this] { wake(); });
 }
@@ -172,47 +139,21 @@ bool PtyVirtualPort::create(std::string_view name) {
         return false;
     }
     closePty();
-    const std::filesystem::path link = directory_.entryPath(*number);
-    lastError_ = whyTaken(link, *number);
+    lastError_ = link_.claim(directory_, *number);
     if (!lastError_.empty()) return false;
-
-    const int master = ::posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    std::array<char, 128> slave{};
-    if (master < 0 || ::grantpt(master) != 0 || ::unlockpt(master) != 0 ||
-        ::ptsname_r(master, slave.data(), slave.size()) != 0) {
-        lastError_ = std::string("cannot make a pseudo-terminal: ") + std::strerror(errno);
-        if (master >= 0) ::close(master);
+    std::string slave;
+    const int master = openMaster(slave, lastError_);
+    if (master < 0) {
+        link_.release();
         return false;
     }
-    // Raw at 9600 until the other program says otherwise; EXTPROC makes every
-    // change of its line reach the master as a packet.
-    termios t{};
-    ::tcgetattr(master, &t);
-    ::cfmakeraw(&t);
-    ::cfsetspeed(&t, B9600);
-    t.c_lflag |= EXTPROC;
-    ::tcsetattr(master, TCSANOW, &t);
-    int on = 1;
-    ::ioctl(master, TIOCPKT, &on);
-
-    std::error_code ec;
-    std::filesystem::create_directories(directory_.directory(), ec);
-    if (ec) {
-        lastError_ =
-            "cannot make the folder " + directory_.directory().string() + ": " + ec.message();
-        ::close(master);
-        return false;
-    }
-    std::filesystem::remove(link, ec);
-    std::filesystem::create_symlink(slave.data(), link, ec);
-    if (ec) {
-        lastError_ = "cannot make the link " + link.string() + ": " + ec.message();
+    lastError_ = link_.make(slave);
+    if (!lastError_.empty()) {
         ::close(master);
         return false;
     }
     master_ = master;
-    slavePath_ = slave.data();
-    link_ = link;
+    slavePath_ = slave;
     buffer_.clear();
     peerOpen_ = false;
     line_ = unknownLine();
@@ -262,11 +203,7 @@ void PtyVirtualPort::closePty() {
     }
     peerOpen_ = false;
     buffer_.clear();
-    std::error_code ec;
-    // Only our own link: another program may have made the name its own since.
-    if (!link_.empty() && std::filesystem::read_symlink(link_, ec) == slavePath_ && !ec)
-        std::filesystem::remove(link_, ec);
-    link_.clear();
+    link_.release();
     slavePath_.clear();
 }
 

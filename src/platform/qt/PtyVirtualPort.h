@@ -8,6 +8,7 @@
 #include "platform/PortDirectory.h"
 #include "platform/VirtualPort.h"
 #include "platform/qt/QtSupport.h"
+#include "platform/qt/VirtualPortLink.h"
 
 namespace kolt {
 
@@ -19,9 +20,10 @@ namespace kolt {
 // the kernel's notices of opens, writes and closes on the slave (inotify)
 // say when to look, so whatever a program writes is read as it arrives, also
 // from one that writes and closes at once, and nothing polls while nobody
-// is there. A pty keeps its line at 8 bits without parity, so those two
-// always read so; the baud rate, stop bits, flow control, special characters
-// and read timer are the other program's own.
+// is there. The link is kept by a VirtualPortLink: locked while the port
+// exists, made again when it is removed. A pty keeps its line at 8 bits
+// without parity, so those two always read so; the baud rate, stop bits, flow
+// control, special characters and read timer are the other program's own.
 class PtyVirtualPort : public VirtualPort {
   public:
     // The most received bytes held unread; past it the other program waits.
@@ -45,7 +47,7 @@ class PtyVirtualPort : public VirtualPort {
     void setEventHandlers(VirtualPortEvents events) override { events_ = std::move(events); }
 
     // The link other programs open; empty without a port.
-    const std::filesystem::path& linkPath() const { return link_; }
+    const std::filesystem::path& linkPath() const { return link_.path(); }
 
   private:
     void watchSlave();
@@ -64,7 +66,7 @@ class PtyVirtualPort : public VirtualPort {
     int master_ = -1;
     int notices_ = -1;
     std::string slavePath_;
-    std::filesystem::path link_;
+    VirtualPortLink link_;
     std::string lastError_;
     std::string buffer_;
     bool peerOpen_ = false;

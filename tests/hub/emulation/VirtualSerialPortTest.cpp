@@ -145,6 +145,22 @@ TEST_F(VirtualSerialPortTest, TheDialogsCreateTakesItsOwnNameBox) {
     EXPECT_EQ(main().cmbCOM.text, "COM9");
 }
 
+TEST_F(VirtualSerialPortTest, WhatBecameOfTheLinkReachesTheOperatorWithoutAWindow) {
+    startHub();
+    state().traceVcom = true;
+    std::vector<std::string> console;
+    hub->trace().operatorConsole = [&](std::string_view text) { console.emplace_back(text); };
+    create("COM7");
+    const std::string text =
+        "The virtual port's link /home/op/ports/com7 was removed; it is made again.";
+    vport.linkNotice(text);
+    EXPECT_EQ(console, std::vector<std::string>{text});
+    EXPECT_NE(main().txtRX.text().find(text), std::string::npos);
+    EXPECT_NE(traceFile().find(text), std::string::npos);
+    EXPECT_TRUE(port().created());
+    EXPECT_TRUE(dialogs.messages.empty());
+}
+
 TEST_F(VirtualSerialPortTest, BytesReachTheEmulationInOrderWithinOnePump) {
     startHubOnLiveUnit();
     create("COM7");

@@ -67,6 +67,7 @@ class PtyVirtualPortTest : public ::testing::Test {
             lines.push_back({stop, parity, data});
         };
         e.flowControlChanged = [this] { ++flowChanges; };
+        e.linkNotice = [this](const std::string& text) { notices.push_back(text); };
         port.setEventHandlers(std::move(e));
     }
     std::string drain() {
@@ -82,7 +83,36 @@ class PtyVirtualPortTest : public ::testing::Test {
     std::vector<int> bauds;
     std::vector<std::array<int, 3>> lines;
     int flowChanges = 0;
+    std::vector<std::string> notices;
 };
+
+// A pseudo-terminal another program has made and holds, as a terminal window
+// holds the one it was given.
+class OtherTerminal {
+  public:
+    OtherTerminal() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (master_ >= 0 && ::grantpt(master_) == 0 && ::unlockpt(master_) == 0)
+            slave_ = ::ptsname(master_);
+    }
+    ~OtherTerminal() {
+        if (master_ >= 0) ::close(master_);
+    }
+    OtherTerminal(const OtherTerminal&) = delete;
+    OtherTerminal& operator=(const OtherTerminal&) = delete;
+    const std::string& slave() const { return slave_; }
+
+  private:
+    int master_ = -1;
+    std::string slave_;
+};
+
+// Puts a file in place of path in one step, as an editor saves one.
+void replaceWithFile(const std::filesystem::path& path, const std::string& text) {
+    const auto temporary = path.parent_path() / "replacement.tmp";
+    test::writeFile(temporary, text);
+    std::filesystem::rename(temporary, path);
+}
 
 TEST_F(PtyVirtualPortTest, AProgramOpensTheLinkSetsItsLineTalksAndCloses) {
     ASSERT_TRUE(port.create("COM7"));
@@ -302,6 +332,127 @@ TEST_F(PtyVirtualPortTest, ATakenNameSaysByWhatAndTheWayOut) {
         std::filesystem::remove_all(dir / c.folder);
     }
     ::close(otherMaster);
+}
+
+// Another hub has the number while it has its port; two ports of one process
+// lock each other out as two hubs do.
+TEST_F(PtyVirtualPortTest, ANumberARunningHubHasIsRefusedUntilItLetsGo) {
+    ASSERT_TRUE(port.create("COM7"));
+    const auto link = dir / "com7";
+    const auto target = std::filesystem::read_symlink(link);
+    PtyVirtualPort second{PortDirectory(dir.path())};
+    EXPECT_FALSE(second.create("COM7"));
+    EXPECT_EQ(second.lastError(), "COM7 is in use by a running hub (pid " +
+                                      std::to_string(::getpid()) + "): " + link.string() +
+                                      " is its port. Choose another COM number.");
+    EXPECT_EQ(std::filesystem::read_symlink(link), target);
+    EXPECT_TRUE(second.create("COM8"));
+    EXPECT_TRUE(port.remove());
+    EXPECT_TRUE(second.create("COM7"));
+    EXPECT_TRUE(second.remove());
+    // Neither leaves anything in the folder.
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+// A hub that was killed leaves its link and its lock file, which nobody holds;
+// its pseudo-terminal then goes to whoever asks next, a terminal window as a
+// rule. "@" in a record stands for that terminal.
+TEST_F(PtyVirtualPortTest, AKilledHubsLinkIsReplacedWhateverItsTerminalIsNow) {
+    const OtherTerminal terminal;
+    ASSERT_FALSE(terminal.slave().empty());
+    struct Case {
+        const char* what;
+        std::string record;
+        bool replaced;
+    };
+    const std::vector<Case> cases = {
+        {"the lock file names the link's terminal", "4242 @\n", true},
+        {"the lock file names another terminal", "4242 /dev/pts/999999\n", false},
+        {"an empty lock file", "", false},
+    };
+    const auto link = dir / "com7";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::create_symlink(terminal.slave(), link);
+        std::string record = c.record;
+        if (const auto at = record.find('@'); at != std::string::npos)
+            record.replace(at, 1, terminal.slave());
+        test::writeFile(dir / ".com7.lock", record);
+        EXPECT_EQ(port.create("COM7"), c.replaced) << port.lastError();
+        if (c.replaced) {
+            EXPECT_NE(std::filesystem::read_symlink(link), terminal.slave());
+            EXPECT_TRUE(port.remove());
+        } else {
+            EXPECT_EQ(port.lastError(), "COM7 is taken: " + link.string() + " links to " +
+                                            terminal.slave() +
+                                            ", a pseudo-terminal another program has made. "
+                                            "Choose another COM number.");
+            EXPECT_EQ(std::filesystem::read_symlink(link), terminal.slave());
+            std::filesystem::remove(link);
+        }
+        EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+    }
+}
+
+TEST_F(PtyVirtualPortTest, ALinkRemovedWhileThePortExistsIsMadeAgainAndSaid) {
+    ASSERT_TRUE(port.create("COM7"));
+    const auto link = dir / "com7";
+    const auto target = std::filesystem::read_symlink(link);
+    const std::string madeAgain =
+        "The virtual port's link " + link.string() + " was removed; it is made again.";
+    for (std::size_t removal = 1; removal <= 2; ++removal) {
+        std::filesystem::remove(link);
+        ASSERT_TRUE(waitFor([&] { return notices.size() == removal; }));
+        EXPECT_EQ(notices.back(), madeAgain);
+        EXPECT_EQ(std::filesystem::read_symlink(link), target);
+    }
+    Client client(link);
+    client.send("C\r");
+    ASSERT_TRUE(waitFor([&] { return port.waitingCount() == 2; }));
+
+    // Somebody's file in its place is told once, and left alone until it goes.
+    replaceWithFile(link, "somebody's");
+    ASSERT_TRUE(waitFor([&] { return notices.size() == 3; }));
+    EXPECT_EQ(notices.back(), "The virtual port's link " + link.string() +
+                                  " was replaced by a file; it is made again once that is gone.");
+    replaceWithFile(link, "somebody's, saved again");
+    waitFor([] { return false; }, 200);
+    EXPECT_EQ(notices.size(), 3u);
+    EXPECT_EQ(test::readFile(link), "somebody's, saved again");
+    std::filesystem::remove(link);
+    ASSERT_TRUE(waitFor([&] { return notices.size() == 4; }));
+    EXPECT_EQ(notices.back(), madeAgain);
+    EXPECT_EQ(std::filesystem::read_symlink(link), target);
+}
+
+// Without its lock file the number would look free to a second hub.
+TEST_F(PtyVirtualPortTest, ALockFileRemovedWhileThePortExistsIsTakenAgain) {
+    ASSERT_TRUE(port.create("COM7"));
+    std::filesystem::remove(dir / ".com7.lock");
+    ASSERT_TRUE(waitFor([&] { return std::filesystem::exists(dir / ".com7.lock"); }));
+    PtyVirtualPort second{PortDirectory(dir.path())};
+    EXPECT_FALSE(second.create("COM7"));
+    EXPECT_NE(second.lastError().find("in use by a running hub"), std::string::npos)
+        << second.lastError();
+    EXPECT_TRUE(notices.empty());
+}
+
+TEST_F(PtyVirtualPortTest, APortFolderMovedAwayIsMadeAgainWithTheLink) {
+    const auto folder = dir / "ports";
+    port.setPortDirectory(PortDirectory(folder));
+    ASSERT_TRUE(port.create("COM7"));
+    const auto target = std::filesystem::read_symlink(folder / "com7");
+    std::filesystem::rename(folder, dir / "old ports");
+    ASSERT_TRUE(waitFor([&] { return !notices.empty(); }));
+    EXPECT_EQ(std::filesystem::read_symlink(folder / "com7"), target);
+    PtyVirtualPort second{PortDirectory(folder)};
+    EXPECT_FALSE(second.create("COM7"));
+    // Watched where it is now: a removal there is seen too.
+    std::filesystem::remove(folder / "com7");
+    ASSERT_TRUE(waitFor([&] { return notices.size() == 2; }));
+    EXPECT_EQ(std::filesystem::read_symlink(folder / "com7"), target);
+    EXPECT_TRUE(port.remove());
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
 }
 
 TEST_F(PtyVirtualPortTest, AFailedCreateSaysWhyAndAGoodOneForgetsIt) {
