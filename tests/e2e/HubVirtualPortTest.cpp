@@ -67,6 +67,10 @@ class HubVirtualPortTest : public ::testing::Test {
         ProfileFile ini(ownHome / "koltvcom.ini");
         ini.writeString("VCOM", "Auto Run", "1");
         ini.writeString("VCOM", "COM", "COM7");
+        // No rotator here: the position query is answered from the preset
+        // boxes, as the operator's simulation does, to show the port works.
+        ini.writeString("KOLTWIN", "Simula AZ", "1");
+        ini.writeString("KOLTWIN", "Simula EL", "1");
         std::vector<std::string> args = {"--headless", "--home", ownHome.path().string()};
         args.insert(args.end(), extra.begin(), extra.end());
         auto hub = std::make_unique<ChildProcess>(KOLTVCOM_PATH, args);
