@@ -72,10 +72,9 @@ class SerialPort {
     // The device the port number names, as the operator knows it: the link
     // and what it points to ("…/com5 -> /dev/ttyUSB0").
     virtual std::string deviceName() const = 0;
-    // What opening the port would open now: the port folder's entry for its
-    // number, or the machine's own port when there is no entry.
-    virtual std::string devicePath() const = 0;
-    // What that entry is now: the link, and the device it leads to.
+    // What opening the port would open now (the port folder's entry for its
+    // number, or the machine's own port when there is no entry): the link,
+    // and the device it leads to.
     virtual DeviceIdentity deviceIdentity() const = 0;
     // Fails with code 380 when the text is not a valid settings string.
     virtual std::optional<SerialError> setSettings(std::string_view settings) = 0;

@@ -14,6 +14,8 @@ constexpr Rgb kLightRed{255, 192, 192};
 constexpr Rgb kLightGreen{128, 255, 128};
 constexpr int kPortCount = 32;
 constexpr const char* kLineSettings = "9600,n,8,1";
+// The ports' names for the operator, by LinkPort.
+constexpr std::array<const char*, 3> kPortNames = {"azimuth", "elevation", "combo"};
 
 int portNumberOf(const std::string& name) {
     return toWholeInt16(readNumber(name)).value_or(0);
@@ -303,14 +305,13 @@ void ControllerPorts::rememberDevice(LinkPort which, const SerialPort& port) {
 // opened on, or on what the operator linked anew. Something else there is
 // told once and left alone.
 bool ControllerPorts::mayOpenAgain(std::size_t i, const SerialPort& control) {
-    static constexpr std::array<const char*, 3> kNames = {"azimuth", "elevation", "combo"};
     if (!openedDevice_[i]) return true;
     const DeviceVerdict verdict = compareDevices(*openedDevice_[i], control.deviceIdentity());
     if (verdict.kind != DeviceVerdict::Kind::Other)
         return verdict.kind != DeviceVerdict::Kind::Gone;
     if (!toldNotTheUnit_[i]) {
         toldNotTheUnit_[i] = true;
-        const std::string line = std::string("The ") + kNames[i] +
+        const std::string line = std::string("The ") + kPortNames[i] +
                                  " port is not opened again: " + verdict.why +
                                  ". Link the unit's port anew, or open the port when the unit is "
                                  "back.";
@@ -323,7 +324,6 @@ bool ControllerPorts::mayOpenAgain(std::size_t i, const SerialPort& control) {
 // Each second while a port's device is gone: the port opens as soon as its
 // device is there again, as the operator would open it.
 void ControllerPorts::openAgain() {
-    static constexpr std::array<const char*, 3> kNames = {"azimuth", "elevation", "combo"};
     quiet_ = true;
     for (std::size_t i = 0; i < lost_.size(); ++i) {
         if (!lost_[i]) continue;
@@ -349,7 +349,7 @@ void ControllerPorts::openAgain() {
         }
         if (!isOpen()) continue;
         lost_[i] = false;
-        trace_.tellOperator(std::string("The device of the ") + kNames[i] +
+        trace_.tellOperator(std::string("The device of the ") + kPortNames[i] +
                             " port is back; the port is open again.");
     }
     quiet_ = false;

@@ -68,7 +68,6 @@ class FakeSerialPort : public SerialPort {
     void setPortNumber(int number) override { number_ = number; }
     int portNumber() const override { return number_; }
     std::string deviceName() const override { return "fake device " + std::to_string(number_); }
-    std::string devicePath() const override;
     DeviceIdentity deviceIdentity() const override;
     std::optional<SerialError> setSettings(std::string_view settings) override;
     std::string settings() const override { return settings_; }
@@ -86,6 +85,7 @@ class FakeSerialPort : public SerialPort {
 
   private:
     friend class FakeSerialBus;
+    std::string devicePath() const;
     void raise(int code);
 
     FakeSerialBus& bus_;

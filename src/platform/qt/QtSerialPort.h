@@ -22,7 +22,6 @@ class QtSerialPort : public SerialPort {
 
     void setPortNumber(int number) override { number_ = number; }
     std::string deviceName() const override;
-    std::string devicePath() const override { return directory_->devicePath(number_).string(); }
     DeviceIdentity deviceIdentity() const override {
         return readDeviceIdentity(directory_->devicePath(number_));
     }
