@@ -81,8 +81,15 @@ int main(int argc, char** argv) {
         loop.onTerminationSignal([&run] { run->interrupt(); });
     } else {
         views = std::make_unique<ConfigViews>(tool);
-        // Ctrl+C and SIGTERM end the tool as its Exit does, boxes aside.
-        loop.onTerminationSignal([&tool] { tool.window().closeAtOnce(); });
+        // Ctrl+C and SIGTERM end the tool as its Exit does, boxes aside: an
+        // upload cut short is said on standard error, and its note tells the
+        // next read.
+        loop.onTerminationSignal([&tool] {
+            tool.link().hooks.uploadStopped = [](int sent, int planned) {
+                std::cerr << "koltconf: " << uploadStoppedText(sent, planned) << std::endl;
+            };
+            tool.window().closeAtOnce();
+        });
         tool.start();
     }
     return app->exec();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <utility>
 
 #include "hub/controller/units/ControllerReplies.h"
 #include "hub/core/CommandText.h"
@@ -21,6 +22,16 @@ bool contains(std::string_view text, std::string_view what) {
 }
 
 }  // namespace
+
+std::string uploadStoppedText(int sent, int planned) {
+    return "the upload stopped after " + std::to_string(sent) + " of " + std::to_string(planned) +
+           " writes; the unit's memory is partly written: load the file again";
+}
+
+std::string uploadNotKeptText(const std::string& why) {
+    return "no note of this upload could be kept (" + why +
+           "): if it is cut short, the next read cannot tell";
+}
 
 ProgressWindow::ProgressWindow() {
     form.caption = "Loading Data ...";
@@ -67,6 +78,7 @@ void ConfigurationLink::portOpened() {
     unit_.firmwareNumber = 0;
     received_.clear();
     lastEventWasReceive_ = false;
+    toldUnfinished_ = false;
     connectedAt_ = loop_.elapsedMs();
     timer_->setInterval(kSlowTickMs);
     timer_->start();
@@ -84,10 +96,11 @@ void ConfigurationLink::portClosed() {
     setState(LinkState::Closed);
 }
 
-void ConfigurationLink::sendFrame(const std::string& framed) {
-    if (!port_.isOpen() || !sendingAllowed_) return;
-    port_.write(framed);
+bool ConfigurationLink::sendFrame(const std::string& framed) {
+    if (!port_.isOpen() || !sendingAllowed_) return false;
+    if (port_.write(framed)) return false;
     if (hooks.sent) hooks.sent(framed);
+    return true;
 }
 
 void ConfigurationLink::sendToUnit(std::string_view text) {
@@ -97,6 +110,7 @@ void ConfigurationLink::sendToUnit(std::string_view text) {
 void ConfigurationLink::serialEvent(int code) {
     lastEventWasReceive_ = code == comm::kEvReceive;
     if (code == comm::kEvReceive) receive();
+    if (code == comm::kEventDeviceLost) abandonUpload();
 }
 
 void ConfigurationLink::receive() {
@@ -231,7 +245,9 @@ void ConfigurationLink::loadImageText(std::string_view text, ImageSource source)
     const ImagePairs found = loadImagePairs(text, image_);
     if (found.lastAddress >= 0) progress.value = found.lastAddress;
     if (!found.complete) return;
-    if (verifyImageChecksum(source) && uploadPending_) {
+    const bool checksumHeld = verifyImageChecksum(source);
+    if (source == ImageSource::Unit) checkLastUpload();
+    if (checksumHeld && uploadPending_) {
         // A file's checksum may cover 0x7D; the unit must get one its own rule
         // holds, or its memory would read as corrupted afterwards.
         sealForUnit(image_);
@@ -258,14 +274,72 @@ bool ConfigurationLink::verifyImageChecksum(ImageSource source) {
     return lastChecksumHeld_;
 }
 
+void ConfigurationLink::checkLastUpload() {
+    if (!record_ || record_->check(port_.portNumber(), image_) != UploadRecord::Verdict::Differs)
+        return;
+    if (std::exchange(toldUnfinished_, true)) return;
+    fireEvent(hooks.unfinishedUpload);
+}
+
+void ConfigurationLink::beginUpload(int planned, const MemoryBytes& bytes) {
+    if (upload_.depth++ > 0) return;
+    upload_.planned = planned;
+    upload_.bytes = bytes;
+    if (!record_) return;
+    const std::string why = record_->keep(port_.portNumber(), bytes);
+    if (!why.empty() && hooks.uploadNotKept) hooks.uploadNotKept(why);
+}
+
+bool ConfigurationLink::sendWrite(const std::string& framed) {
+    if (upload_.depth == 0) return sendFrame(framed);
+    if (upload_.stopped) return false;
+    upload_.writing = true;
+    const bool written = sendFrame(framed);
+    upload_.writing = false;
+    if (written) ++upload_.sent;
+    if (!written || upload_.cut) stopUpload();
+    return written && !upload_.stopped;
+}
+
+void ConfigurationLink::endUpload() {
+    if (upload_.depth == 0 || --upload_.depth > 0) return;
+    const Upload ended = std::exchange(upload_, Upload{});
+    if (!ended.stopped && hooks.uploadSent) hooks.uploadSent(ended.bytes);
+}
+
+void ConfigurationLink::abandonUpload() {
+    if (!uploadRunning()) return;
+    // Within a write (its answer ended the tool), that write still counts.
+    if (upload_.writing) {
+        upload_.cut = true;
+        return;
+    }
+    stopUpload();
+}
+
+void ConfigurationLink::stopUpload() {
+    // Cut after its last write, an upload has nothing left unsent.
+    if (upload_.sent >= upload_.planned) return;
+    upload_.stopped = true;
+    if (hooks.uploadStopped) hooks.uploadStopped(upload_.sent, upload_.planned);
+}
+
 void ConfigurationLink::uploadImage() {
+    MemoryBytes bytes;
+    // The unit keeps its own checksum: the bytes it covers say it all.
+    for (int address = 0; address <= eeprom::kFileSumEnd; ++address)
+        bytes[address] = image_[static_cast<std::size_t>(address)];
+    beginUpload(static_cast<int>(kImageSize), bytes);
     for (int address = 0; address < static_cast<int>(kImageSize); ++address) {
-        sendFrame(unit_commands::writeByte(address, image_[static_cast<std::size_t>(address)]));
+        if (!sendWrite(
+                unit_commands::writeByte(address, image_[static_cast<std::size_t>(address)])))
+            break;
         loop_.pause(1);
         progress.value = address;
         fireEvent(hooks.progressMoved);
         loop_.processEvents();
     }
+    endUpload();
     sendToUnit("FR");
     uploadPending_ = false;
 }
@@ -275,14 +349,18 @@ namespace {
 template <std::size_t N>
 void uploadOffsets(ConfigurationLink& link, EventLoop& loop, Dialogs& dialogs,
                    const std::array<std::int8_t, N>& offsets, int first) {
+    MemoryBytes bytes;
+    for (std::size_t i = 0; i < N; ++i)
+        bytes[first + static_cast<int>(i)] = static_cast<std::uint8_t>(offsets[i]);
     link.progress.show();
-    for (std::size_t i = 0; i < N; ++i) {
-        link.sendToUnit("FO" + hexPair(first + static_cast<int>(i)) + ":" +
-                        hexPair(static_cast<std::uint8_t>(offsets[i])));
+    link.beginUpload(static_cast<int>(N), bytes);
+    for (const auto& [address, value] : bytes) {
+        if (!link.sendWrite(unit_commands::writeByte(address, value))) break;
         loop.pause(1);
         if (link.progress.value < 96) link.progress.value += 4;
         fireEvent(link.hooks.progressMoved);
     }
+    link.endUpload();
     link.sendToUnit("FR");
     link.progress.close();
     dialogs.beep();

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "common/FormControls.h"
+#include "config_tool/UploadRecord.h"
 #include "hub/controller/units/KoltUsbMemory.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
@@ -39,7 +40,24 @@ struct LinkHooks {
     Handler firmwareRefused;                     // the tool must end at once
     Handler progressMoved;                       // within a long upload or wait: show the bar now
     std::function<void(std::string_view)> sent;  // every command, as written
+    // An upload stopped before its last write: how many of its writes went out.
+    std::function<void(int sent, int planned)> uploadStopped;
+    // Every write of an upload went out: the bytes it wrote.
+    std::function<void(const MemoryBytes&)> uploadSent;
+    // A read found the unit's memory short of what was last written to it;
+    // once a connection.
+    Handler unfinishedUpload;
+    // What an upload writes could not be noted in the home folder: why.
+    std::function<void(const std::string&)> uploadNotKept;
 };
+
+// What the tool says of an upload cut short, and of a memory a later read
+// finds short of what was last written to it.
+std::string uploadStoppedText(int sent, int planned);
+inline constexpr const char* kUnfinishedUploadText =
+    "the unit's memory does not match what was last written to it: an upload did not finish; "
+    "load the file again";
+std::string uploadNotKeptText(const std::string& why);
 
 // Where an image text comes from: the unit's own is checked by its rule, a
 // configuration file by the rule its checksum was written with too.
@@ -94,6 +112,19 @@ class ConfigurationLink {
     void uploadImage();
     void uploadAzimuthOffsets();
     void uploadElevationOffsets();
+
+    // Where an upload's bytes are noted until a read finds them in the unit.
+    void setUploadRecord(UploadRecord* record) { record_ = record; }
+    // An upload of `planned` writes that leave `bytes` in the memory; one
+    // already under way takes them in as its own.
+    void beginUpload(int planned, const MemoryBytes& bytes);
+    // One framed write of the upload: false once the upload has stopped.
+    bool sendWrite(const std::string& framed);
+    void endUpload();
+    // The tool ends or the device went: the upload stops where it is, once a
+    // write under way has returned.
+    void abandonUpload();
+    bool uploadRunning() const { return upload_.depth > 0 && !upload_.stopped; }
     void waitWithProgress();
     // False, after the box, when the firmware is too old for the tool.
     bool checkFirmware(int number);
@@ -115,7 +146,21 @@ class ConfigurationLink {
     bool lastChecksumHeld() const { return lastChecksumHeld_; }
 
   private:
-    void sendFrame(const std::string& framed);
+    // An upload under way: nested ones count as the outer one.
+    struct Upload {
+        int depth = 0;
+        int planned = 0;
+        int sent = 0;
+        bool writing = false;
+        bool cut = false;
+        bool stopped = false;
+        MemoryBytes bytes;
+    };
+
+    // True when the command went out.
+    bool sendFrame(const std::string& framed);
+    void stopUpload();
+    void checkLastUpload();
     void setState(LinkState state);
     void receive();
     void parseReplyLines();
@@ -141,6 +186,9 @@ class ConfigurationLink {
     bool lastChecksumHeld_ = false;
     std::int64_t connectedAt_ = 0;
     std::string received_;
+    UploadRecord* record_ = nullptr;
+    Upload upload_;
+    bool toldUnfinished_ = false;
 };
 
 }  // namespace kolt

@@ -17,7 +17,8 @@ ConfigTool::ConfigTool(ToolPlatform platform, ToolOptions options)
           // The hub's own setting, so that both programs see the same ports.
           ProfileFile(HubPaths{options_.home}.settingsFile()).readString("Ports", "Directory"),
           options_.home)),
-      settings_(options_.home / "koltconf.ini") {
+      settings_(options_.home / "koltconf.ini"),
+      uploadRecord_(options_.home / UploadRecord::kFileName) {
     platform_.serialPorts.setPortDirectory(PortDirectory(portDirectory_));
     port_ = platform_.serialPorts.createSerialPort();
     port_->setSettings("9600,N,8,1");
@@ -67,6 +68,23 @@ void ConfigTool::wire() {
     l.hooks.imageDecoded = [this, shown = l.hooks.imageDecoded] {
         fireEvent(shown);
         if (advanced_->form.visible) advanced_->showAdvancedOptions();
+    };
+    wireUploads();
+}
+
+void ConfigTool::wireUploads() {
+    ConfigurationLink& l = link();
+    l.setUploadRecord(&uploadRecord_);
+    auto box = [this](const std::string& text) {
+        platform_.dialogs.message({text, "", MessageButtons::Ok, MessageIcon::Critical});
+    };
+    l.hooks.uploadStopped = [box](int sent, int planned) { box(uploadStoppedText(sent, planned)); };
+    l.hooks.unfinishedUpload = [box] { box(kUnfinishedUploadText); };
+    l.hooks.uploadNotKept = [box](const std::string& why) { box(uploadNotKeptText(why)); };
+    // The window reads nothing back after an upload: what went out whole is
+    // taken as written, as it always was.
+    l.hooks.uploadSent = [this](const MemoryBytes& bytes) {
+        uploadRecord_.forget(port_->portNumber(), bytes);
     };
 }
 

@@ -12,6 +12,7 @@
 #include "config_tool/PotCalculator.h"
 #include "config_tool/SetupWindow.h"
 #include "config_tool/ToolSettings.h"
+#include "config_tool/UploadRecord.h"
 #include "hub/controller/units/KoltUsbMemory.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
@@ -50,6 +51,7 @@ class ConfigTool {
     EepromImage& image() { return image_; }
     SerialPort& port() { return *port_; }
     ToolSettings& settings() { return settings_; }
+    UploadRecord& uploadRecord() { return uploadRecord_; }
     SetupWindow& window() { return *window_; }
     ConfigurationLink& link() { return window_->link(); }
     PortProperties& properties() { return *properties_; }
@@ -67,6 +69,7 @@ class ConfigTool {
 
   private:
     void wire();
+    void wireUploads();
     void openHelp(int context);
 
     ToolPlatform platform_;
@@ -76,6 +79,7 @@ class ConfigTool {
     EepromImage image_{};
     std::unique_ptr<SerialPort> port_;
     ToolSettings settings_;
+    UploadRecord uploadRecord_;
     std::unique_ptr<SetupWindow> window_;
     std::unique_ptr<PortProperties> properties_;
     std::unique_ptr<ConfigFiles> files_;

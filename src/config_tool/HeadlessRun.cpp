@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <sstream>
 
 #include "config_tool/ConfigFiles.h"
@@ -10,6 +11,40 @@
 #include "hub/core/NumericText.h"
 
 namespace kolt {
+
+namespace {
+
+// A line error in the command line's words.
+std::string lineErrorText(int code) {
+    switch (code) {
+        case comm::kEventBreak:
+            return "a break";
+        case 1002:
+            return "a CTS timeout";
+        case 1003:
+            return "a DSR timeout";
+        case comm::kEventFrame:
+            return "a framing error";
+        case comm::kEventOverrun:
+            return "an overrun";
+        case 1007:
+            return "a carrier detect timeout";
+        case comm::kEventRxOver:
+            return "a receive buffer overflow";
+        case comm::kEventRxParity:
+            return "a parity error";
+        case comm::kEventTxFull:
+            return "a full transmit buffer";
+        case comm::kEventDCB:
+            return "a line settings error";
+        default:
+            return "an unknown event " + std::to_string(code);
+    }
+}
+
+constexpr const char* kMayBePartlyWritten = "may be partly written: load the file again";
+
+}  // namespace
 
 HeadlessRun::HeadlessRun(ConfigTool& tool, EventLoop& loop, ToolCommandLine line, std::ostream& out,
                          std::ostream& err)
@@ -21,13 +56,62 @@ HeadlessRun::HeadlessRun(ConfigTool& tool, EventLoop& loop, ToolCommandLine line
       deadline_(loop.createTimer()) {
     deadline_->setHandler([this] {
         deadline_->stop();
-        finish(1, "KOLT-USB unit doesn't response (nothing usable on COM" +
-                      std::to_string(tool_.port().portNumber()) + " within " +
-                      plainNumberText(line_.timeoutSeconds) + " s)");
+        unitSilent();
     });
 }
 
 HeadlessRun::~HeadlessRun() = default;
+
+void HeadlessRun::interrupt() {
+    tool_.link().abandonUpload();
+    finish(130, "interrupted");
+}
+
+void HeadlessRun::unitSilent() {
+    const std::string nothing = "on COM" + std::to_string(tool_.port().portNumber()) + " within " +
+                                plainNumberText(line_.timeoutSeconds) + " s";
+    tool_.link().abandonUpload();
+    // "Nothing usable" is for a unit that never answered.
+    if (phase_ == Phase::Uploading || phase_ == Phase::ReadingBack)
+        return finish(1, "the unit stopped answering after the upload's writes (nothing " +
+                             nothing + "): its memory " + kMayBePartlyWritten);
+    finish(1, "KOLT-USB unit doesn't response (nothing usable " + nothing + ")");
+}
+
+void HeadlessRun::lineError(int code) {
+    const std::string port = "COM" + std::to_string(tool_.port().portNumber());
+    if (code != comm::kEventDeviceLost) {
+        err_ << "koltconf: " << port << ": " << lineErrorText(code) << " on the line" << std::endl;
+        return;
+    }
+    // Once the write under way has returned: an upload it stopped says so first.
+    loop_.post([this, port] {
+        if (phase_ == Phase::Uploading || phase_ == Phase::ReadingBack)
+            return finish(1, port + " went away after the upload's writes: the unit's memory " +
+                                 kMayBePartlyWritten);
+        finish(1, port + " went away (the device was disconnected)");
+    });
+}
+
+// The link's upload and memory reports, in the command line's words; the
+// window's boxes for them are not shown.
+void HeadlessRun::watchTheUpload() {
+    ConfigurationLink& link = tool_.link();
+    link.hooks.uploadStopped = [this](int sent, int planned) {
+        finish(1, uploadStoppedText(sent, planned));
+    };
+    // The read-back decides whether the unit holds what went out.
+    link.hooks.uploadSent = nullptr;
+    link.hooks.unfinishedUpload = [this] {
+        unfinished_ = true;
+        // A save says it as its refusal.
+        if (line_.verb != "save") err_ << "koltconf: " << kUnfinishedUploadText << std::endl;
+    };
+    link.hooks.uploadNotKept = [this](const std::string& why) {
+        err_ << "koltconf: " << uploadNotKeptText(why) << std::endl;
+    };
+    tool_.window().hooks.lineError = [this](int code) { lineError(code); };
+}
 
 void HeadlessRun::start() {
     if (line_.verb == "set") {
@@ -63,6 +147,7 @@ void HeadlessRun::start() {
         fireEvent(shown);
         loop_.post([this] { imageRead(); });
     };
+    watchTheUpload();
     // The stored line settings and password; the port is the command line's.
     tool_.readSettings();
     if (line_.password) link.storedPassword = *line_.password;
@@ -109,10 +194,14 @@ void HeadlessRun::act() {
     const bool checksum = link.lastChecksumHeld();
     if (line_.verb == "info") {
         out_ << parameterLines(unit) << "checksum: " << (checksum ? "valid" : "invalid") << "\n";
-        return finish(checksum ? 0 : 1, checksum ? "" : "The CheckSum of the EEPROM is invalid");
+        if (!checksum) return finish(1, "The CheckSum of the EEPROM is invalid");
+        // An unfinished upload was said when the read found it.
+        return finish(unfinished_ ? 1 : 0);
     }
     if (line_.verb == "save") {
         if (!checksum) return finish(1, "The CheckSum of the EEPROM is invalid: nothing was saved");
+        if (unfinished_)
+            return finish(1, std::string(kUnfinishedUploadText) + ": nothing was saved");
         encodeParameters(tool_.unit(), tool_.image());
         if (const std::string error = writeConfigurationFile(line_.operands[0], tool_.image());
             !error.empty())
@@ -190,53 +279,112 @@ void HeadlessRun::set() {
     expectedUnit_ = after;
     if (lastOffset || password) settleSharedByte(expectedUnit_, shared(after, password));
 
-    // The settings the unit's own commands change, kept by "FW"...
-    for (const ParameterChange& c : changes_.changes) {
-        if (c.kind != ParameterChange::Kind::Axis) continue;
-        link.sendToUnit(std::string(c.axis == 0 ? "FA" : "FE") + c.command +
-                        std::to_string(c.value));
-        loop_.pause(10);
-    }
-    link.sendToUnit("FW");
-    link.waitWithProgress();
-    // ...then the bytes written straight into its memory, as the windows write them.
-    bool written = false;
-    auto writeByte = [&](int address, int value) {
-        link.sendToUnit("FO" + hexPair(address) + ":" + hexPair(value));
-        loop_.pause(10);
-        written = true;
-    };
-    if (options) {
-        // As the advanced window writes them: the bits the tool knows, the others 0.
-        const std::uint8_t b1 = optionByte1Of(after);
-        const std::uint8_t b2 = optionByte2Of(after);
-        if (b1 != unit.optionByte1) writeByte(eeprom::kOptions1, b1);
-        if (b2 != unit.optionByte2) writeByte(eeprom::kOptions2, b2);
-    }
-    if (delay) {
-        const auto value = static_cast<std::uint16_t>(after.brakeDelay);
-        writeByte(eeprom::kBrakeDelay, value % 256);
-        writeByte(eeprom::kBrakeDelay + 1, value / 256);
-    }
-    if (password) {
-        for (int i = 0; i < eeprom::kPasswordLength; ++i)
-            writeByte(eeprom::kPassword + i,
-                      static_cast<std::uint8_t>(after.password[static_cast<std::size_t>(i)]));
-    }
-    if (written) link.sendToUnit("FR");
-    UnitParameters& record = tool_.unit();
-    if (offsets[0]) {
-        record.azimuthOffsets = expectedUnit_.azimuthOffsets;
-        link.uploadAzimuthOffsets();
-    }
-    if (offsets[1]) {
-        record.elevationOffsets = expectedUnit_.elevationOffsets;
-        link.uploadElevationOffsets();
-    }
+    SetWrites writes = planSet(after, options, delay, password);
+    writes.offsets[0] = offsets[0];
+    writes.offsets[1] = offsets[1];
+    phase_ = Phase::Uploading;
+    if (!sendSet(writes)) return;
     // The tool answers the unit with the password it was just given.
     if (password) tool_.settings().writePassword(after.passwordText());
     phase_ = Phase::ReadingBack;
     link.readAgain();
+}
+
+int HeadlessRun::SetWrites::count() const {
+    return static_cast<int>(commands.size() + 1 + bytes.size()) +
+           (offsets[0] ? eeprom::kAzimuthOffsetCount : 0) +
+           (offsets[1] ? eeprom::kElevationOffsetCount : 0);
+}
+
+HeadlessRun::SetWrites HeadlessRun::planSet(const UnitParameters& after, bool options, bool delay,
+                                            bool password) const {
+    const UnitParameters& unit = tool_.unit();
+    SetWrites writes;
+    for (const ParameterChange& c : changes_.changes) {
+        if (c.kind != ParameterChange::Kind::Axis) continue;
+        writes.commands.push_back(std::string(c.axis == 0 ? "FA" : "FE") + c.command +
+                                  std::to_string(c.value));
+    }
+    if (options) {
+        // As the advanced window writes them: the bits the tool knows, the others 0.
+        const std::uint8_t b1 = optionByte1Of(after);
+        const std::uint8_t b2 = optionByte2Of(after);
+        if (b1 != unit.optionByte1) writes.bytes.emplace_back(eeprom::kOptions1, b1);
+        if (b2 != unit.optionByte2) writes.bytes.emplace_back(eeprom::kOptions2, b2);
+    }
+    if (delay) {
+        const auto value = static_cast<std::uint16_t>(after.brakeDelay);
+        writes.bytes.emplace_back(eeprom::kBrakeDelay, value % 256);
+        writes.bytes.emplace_back(eeprom::kBrakeDelay + 1, value / 256);
+    }
+    if (password) {
+        for (int i = 0; i < eeprom::kPasswordLength; ++i)
+            writes.bytes.emplace_back(
+                eeprom::kPassword + i,
+                static_cast<std::uint8_t>(after.password[static_cast<std::size_t>(i)]));
+    }
+    return writes;
+}
+
+MemoryBytes HeadlessRun::expectedBytes(const SetWrites& writes) const {
+    // The unit's own commands change the fields they name: the bytes that
+    // differ once the record holds them.
+    std::vector<ParameterChange> axisChanges;
+    std::copy_if(changes_.changes.begin(), changes_.changes.end(), std::back_inserter(axisChanges),
+                 [](const ParameterChange& c) { return c.kind == ParameterChange::Kind::Axis; });
+    UnitParameters axes = tool_.unit();
+    applyChanges(axisChanges, axes);
+    const EepromImage& read = tool_.image();
+    EepromImage encoded = read;
+    encodeParameters(axes, encoded);
+    MemoryBytes bytes;
+    for (std::size_t a = 0; a < kImageSize; ++a)
+        if (encoded[a] != read[a]) bytes[static_cast<int>(a)] = encoded[a];
+    for (const auto& [address, value] : writes.bytes)
+        bytes[address] = value;
+    for (int i = 0; writes.offsets[0] && i < eeprom::kAzimuthOffsetCount; ++i)
+        bytes[eeprom::kAzimuthOffsets + i] =
+            static_cast<std::uint8_t>(expectedUnit_.azimuthOffsets[static_cast<std::size_t>(i)]);
+    for (int i = 0; writes.offsets[1] && i < eeprom::kElevationOffsetCount; ++i)
+        bytes[eeprom::kElevationOffsets + i] =
+            static_cast<std::uint8_t>(expectedUnit_.elevationOffsets[static_cast<std::size_t>(i)]);
+    return bytes;
+}
+
+// False when the upload stopped, which has said so and ended the run.
+bool HeadlessRun::sendSet(const SetWrites& writes) {
+    ConfigurationLink& link = tool_.link();
+    link.beginUpload(writes.count(), expectedBytes(writes));
+    const bool whole = sendSetWrites(writes);
+    link.endUpload();
+    return whole && phase_ != Phase::Done;
+}
+
+bool HeadlessRun::sendSetWrites(const SetWrites& writes) {
+    ConfigurationLink& link = tool_.link();
+    // The settings the unit's own commands change, kept by "FW"...
+    for (const std::string& command : writes.commands) {
+        if (!link.sendWrite(unit_commands::command(command))) return false;
+        loop_.pause(10);
+    }
+    if (!link.sendWrite(unit_commands::command("FW"))) return false;
+    link.waitWithProgress();
+    // ...then the bytes written straight into its memory, as the windows write them.
+    for (const auto& [address, value] : writes.bytes) {
+        if (!link.sendWrite(unit_commands::writeByte(address, value))) return false;
+        loop_.pause(10);
+    }
+    if (!writes.bytes.empty()) link.sendToUnit("FR");
+    UnitParameters& record = tool_.unit();
+    if (writes.offsets[0]) {
+        record.azimuthOffsets = expectedUnit_.azimuthOffsets;
+        link.uploadAzimuthOffsets();
+    }
+    if (writes.offsets[1]) {
+        record.elevationOffsets = expectedUnit_.elevationOffsets;
+        link.uploadElevationOffsets();
+    }
+    return link.uploadRunning();
 }
 
 void HeadlessRun::checkReadBack() {

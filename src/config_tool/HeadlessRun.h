@@ -5,10 +5,12 @@
 #include <optional>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "config_tool/ParameterNames.h"
 #include "config_tool/ToolCommandLine.h"
+#include "config_tool/UploadRecord.h"
 #include "hub/controller/units/KoltUsbMemory.h"
 #include "platform/EventLoop.h"
 
@@ -26,16 +28,32 @@ class HeadlessRun {
 
     // Checks what can be checked without the unit, then opens the port.
     void start();
-    // A termination signal: the port is closed as at the end.
-    void interrupt() { finish(130, "interrupted"); }
+    // A termination signal: the port is closed as at the end; an upload under
+    // way stops and says how far it got.
+    void interrupt();
     // Called once with the exit status.
     std::function<void(int status)> onFinished;
 
   private:
     enum class Phase { Reading, Uploading, ReadingBack, Done };
+    // What a set writes, in the order it goes out.
+    struct SetWrites {
+        std::vector<std::string> commands;                // the unit's own, kept by "FW"
+        std::vector<std::pair<int, std::uint8_t>> bytes;  // straight into its memory
+        bool offsets[2] = {false, false};
+        int count() const;
+    };
+
+    void watchTheUpload();
     void imageRead();
     void act();
     void set();
+    SetWrites planSet(const UnitParameters& after, bool options, bool delay, bool password) const;
+    MemoryBytes expectedBytes(const SetWrites& writes) const;
+    bool sendSet(const SetWrites& writes);
+    bool sendSetWrites(const SetWrites& writes);
+    void unitSilent();
+    void lineError(int code);
     void checkReadBack();
     void finish(int status, const std::string& problem = {});
 
@@ -50,6 +68,8 @@ class HeadlessRun {
     std::string fileText_;
     EepromImage expected_{};
     UnitParameters expectedUnit_;
+    // The first read found the memory short of what was last written to it.
+    bool unfinished_ = false;
 };
 
 }  // namespace kolt

@@ -532,6 +532,7 @@ void SetupWindow::defaultConfiguration() {
 }
 
 bool SetupWindow::close() {
+    link_.abandonUpload();
     link_.sayGoodbye();
     if (port_.isOpen()) {
         std::int64_t waitedFrom = loop_.elapsedMs();
@@ -556,6 +557,7 @@ bool SetupWindow::close() {
 }
 
 void SetupWindow::closeAtOnce() {
+    link_.abandonUpload();
     link_.sayGoodbye();
     if (port_.isOpen()) port_.close();
     link_.portClosed();
@@ -569,7 +571,9 @@ void SetupWindow::serialEvent(int code) {
     const std::string text = serialEventText(code, isError);
     if (text.empty()) return;
     form.panels.status = "Estado:" + text;
-    if (isError) {
+    if (isError && hooks.lineError) {
+        hooks.lineError(code);
+    } else if (isError) {
         dialogs_.beep();
         const MessageAnswer answer = dialogs_.message(
             {text, "Haga clic en Cancelar para salir, clic en Aceptar para ignorar.",

@@ -110,6 +110,9 @@ struct SetupHooks {
     std::function<void(int port)> restartHub;
     // Ends the program.
     std::function<void(int status)> endTool;
+    // Without a window: a line error or a lost device goes here instead of
+    // the window's box.
+    std::function<void(int code)> lineError;
 };
 
 // The tool's main window and the exchange it runs: one axis at a time, every
@@ -137,7 +140,8 @@ class SetupWindow {
     void start(const std::vector<std::string>& arguments);
     // The one open/close action of the menu, the toolbar and the pictures.
     void togglePort();
-    // The window's close: false when the operator chose to stay.
+    // The window's close: false when the operator chose to stay. An upload
+    // under way stops there.
     bool close();
     // The same end without waiting for anyone: for a termination signal.
     void closeAtOnce();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <thread>
 
+#include "hub/controller/units/KoltUsbMemory.h"
 #include "support/ChildProcess.h"
 #include "support/LinkSettings.h"
 #include "support/TempDir.h"
@@ -156,6 +157,61 @@ TEST_F(ConfigToolTest, OffsetsOptionsAndThePasswordReachTheUnitsMemory) {
     const Run shared = koltconf({"set", "azimuth.offset.25=3"});
     EXPECT_EQ(shared.status, 2) << shared.output;
     EXPECT_TRUE(has(shared.output, "share one byte")) << shared.output;
+}
+
+TEST_F(ConfigToolTest, ALoadCutShortIsSaidThenAndAtTheNextInfo) {
+    const auto memory = home / "unit.bin";
+    auto sim = simulate({"--eeprom", memory.string()});
+    // The file: the unit's own memory with another rotation and elevation offsets.
+    const auto file = home / "station.kolt";
+    ASSERT_EQ(koltconf({"save", file.string()}).status, 0);
+    EepromImage image{};
+    ASSERT_TRUE(loadImagePairs(test::readFile(file), image).complete);
+    image[0x04] = 0xC2;
+    for (std::size_t a = 0x49; a < 0x53; ++a)
+        image[a] = 5;
+    test::writeFile(file, configurationFileText(image));
+    const std::vector<std::string> load = {"--headless", "/C=5", "--home", home.path().string(),
+                                           "--timeout",  "10",   "load",   file.string()};
+    const std::string mismatch =
+        "koltconf: the unit's memory does not match what was last written to it: an upload did "
+        "not finish; load the file again";
+
+    // The tool killed while it writes: the unit keeps a mix whose checksum holds.
+    std::size_t from = sim->outputSoFar().size();
+    {
+        ChildProcess tool(KOLTCONF_PATH, load);
+        ASSERT_TRUE(sim->waitForOutput("< FO", 30000, from)) << sim->output();
+        tool.signal(SIGKILL);
+        ASSERT_EQ(tool.waitForExit(10000), 128 + SIGKILL);
+    }
+    Run info = koltconf({"info"});
+    EXPECT_EQ(info.status, 1) << info.output;
+    EXPECT_TRUE(has(info.output, "checksum: valid\n")) << info.output;
+    EXPECT_TRUE(has(info.output, mismatch)) << info.output;
+
+    // The unit gone while the tool writes.
+    from = sim->outputSoFar().size();
+    ChildProcess tool(KOLTCONF_PATH, load);
+    ASSERT_TRUE(sim->waitForOutput("< FO", 30000, from)) << sim->output();
+    sim->signal(SIGKILL);
+    ASSERT_EQ(tool.waitForExit(30000), 1) << tool.output();
+    EXPECT_TRUE(has(tool.output(), "koltconf: the upload stopped after ")) << tool.output();
+    EXPECT_TRUE(has(tool.output(),
+                    " of 128 writes; the unit's memory is partly written: load the file again\n"))
+        << tool.output();
+    for (const char* never : {"nothing usable", "El dispositivo", "message:", "loaded "})
+        EXPECT_FALSE(has(tool.output(), never)) << never << "\n" << tool.output();
+
+    // Started again on the memory it kept, loaded whole: the next info is clean.
+    sim.reset();
+    sim = simulate({"--eeprom", memory.string()});
+    const Run again = koltconf({"load", file.string()});
+    EXPECT_EQ(again.status, 0) << again.output;
+    info = koltconf({"info"});
+    EXPECT_EQ(info.status, 0) << info.output;
+    EXPECT_TRUE(has(info.output, "azimuth.total-rotation: 450\n")) << info.output;
+    EXPECT_FALSE(has(info.output, "does not match")) << info.output;
 }
 
 // The pids of the processes whose command line holds the text.

@@ -33,13 +33,20 @@ struct ToolOnFakes {
         options.kind = sim::UnitKind::KoltUsb;
         unit = std::make_unique<sim::SimUnit>(options);
         unit->advanceTo(loop.elapsedMs());
-        serial.addDevice(port).onWrite = [this, port](const std::string& bytes) {
+        plugIn(port);
+        return *unit;
+    }
+
+    // The unit that stood there, with the memory it kept, on the port again.
+    FakeSerialDevice& plugIn(int port) {
+        FakeSerialDevice& device = serial.addDevice(port);
+        device.onWrite = [this, port](const std::string& bytes) {
             commands += bytes;
             unit->advanceTo(loop.elapsedMs());
             const std::string reply = unit->receive(bytes);
             if (!reply.empty()) loop.post([this, port, reply] { serial.deviceSends(port, reply); });
         };
-        return *unit;
+        return device;
     }
 
     // Opens the port through the window, as the operator's "Open" does.

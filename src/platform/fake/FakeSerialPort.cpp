@@ -80,7 +80,9 @@ std::optional<SerialError> FakeSerialPort::write(std::string_view bytes) {
     if (d->failWrites) return SerialError{comm::kErrWriteFailed, "Write timeout"};
     const std::string copy(bytes);
     d->written += copy;
-    if (d->onWrite) d->onWrite(copy);
+    // A copy: the device may be unplugged, and so destroyed, by its own answer.
+    const auto onWrite = d->onWrite;
+    if (onWrite) onWrite(copy);
     return std::nullopt;
 }
 
