@@ -1,5 +1,8 @@
 #include "config_tool/UploadRecord.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <sstream>
 #include <system_error>
@@ -80,6 +83,10 @@ std::string UploadRecord::write(const Expected& expected) {
     std::string pairs;
     for (const auto& [address, value] : expected.bytes)
         pairs += (pairs.empty() ? "" : " ") + hexPair(address) + ":" + hexPair(value);
+    // The bytes may be the unit's password: the note is the user's alone.
+    // A new file is made so, and the rewrite keeps its mode.
+    const int made = ::open(path_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (made >= 0) ::close(made);
     ProfileFile file(path_);
     // Both keys in one write, which replaces the file whole.
     file.hold();

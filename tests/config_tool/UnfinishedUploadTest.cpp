@@ -140,6 +140,9 @@ TEST_F(UnfinishedUploadTest, TheNoteKeepsWhatIsStillExpectedOfEachUnit) {
     EXPECT_EQ(note.check(5, memory), UploadRecord::Verdict::None);
     // A second upload to the unit joins what the first still expects.
     ASSERT_EQ(note.keep(5, {{0x04, 0xC2}, {0x05, 0x01}}), "");
+    // It may hold the unit's password: the user's alone.
+    EXPECT_EQ(std::filesystem::status(note.path()).permissions() & std::filesystem::perms::all,
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
     ASSERT_EQ(note.keep(5, {{0x05, 0x02}, {0x28, 0xF6}}), "");
     memory[0x05] = 0x02;
     memory[0x28] = 0xF6;
