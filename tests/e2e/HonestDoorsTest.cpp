@@ -36,13 +36,13 @@ class HonestDoorsTest : public ::testing::Test {
   protected:
     // The simulated KOLT-USB unit on COM1 of a home's port folder.
     std::unique_ptr<ChildProcess> simulate(const test::TempDir& where, int azimuth, int speed) {
-        auto sim = std::make_unique<ChildProcess>(
+        auto unit = std::make_unique<ChildProcess>(
             KOLTSIM_PATH,
             std::vector<std::string>{"--unit", "kolt-usb", "--com", "1", "--port-dir",
                                      (where / "ports").string(), "--speed", std::to_string(speed),
                                      "--azimuth", std::to_string(azimuth), "--verbose"});
-        EXPECT_TRUE(sim->waitForOutput("linked as")) << sim->output();
-        return sim;
+        EXPECT_TRUE(unit->waitForOutput("linked as")) << unit->output();
+        return unit;
     }
     // A hub on that unit, polling it each second.
     static void onTheUnit(const test::TempDir& where) {
@@ -64,10 +64,10 @@ class HonestDoorsTest : public ::testing::Test {
         ini.writeString("Tracking", "Emulation", std::to_string(emulation));
     }
     static std::unique_ptr<ChildProcess> startHub(const test::TempDir& where) {
-        auto hub = std::make_unique<ChildProcess>(
+        auto started = std::make_unique<ChildProcess>(
             KOLTVCOM_PATH, std::vector<std::string>{"--headless", "--home", where.path().string()});
-        EXPECT_TRUE(hub->waitForOutput("Stop it with Ctrl+C.")) << hub->output();
-        return hub;
+        EXPECT_TRUE(started->waitForOutput("Stop it with Ctrl+C.")) << started->output();
+        return started;
     }
     // One line to a door; what it answers, up to the wanted length.
     static std::string ask(int fd, const std::string& line, std::size_t wanted, int limitMs) {
@@ -107,21 +107,33 @@ class HonestDoorsTest : public ::testing::Test {
         return std::nullopt;
     }
 
+    // The unit at an azimuth, turning 10 degrees a second, and a hub on it
+    // with its rotctl door, once the door serves the unit's position.
+    void startOnTheUnit(int azimuth) {
+        sim = simulate(home, azimuth, 10);
+        onTheUnit(home);
+        doorPort = test::freeLoopbackPort();
+        withRotctlDoor(home, doorPort);
+        hub = startHub(home);
+        door = test::connectTo(doorPort);
+        ASSERT_GE(door, 0) << hub->output();
+        ASSERT_TRUE(servesAPosition(door)) << hub->output();
+    }
+    void TearDown() override {
+        if (door >= 0) ::close(door);
+    }
+
     test::TempDir home;
+    std::unique_ptr<ChildProcess> sim;
+    std::unique_ptr<ChildProcess> hub;
+    std::uint16_t doorPort = 0;
+    int door = -1;
 };
 
 // The tracker's read 100 ms after the unit answered is that answer, not the
 // one before it: each position is taken when its line ends.
 TEST_F(HonestDoorsTest, APositionReadJustAfterTheUnitAnsweredIsThatAnswer) {
-    auto sim = simulate(home, 0, 10);
-    onTheUnit(home);
-    const std::uint16_t doorPort = test::freeLoopbackPort();
-    withRotctlDoor(home, doorPort);
-    auto hub = startHub(home);
-    ASSERT_TRUE(hub->waitForOutput("Antenna: azimuth", 15000)) << hub->output();
-    const int door = test::connectTo(doorPort);
-    ASSERT_GE(door, 0);
-    ASSERT_TRUE(servesAPosition(door));
+    startOnTheUnit(0);
     ASSERT_EQ(ask(door, "P 300 0\n", 7, 5000), "RPRT 0\n");
     static const std::regex reply(R"((\d+)\.00\n\d+\.00\n)");
     for (int i = 0; i < 5; ++i) {
@@ -133,23 +145,18 @@ TEST_F(HonestDoorsTest, APositionReadJustAfterTheUnitAnsweredIsThatAnswer) {
         ASSERT_TRUE(std::regex_match(read, m, reply)) << read;
         EXPECT_EQ(std::stoi(m[1]), *answered) << "read " << i;
     }
-    ::close(door);
 }
 
 // A pseudo-terminal whose program ended is handed to the next program that
 // asks for one. Whatever now holds the unit's old number is never written
 // to, nor called the unit.
 TEST_F(HonestDoorsTest, AFreedPseudoTerminalIsNeverTakenForTheUnit) {
-    auto sim = simulate(home, 40, 10);
-    onTheUnit(home);
-    const std::uint16_t doorPort = test::freeLoopbackPort();
-    withRotctlDoor(home, doorPort);
-    auto hub = startHub(home);
-    ASSERT_TRUE(hub->waitForOutput("Antenna: azimuth 40", 15000)) << hub->output();
+    startOnTheUnit(40);
     const std::string unitTerminal = std::filesystem::read_symlink(home / "ports" / "com1");
 
     sim->signal(SIGKILL);
     ASSERT_TRUE(hub->waitForOutput("went away", 5000)) << hub->output();
+    const std::size_t before = hub->outputSoFar().size();
     // Another program's terminal on the same number.
     std::vector<int> masters;
     int other = -1;
@@ -168,14 +175,11 @@ TEST_F(HonestDoorsTest, AFreedPseudoTerminalIsNeverTakenForTheUnit) {
         GTEST_SKIP() << "the kernel did not hand out " << unitTerminal << " again";
     }
     // The hub looks for its unit each second: give it a few.
-    const std::size_t before = hub->outputSoFar().size();
     EXPECT_TRUE(hub->waitForOutput("is not opened again", 5000, before)) << hub->output();
     std::this_thread::sleep_for(std::chrono::seconds(3));
     EXPECT_EQ(test::readFrom(other, 1, 200), "") << "the hub wrote to another program's terminal";
     EXPECT_EQ(hub->outputSoFar().find("open again", before), std::string::npos) << hub->output();
-    const int door = test::connectTo(doorPort);
     EXPECT_EQ(readPosition(door), "RPRT -6\n");
-    ::close(door);
     cleanUp();
 }
 
@@ -184,7 +188,7 @@ TEST_F(HonestDoorsTest, AFreedPseudoTerminalIsNeverTakenForTheUnit) {
 // answers no position.
 TEST_F(HonestDoorsTest, ANearHubWhoseFarHubIsKilledSaysSo) {
     test::TempDir farHome;
-    auto sim = simulate(farHome, 40, 10);
+    sim = simulate(farHome, 40, 10);
     onTheUnit(farHome);
     const std::uint16_t serverPort = test::freeLoopbackPort();
     {
@@ -202,7 +206,7 @@ TEST_F(HonestDoorsTest, ANearHubWhoseFarHubIsKilledSaysSo) {
         sites.writeString("REMOTO 1", "Port", std::to_string(serverPort));
         sites.writeString("REMOTO 1", "Password", "secret");
     }
-    const std::uint16_t doorPort = test::freeLoopbackPort();
+    doorPort = test::freeLoopbackPort();
     withRotctlDoor(home, doorPort);
     withVirtualPort(home, 0);
     auto farHub = startHub(farHome);
@@ -210,7 +214,7 @@ TEST_F(HonestDoorsTest, ANearHubWhoseFarHubIsKilledSaysSo) {
     auto nearHub = startHub(home);
     ASSERT_TRUE(nearHub->waitForOutput("Antenna: azimuth 40", 15000)) << nearHub->output();
 
-    const int door = test::connectTo(doorPort);
+    door = test::connectTo(doorPort);
     ASSERT_GE(door, 0);
     EXPECT_EQ(readPosition(door), "40.00\n0.00\n");
     const int vport = ::open((home / "ports" / "com7").c_str(), O_RDWR | O_NOCTTY);
@@ -230,7 +234,6 @@ TEST_F(HonestDoorsTest, ANearHubWhoseFarHubIsKilledSaysSo) {
     EXPECT_EQ(ask(vport, "C2\r", 1, 1500), "");
     EXPECT_TRUE(nearHub->waitForOutput("leaves position queries unanswered", 2000))
         << nearHub->output();
-    ::close(door);
     ::close(vport);
 }
 
@@ -239,10 +242,10 @@ TEST_F(HonestDoorsTest, ANearHubWhoseFarHubIsKilledSaysSo) {
 // is, none 0 and none a read behind.
 TEST_F(HonestDoorsTest, HamlibsErcReaderGetsEveryPositionRightWhileTurning) {
     ASSERT_EQ(::access(kRotctld, X_OK), 0) << "rotctld is missing: scripts/setup installs it";
-    auto sim = simulate(home, 100, 10);
+    sim = simulate(home, 100, 10);
     onTheUnit(home);
     withVirtualPort(home, 5);
-    auto hub = startHub(home);
+    hub = startHub(home);
     ASSERT_TRUE(hub->waitForOutput("Antenna: azimuth 100", 15000)) << hub->output();
     const std::uint16_t daemonPort = test::freeLoopbackPort();
     ChildProcess daemon(kRotctld, {"-m", "404", "-r", (home / "ports" / "com7").string(), "-s",

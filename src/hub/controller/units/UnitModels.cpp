@@ -86,22 +86,6 @@ const ModelRow& modelRow(RotatorModel model) {
     return index < rows.size() ? rows[index] : unknown;
 }
 
-bool elevationShownFor(const RotatorState& state) {
-    switch (modelRow(state.model).elevation) {
-        case ElevationShown::Never:
-            return false;
-        case ElevationShown::Always:
-            return true;
-        case ElevationShown::WhenTheRemoteHasOne:
-            return state.remoteHasElevation;
-        case ElevationShown::WhenTheBoardHasTwo:
-            return state.boardAxes == 2 && !state.forceAzimuthOnly;
-        case ElevationShown::WhenTheUnitHasOne:
-            return state.firmwareFlags[1] == 1 && !state.forceAzimuthOnly;
-    }
-    return false;
-}
-
 bool elevationAxisFor(const RotatorState& state) {
     switch (modelRow(state.model).elevation) {
         case ElevationShown::Never:
@@ -116,6 +100,14 @@ bool elevationAxisFor(const RotatorState& state) {
             return state.firmwareFlags[1] == 1;
     }
     return false;
+}
+
+// The operator may hide the elevation of a board or a unit that has one.
+bool elevationShownFor(const RotatorState& state) {
+    const ElevationShown rule = modelRow(state.model).elevation;
+    const bool hideable =
+        rule == ElevationShown::WhenTheBoardHasTwo || rule == ElevationShown::WhenTheUnitHasOne;
+    return elevationAxisFor(state) && !(hideable && state.forceAzimuthOnly);
 }
 
 bool azimuthAloneFor(const RotatorState& state) {
