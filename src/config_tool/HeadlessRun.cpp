@@ -19,15 +19,15 @@ std::string lineErrorText(int code) {
     switch (code) {
         case comm::kEventBreak:
             return "a break";
-        case 1002:
+        case comm::kEventCtsTimeout:
             return "a CTS timeout";
-        case 1003:
+        case comm::kEventDsrTimeout:
             return "a DSR timeout";
         case comm::kEventFrame:
             return "a framing error";
         case comm::kEventOverrun:
             return "an overrun";
-        case 1007:
+        case comm::kEventCdTimeout:
             return "a carrier detect timeout";
         case comm::kEventRxOver:
             return "a receive buffer overflow";

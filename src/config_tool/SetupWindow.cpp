@@ -39,15 +39,15 @@ std::string serialEventText(int code, bool& isError) {
             return "Detectado el final del archivo";
         case comm::kEventBreak:
             return "Parada recibida";
-        case 1002:
+        case comm::kEventCtsTimeout:
             return "Soprepasado el tiempo de espera de CTS";
-        case 1003:
+        case comm::kEventDsrTimeout:
             return "Sobrepasado el tiempo de espera de DSR";
         case comm::kEventFrame:
             return "Error de marco";
         case comm::kEventOverrun:
             return "Error de sobrecarga";
-        case 1007:
+        case comm::kEventCdTimeout:
             return "Sobrepasado el tiempo de espera de detección de portadora";
         case comm::kEventRxOver:
             return "Desbordamiento en el búfer de recepción";
