@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <regex>
 #include <thread>
+#include <utility>
 
 #include "platform/ProfileFile.h"
 #include "support/ChildProcess.h"
@@ -86,6 +87,14 @@ class HonestDoorsTest : public ::testing::Test {
         }
         return got;
     }
+    // Hamlib's own rotctl on the door, as a tracker reads: its exit status
+    // and what it printed.
+    std::pair<int, std::string> rotctlReads() const {
+        ChildProcess client(kRotctl,
+                            {"-m", "2", "-r", "127.0.0.1:" + std::to_string(doorPort), "p"});
+        const auto status = client.waitForExit(10000);
+        return {status.value_or(-1), client.output()};
+    }
     // Waits until the door serves a position: the unit has answered.
     static bool servesAPosition(int fd) {
         for (const auto until = Clock::now() + std::chrono::seconds(15); Clock::now() < until;) {
@@ -144,6 +153,11 @@ TEST_F(HonestDoorsTest, APositionReadJustAfterTheUnitAnsweredIsThatAnswer) {
         std::smatch m;
         ASSERT_TRUE(std::regex_match(read, m, reply)) << read;
         EXPECT_EQ(std::stoi(m[1]), *answered) << "read " << i;
+        // And as Hamlib's rotctl reads it, within the same poll.
+        const auto [status, printed] = rotctlReads();
+        ASSERT_EQ(status, 0) << printed;
+        ASSERT_TRUE(std::regex_match(printed, m, reply)) << printed;
+        EXPECT_EQ(std::stoi(m[1]), *answered) << "rotctl's read " << i;
     }
 }
 
@@ -217,6 +231,7 @@ TEST_F(HonestDoorsTest, ANearHubWhoseFarHubIsKilledSaysSo) {
     door = test::connectTo(doorPort);
     ASSERT_GE(door, 0);
     EXPECT_EQ(readPosition(door), "40.00\n0.00\n");
+    EXPECT_EQ(rotctlReads(), std::make_pair(0, std::string("40.00\n0.00\n")));
     const int vport = ::open((home / "ports" / "com7").c_str(), O_RDWR | O_NOCTTY);
     ASSERT_GE(vport, 0);
     EXPECT_EQ(ask(vport, "C2\r", 12, 5000), "+0040+0000\r\n");
@@ -231,6 +246,10 @@ TEST_F(HonestDoorsTest, ANearHubWhoseFarHubIsKilledSaysSo) {
     }
     EXPECT_EQ(answer, "RPRT -6\n");
     EXPECT_LT(Clock::now() - killed, std::chrono::seconds(2));
+    // rotctl says it as Hamlib words -6, and fails.
+    const auto [status, printed] = rotctlReads();
+    EXPECT_NE(status, 0) << printed;
+    EXPECT_NE(printed.find("IO error"), std::string::npos) << printed;
     EXPECT_EQ(ask(vport, "C2\r", 1, 1500), "");
     EXPECT_TRUE(nearHub->waitForOutput("leaves position queries unanswered", 2000))
         << nearHub->output();
