@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -71,6 +72,22 @@ class RotctlTest : public ::testing::Test {
             KOLTVCOM_PATH, std::vector<std::string>{"--headless", "--home", home.path().string()});
         ASSERT_TRUE(hub->waitForOutput("Stop it with Ctrl+C.")) << hub->output();
         ASSERT_TRUE(std::filesystem::is_symlink(link()));
+    }
+
+    // Until the unit's first answer the door says it does not know where
+    // the antenna points: a client that asks too soon gets an error, so the
+    // tests wait as a tracker would.
+    void waitUntilTheDoorKnows() {
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        for (;;) {
+            const int fd = test::connectTo(doorPort);
+            ASSERT_GE(fd, 0);
+            ASSERT_EQ(::write(fd, "p\n", 2), 2);
+            const std::string answer = test::readFrom(fd, 64, 300);
+            ::close(fd);
+            if (!answer.empty() && answer.rfind("RPRT", 0) != 0) return;
+            ASSERT_LT(std::chrono::steady_clock::now(), until) << answer << hub->output();
+        }
     }
 
     std::string link() const { return (home / "ports" / "com7").string(); }
@@ -249,6 +266,7 @@ TEST_F(RotctlTest, TheLinkGoesWithTheHub) {
 TEST_F(RotctlTest, TheDoorServesHamlibsNetRotctlModel) {
     doorPort = test::freeLoopbackPort();
     startHub(0);
+    waitUntilTheDoorKnows();
     // rotctl opens with "\\dump_state" and keeps what the hub advertises.
     EXPECT_EQ(rotctlNet({"P", "123", "45"}).first, 0);
     ASSERT_TRUE(hubShows("123, elevation 45")) << hub->output();
@@ -276,6 +294,7 @@ TEST_F(RotctlTest, TheDoorServesHamlibsNetRotctlModel) {
 TEST_F(RotctlTest, TheDoorAnswersRawClientsWhateverTheySend) {
     doorPort = test::freeLoopbackPort();
     startHub(0);
+    waitUntilTheDoorKnows();
     const int a = test::connectTo(doorPort);
     const int b = test::connectTo(doorPort);
     ASSERT_GE(a, 0);
