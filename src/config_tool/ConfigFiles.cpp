@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "platform/FileReplace.h"
+
 namespace kolt {
 
 namespace {
@@ -30,26 +32,8 @@ FileText readConfigurationFile(const std::filesystem::path& path) {
 }
 
 std::string writeConfigurationFile(const std::filesystem::path& path, const EepromImage& image) {
-    const std::filesystem::path temporary = path.string() + ".new";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return path.string() + ": " + std::strerror(errno);
-        out << configurationFileText(image);
-        out.flush();
-        if (!out) {
-            std::error_code ignored;
-            std::filesystem::remove(temporary, ignored);
-            return path.string() + ": cannot write";
-        }
-    }
-    std::error_code ec;
-    std::filesystem::rename(temporary, path, ec);
-    if (ec) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return path.string() + ": " + ec.message();
-    }
-    return {};
+    const std::string reason = replaceFileContents(path, configurationFileText(image));
+    return reason.empty() ? std::string() : path.string() + ": " + reason;
 }
 
 ConfigFiles::ConfigFiles(Dialogs& dialogs, ConfigurationLink& link, UnitParameters& unit,

@@ -22,8 +22,10 @@ struct FileText {
     std::string error;
 };
 FileText readConfigurationFile(const std::filesystem::path& path);
-// Writes the image as a configuration file, whole or not at all; the
-// reason when it cannot.
+// Writes the image as a configuration file, whole or not at all, through a
+// link to the file it names; a new file is private to its owner (it holds
+// the unit's password), one replaced keeps its mode. Anything but a regular
+// file, or a read-only one, is refused. The reason when it cannot.
 std::string writeConfigurationFile(const std::filesystem::path& path, const EepromImage& image);
 
 // The unit's memory saved to and loaded from configuration files, from the

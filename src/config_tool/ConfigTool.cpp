@@ -9,9 +9,31 @@
 
 namespace kolt {
 
+void BoxesOverProgress::closeProgress() {
+    if (!progress || !progress->form.visible) return;
+    progress->close();
+    fireEvent(beforeBox);
+}
+
+MessageAnswer BoxesOverProgress::message(const MessageRequest& request) {
+    closeProgress();
+    return inner_.message(request);
+}
+
+std::optional<std::string> BoxesOverProgress::input(const InputRequest& request) {
+    closeProgress();
+    return inner_.input(request);
+}
+
+std::optional<std::string> BoxesOverProgress::chooseFile(const FileRequest& request) {
+    closeProgress();
+    return inner_.chooseFile(request);
+}
+
 ConfigTool::ConfigTool(ToolPlatform platform, ToolOptions options)
     : platform_(platform),
       options_(std::move(options)),
+      boxes_(platform.dialogs),
       portDirectory_(resolvePortDirectory(
           options_.portDir,
           // The hub's own setting, so that both programs see the same ports.
@@ -22,17 +44,18 @@ ConfigTool::ConfigTool(ToolPlatform platform, ToolOptions options)
     platform_.serialPorts.setPortDirectory(PortDirectory(portDirectory_));
     port_ = platform_.serialPorts.createSerialPort();
     port_->setSettings("9600,N,8,1");
-    window_ = std::make_unique<SetupWindow>(platform_.loop, *port_, platform_.dialogs, settings_,
+    window_ = std::make_unique<SetupWindow>(platform_.loop, *port_, boxes_, settings_,
                                             unit_, image_);
-    properties_ = std::make_unique<PortProperties>(*port_, platform_.dialogs, settings_);
-    files_ = std::make_unique<ConfigFiles>(platform_.dialogs, window_->link(), unit_, image_);
+    properties_ = std::make_unique<PortProperties>(*port_, boxes_, settings_);
+    files_ = std::make_unique<ConfigFiles>(boxes_, window_->link(), unit_, image_);
     offsets_ =
-        std::make_unique<OffsetsWindow>(window_->link(), platform_.dialogs, unit_, window_->form);
+        std::make_unique<OffsetsWindow>(window_->link(), boxes_, unit_, window_->form);
     advanced_ =
-        std::make_unique<AdvancedWindow>(platform_.loop, window_->link(), platform_.dialogs, unit_);
+        std::make_unique<AdvancedWindow>(platform_.loop, window_->link(), boxes_, unit_);
     password_ = std::make_unique<PasswordDialog>(window_->link(), settings_);
-    calculator_ = std::make_unique<PotCalculator>(platform_.loop, platform_.dialogs,
+    calculator_ = std::make_unique<PotCalculator>(platform_.loop, boxes_,
                                                   window_->link(), unit_, *window_);
+    boxes_.progress = &window_->link().progress;
     wire();
 }
 
@@ -54,7 +77,7 @@ void ConfigTool::wire() {
     };
     h.openCalculator = [this] { calculator_->open(); };
     h.openAbout = [this] {
-        platform_.dialogs.message({std::string("koltconf ") + kVersionText +
+        boxes_.message({std::string("koltconf ") + kVersionText +
                                        "\r\nThe configuration tool of the KOLT-USB unit.",
                                    "About", MessageButtons::Ok, MessageIcon::Information});
     };
@@ -76,7 +99,7 @@ void ConfigTool::wireUploads() {
     ConfigurationLink& l = link();
     l.setUploadRecord(&uploadRecord_);
     auto box = [this](const std::string& text) {
-        platform_.dialogs.message({text, "", MessageButtons::Ok, MessageIcon::Critical});
+        boxes_.message({text, "", MessageButtons::Ok, MessageIcon::Critical});
     };
     l.hooks.uploadStopped = [box](int sent, int planned) { box(uploadStoppedText(sent, planned)); };
     l.hooks.unfinishedUpload = [box] { box(kUnfinishedUploadText); };
@@ -93,7 +116,7 @@ void ConfigTool::start() {
 }
 
 void ConfigTool::readSettings() {
-    settings_.read(*port_, platform_.dialogs);
+    settings_.read(*port_, boxes_);
     link().storedPassword = settings_.password();
 }
 
@@ -106,7 +129,7 @@ bool ConfigTool::restartHub(int port) {
     }
     const std::filesystem::path hub = options_.programFolder / "koltvcom";
     if (platform_.processes.startProgram(hub, arguments)) return true;
-    platform_.dialogs.message({"The koltvcom program could not be started: " + hub.string(), "",
+    boxes_.message({"The koltvcom program could not be started: " + hub.string(), "",
                                MessageButtons::Ok, MessageIcon::Exclamation});
     return false;
 }
@@ -117,7 +140,7 @@ void ConfigTool::openHelp(int context) {
     if (std::filesystem::exists(help, ec) &&
         platform_.processes.startProgram("xdg-open", {help.string()}))
         return;
-    platform_.dialogs.message({"The help file was not found: " + help.string() + " (topic " +
+    boxes_.message({"The help file was not found: " + help.string() + " (topic " +
                                    std::to_string(context) + ")",
                                "Help", MessageButtons::Ok, MessageIcon::Information});
 }

@@ -35,6 +35,26 @@ struct ToolOptions {
     std::vector<std::string> arguments;
 };
 
+// The tool's boxes: "Loading Data ..." is modal and would sit on top of a
+// box shown while it is up, taking the click meant for it, so it closes
+// first (the next line from the unit shows it again).
+class BoxesOverProgress : public Dialogs {
+  public:
+    explicit BoxesOverProgress(Dialogs& inner) : inner_(inner) {}
+    ProgressWindow* progress = nullptr;
+    // The views bring the screen up to date before the box appears.
+    Handler beforeBox;
+
+    MessageAnswer message(const MessageRequest& request) override;
+    std::optional<std::string> input(const InputRequest& request) override;
+    std::optional<std::string> chooseFile(const FileRequest& request) override;
+    void beep() override { inner_.beep(); }
+
+  private:
+    void closeProgress();
+    Dialogs& inner_;
+};
+
 // The configuration tool put together: the record, the port, the settings,
 // the windows, and the way back to the hub.
 class ConfigTool {
@@ -61,6 +81,7 @@ class ConfigTool {
     PasswordDialog& passwordDialog() { return *password_; }
     PotCalculator& calculator() { return *calculator_; }
     const std::filesystem::path& portDirectory() const { return portDirectory_; }
+    BoxesOverProgress& boxes() { return boxes_; }
 
     // The tool's settings into the port and the link.
     void readSettings();
@@ -74,6 +95,7 @@ class ConfigTool {
 
     ToolPlatform platform_;
     ToolOptions options_;
+    BoxesOverProgress boxes_;
     std::filesystem::path portDirectory_;
     UnitParameters unit_;
     EepromImage image_{};

@@ -1,7 +1,6 @@
 #include "platform/ProfileFile.h"
 
 #include <fcntl.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +8,8 @@
 #include <cerrno>
 #include <cstring>
 #include <optional>
-#include <system_error>
+
+#include "platform/FileReplace.h"
 
 namespace kolt {
 // Named, not anonymous: the held copy of a file is a member of ProfileFile.
@@ -92,17 +92,6 @@ std::optional<std::string> readWhole(const std::filesystem::path& path, std::str
     return all;
 }
 
-bool writeAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
 // The file as lines. A line ends at LF, at CR LF or at a CR alone, and keeps
 // its end, so a file is written back with the ends it had.
 class Document {
@@ -176,43 +165,6 @@ class Document {
     std::vector<Line> lines;
 };
 
-// Writes the whole file anew: a temporary file beside it, on the disk before
-// it takes the file's name, so that neither a crash nor a full disk leaves a
-// shortened file. False with the reason when any step fails.
-bool replaceFile(const std::filesystem::path& path, const std::string& bytes, std::string& reason) {
-    auto tmp = path;
-    tmp += ".tmp-" + std::to_string(::getpid());
-    struct stat old {};
-    const mode_t mode = ::stat(path.c_str(), &old) == 0 ? (old.st_mode & 07777) : 0644;
-    const int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, mode);
-    if (fd < 0) {
-        reason = reasonOf(errno);
-        return false;
-    }
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    if (!ok) reason = reasonOf(errno);
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        reason = reasonOf(errno);
-    }
-    if (ok && ::rename(tmp.c_str(), path.c_str()) != 0) {
-        ok = false;
-        reason = reasonOf(errno);
-    }
-    if (!ok) {
-        ::unlink(tmp.c_str());
-        return false;
-    }
-    // The rename itself reaches the disk with the folder's entry.
-    const int folder = ::open(path.parent_path().empty() ? "." : path.parent_path().c_str(),
-                              O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
-    return true;
-}
-
 std::string unquote(const std::string& v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front()) {
         return v.substr(1, v.size() - 2);
@@ -228,20 +180,6 @@ bool validKey(std::string_view k) {
     const auto t = trim(k);
     return !t.empty() && t.front() != '[' && t.front() != ';' &&
            k.find_first_of("=\r\n") == std::string_view::npos;
-}
-
-// Where a write must go: a settings file that is a link (to a folder the
-// operator keeps elsewhere) stays a link, and its target is replaced.
-std::filesystem::path linkTarget(const std::filesystem::path& path) {
-    std::filesystem::path at = path;
-    for (int hops = 0; hops < 40; ++hops) {
-        std::error_code ec;
-        if (!std::filesystem::is_symlink(at, ec)) return at;
-        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
-        if (ec) return at;
-        at = next.is_absolute() ? next : at.parent_path() / next;
-    }
-    return at;
 }
 
 // Adds or replaces a key, adding the section at the end when it is new.
@@ -331,8 +269,8 @@ bool ProfileFile::change(const std::function<bool(Document&)>& edit) {
 }
 
 bool ProfileFile::save(const Document& doc) {
-    std::string reason;
-    if (profile::replaceFile(profile::linkTarget(path_), doc.text(), reason)) return true;
+    const std::string reason = replaceFileContents(path_, doc.text());
+    if (reason.empty()) return true;
     lastError_ = "cannot write " + path_.string() + ": " + reason;
     return false;
 }

@@ -19,8 +19,10 @@ class Document;
 // blanks around names and values ignored, one pair of enclosing quotes
 // dropped from a value. Writing keeps every other line, comment and order as
 // it was, and replaces the file by renaming a complete new one that is on the
-// disk first, so neither a crash nor a full disk leaves a truncated file. A
-// file that exists but cannot be read reads as empty and is never written.
+// disk first, so neither a crash nor a full disk leaves a truncated file; a
+// new file is private to its owner, one replaced keeps its mode, and a file
+// made read-only is not written. A file that exists but cannot be read reads
+// as empty and is never written.
 // The file is read anew by every call, so edits made by hand while the
 // program runs are seen, except while it is held.
 class ProfileFile {

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <functional>
@@ -231,6 +232,28 @@ TEST_F(ProfileFileTest, ALinkedFileStaysALink) {
     ASSERT_TRUE(ini.writeString("S", "B", "2"));
     EXPECT_TRUE(std::filesystem::is_symlink(file()));
     EXPECT_EQ(readFile(elsewhere / "kept.ini"), "[S]\nA=1\nB=2\n");
+}
+
+// The settings hold passwords: a new file is the owner's alone, a file the
+// operator opened to others or closed to writes keeps what they chose.
+TEST_F(ProfileFileTest, ModesAreKeptAndAReadOnlyFileIsNotWritten) {
+    ProfileFile ini(file());
+    ASSERT_TRUE(ini.writeString("S", "A", "1"));
+    struct stat st {};
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u) << "a new file";
+
+    ::chmod(file().c_str(), 0644);
+    ASSERT_TRUE(ini.writeString("S", "B", "2"));
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "a file replaced";
+
+    ::chmod(file().c_str(), 0444);
+    EXPECT_FALSE(ini.writeString("S", "C", "3"));
+    EXPECT_EQ(ini.lastError(), "cannot write " + file().string() + ": the file is read-only");
+    EXPECT_EQ(readFile(file()), "[S]\nA=1\nB=2\n");
+    ASSERT_EQ(::stat(file().c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0444u);
 }
 
 TEST_F(ProfileFileTest, WhileHeldWritesGoToTheFileOnce) {

@@ -457,6 +457,7 @@ ConfigViews::ConfigViews(ConfigTool& tool)
     viewSync_.add([this] { sync(); });
     // A wait or an upload lets events run without the loop ever waiting.
     tool.link().hooks.progressMoved = [this] { sync(); };
+    tool.boxes().beforeBox = [this] { sync(); };
 }
 
 ConfigViews::~ConfigViews() = default;

@@ -10,6 +10,7 @@
 #include "hub/core/CommandLine.h"
 #include "hub/core/HubPaths.h"
 #include "hub/core/NumericText.h"
+#include "platform/FileReplace.h"
 
 namespace kolt {
 
@@ -184,6 +185,7 @@ const std::vector<HubApplication::StartStep>& HubApplication::startSteps() {
 }
 
 void HubApplication::start() {
+    tidySettingsFiles();
     // A first start writes some seventy defaults: to the file once, at the end.
     ini_.hold();
     for (const StartStep& step : startSteps()) {
@@ -196,6 +198,20 @@ void HubApplication::start() {
         }
     }
     ini_.release();
+}
+
+// A save killed half-way leaves its temporary file; and a file that holds
+// passwords is the operator's to make private: said, never changed unasked.
+void HubApplication::tidySettingsFiles() {
+    const HubPaths paths{options_.home};
+    for (const auto& file : {paths.settingsFile(), paths.directoryFile(), paths.graphicsFile()})
+        removeStaleTemporaries(file);
+    for (const auto& file : {paths.settingsFile(), paths.directoryFile()}) {
+        if (readableByOthers(file))
+            trace_.tellOperator(file.string() +
+                                " holds passwords and other users may read it: chmod 600 " +
+                                file.string());
+    }
 }
 
 // The box in the window, standard error without one, and the monitor: the

@@ -121,6 +121,7 @@ class HubApplication {
 
   private:
     void wireHandlers();
+    void tidySettingsFiles();
     void reportSettingsProblem(const std::string& text);
     void hideMainWindowToTray();
     bool closeAntennaWindow();
