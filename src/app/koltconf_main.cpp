@@ -29,7 +29,7 @@ int main(int argc, char** argv) {
     const std::vector<std::string> arguments(argv + 1, argv + argc);
     const ToolCommandLine line = parseToolCommandLine(arguments);
     if (!line.error.empty()) {
-        std::cerr << "koltconf: " << line.error << "\n\n" << toolUsage();
+        std::cerr << commandLineMistake(line.error);
         return 2;
     }
     if (line.help) {
@@ -69,6 +69,8 @@ int main(int argc, char** argv) {
 
     ConfigTool tool({loop, serialPorts, dialogs, processes},
                     {home, line.portDir, programFolder, arguments});
+    if (const std::string warning = tool.privacyWarning(); !warning.empty())
+        std::cerr << "koltconf: " << warning << std::endl;
     std::unique_ptr<HeadlessRun> run;
     std::unique_ptr<ConfigViews> views;
     if (line.headless) {
@@ -81,13 +83,16 @@ int main(int argc, char** argv) {
         loop.onTerminationSignal([&run] { run->interrupt(); });
     } else {
         views = std::make_unique<ConfigViews>(tool);
-        // Ctrl+C and SIGTERM end the tool as its Exit does, boxes aside: an
-        // upload cut short is said on standard error, and its note tells the
-        // next read.
+        // Ctrl+C and SIGTERM end the tool as its Exit does, boxes aside and
+        // no hub started: an upload cut short is said on standard error, and
+        // its note tells the next read.
         loop.onTerminationSignal([&tool] {
             tool.link().hooks.uploadStopped = [](int sent, int planned) {
                 std::cerr << "koltconf: " << uploadStoppedText(sent, planned) << std::endl;
             };
+            if (tool.window().restartHub())
+                std::cerr << "koltconf: ended by a signal: the hub is not started again"
+                          << std::endl;
             tool.window().closeAtOnce();
         });
         tool.start();

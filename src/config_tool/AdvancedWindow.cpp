@@ -206,9 +206,11 @@ void PasswordDialog::show() {
 }
 
 void PasswordDialog::accept() {
+    // The unit keeps its password in upper case: typed in lower case, it
+    // would be refused.
     settings_.writePassword(txtPassword.text);
-    link_.storedPassword = txtPassword.text;
-    link_.sendToUnit(txtPassword.text);
+    link_.storedPassword = settings_.password();
+    link_.sendToUnit(settings_.password());
     hide();
 }
 

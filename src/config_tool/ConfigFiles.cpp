@@ -31,6 +31,29 @@ FileText readConfigurationFile(const std::filesystem::path& path) {
     return {text.str(), {}};
 }
 
+std::string missingEntries(std::string_view text) {
+    std::string ranges;
+    int first = -1;
+    const auto endRange = [&](int last) {
+        if (first < 0) return;
+        ranges += (ranges.empty() ? "" : ", ") + hexPair(first);
+        if (last > first) ranges += "-" + hexPair(last);
+        first = -1;
+    };
+    const int size = static_cast<int>(kImageSize);
+    for (int address = 0; address < size; ++address) {
+        const bool found = text.find(hexPair(address) + ":") != std::string_view::npos;
+        if (!found && first < 0) first = address;
+        if (found) endRange(address - 1);
+    }
+    endRange(size - 1);
+    if (ranges.empty()) return {};
+    return "not a whole KOLT-USB configuration file: no entry for " +
+           std::string(ranges.find_first_of(",-") == std::string::npos ? "the address "
+                                                                        : "the addresses ") +
+           ranges + "; nothing was sent to the unit";
+}
+
 std::string writeConfigurationFile(const std::filesystem::path& path, const EepromImage& image) {
     const std::string reason = replaceFileContents(path, configurationFileText(image));
     return reason.empty() ? std::string() : path.string() + ": " + reason;
@@ -74,6 +97,10 @@ void ConfigFiles::load() {
     const FileText file = readConfigurationFile(*chosen);
     if (!file.error.empty()) {
         warn(dialogs_, file.error);
+        return;
+    }
+    if (const std::string missing = missingEntries(file.text); !missing.empty()) {
+        warn(dialogs_, *chosen + ": " + missing);
         return;
     }
     link_.progress.show();

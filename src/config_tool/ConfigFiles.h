@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "config_tool/ConfigLink.h"
 #include "hub/controller/units/KoltUsbMemory.h"
@@ -22,6 +23,12 @@ struct FileText {
     std::string error;
 };
 FileText readConfigurationFile(const std::filesystem::path& path);
+// Why a configuration file's text cannot be loaded: the addresses it has no
+// entry for ("no entry for the addresses 00-77, 7E"); empty when it has one
+// for every address. A file with fewer would leave the unit holding bytes
+// no file gave it.
+std::string missingEntries(std::string_view text);
+
 // Writes the image as a configuration file, whole or not at all, through a
 // link to the file it names; a new file is private to its owner (it holds
 // the unit's password), one replaced keeps its mode. Anything but a regular

@@ -265,7 +265,9 @@ void ConfigurationLink::loadImageText(std::string_view text, ImageSource source)
 bool ConfigurationLink::verifyImageChecksum(ImageSource source) {
     lastChecksumHeld_ =
         source == ImageSource::File ? fileChecksumHolds(image_) : unitChecksumHolds(image_);
-    if (!lastChecksumHeld_) {
+    if (!lastChecksumHeld_ && hooks.checksumFailed) {
+        fireEvent(hooks.checksumFailed);
+    } else if (!lastChecksumHeld_) {
         dialogs_.message(
             {"The CheckSum of the EEPROM is invalid\r\n"
              "It's possible some data could be corrupted",
@@ -393,11 +395,12 @@ void ConfigurationLink::readAgain() {
     loop_.pause(500);
     loop_.processEvents();
     loop_.processEvents();
+    // Only "Read" slows the polling; other reads keep the pace they had.
+    timer_->setInterval(kSlowTickMs);
     readImage();
 }
 
 void ConfigurationLink::readImage() {
-    timer_->setInterval(kSlowTickMs);
     setState(LinkState::ReadImage);
 }
 

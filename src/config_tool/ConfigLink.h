@@ -39,6 +39,8 @@ struct LinkHooks {
     Handler hidePassword;                        // the first image line came
     Handler firmwareRefused;                     // the tool must end at once
     Handler progressMoved;                       // within a long upload or wait: show the bar now
+    // A memory or file failed its checksum; without it, the window's box.
+    Handler checksumFailed;
     std::function<void(std::string_view)> sent;  // every command, as written
     // An upload stopped before its last write: how many of its writes went out.
     std::function<void(int sent, int planned)> uploadStopped;

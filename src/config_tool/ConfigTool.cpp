@@ -4,6 +4,7 @@
 
 #include "Version.h"
 #include "hub/core/HubPaths.h"
+#include "platform/FileReplace.h"
 #include "platform/PortDirectory.h"
 #include "platform/ProfileFile.h"
 
@@ -56,7 +57,18 @@ ConfigTool::ConfigTool(ToolPlatform platform, ToolOptions options)
     calculator_ = std::make_unique<PotCalculator>(platform_.loop, boxes_,
                                                   window_->link(), unit_, *window_);
     boxes_.progress = &window_->link().progress;
+    // What a save killed half-way left behind.
+    for (const auto& file : {settings_.file().path(), uploadRecord_.path()})
+        removeStaleTemporaries(file);
     wire();
+}
+
+std::string ConfigTool::privacyWarning() const {
+    const std::filesystem::path& file = settings_.file().path();
+    if (!readableByOthers(file) || settings_.file().readString("General", "Password").empty())
+        return {};
+    return file.string() + " holds the unit's password and other users may read it: chmod 600 " +
+           file.string();
 }
 
 ConfigTool::~ConfigTool() = default;

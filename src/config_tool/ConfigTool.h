@@ -85,6 +85,9 @@ class ConfigTool {
 
     // The tool's settings into the port and the link.
     void readSettings();
+    // A warning when koltconf.ini holds the unit's password and other users
+    // may read it; empty otherwise. Said, never changed unasked.
+    std::string privacyWarning() const;
     // Starts the hub on the port: false when it cannot be started.
     bool restartHub(int port);
 

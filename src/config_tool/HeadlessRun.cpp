@@ -122,10 +122,9 @@ void HeadlessRun::start() {
         const FileText file = readConfigurationFile(line_.operands[0]);
         if (!file.error.empty()) return finish(2, file.error);
         EepromImage image{};
-        const ImagePairs pairs = loadImagePairs(file.text, image);
-        if (!pairs.complete)
-            return finish(2,
-                          line_.operands[0] + ": not a KOLT-USB configuration file (no 7F: entry)");
+        if (const std::string missing = missingEntries(file.text); !missing.empty())
+            return finish(2, line_.operands[0] + ": " + missing);
+        loadImagePairs(file.text, image);
         if (!fileChecksumHolds(image))
             return finish(2, line_.operands[0] +
                                  ": The CheckSum of the EEPROM is invalid. It's possible some data "
@@ -153,12 +152,20 @@ void HeadlessRun::start() {
     if (line_.password) link.storedPassword = *line_.password;
     // Nobody is there to type it.
     link.hooks.askPassword = [this] {
-        loop_.post([this] {
+        const std::string given = line_.password             ? "given with --password"
+                                  : tool_.link().storedPassword.empty() ? ""
+                                                                   : "kept in koltconf.ini";
+        loop_.post([this, given] {
+            if (!given.empty())
+                return finish(1, "the unit refused the password " + given +
+                                     ": give the right one with --password");
             finish(1,
                    "the unit asks for its password: give it with --password, or keep it in "
                    "koltconf.ini (Password=)");
         });
     };
+    // Said once, in the command's own words, where it matters.
+    link.hooks.checksumFailed = [] {};
     tool_.port().setPortNumber(line_.port);
     // A timer of 0 ms would never fire.
     deadline_->setInterval(std::max(1, static_cast<int>(line_.timeoutSeconds * 1000)));
@@ -219,6 +226,12 @@ void HeadlessRun::act() {
         link.loadImageText(fileText_, ImageSource::File);
         return;
     }
+    // A file loaded is the cure for a damaged memory; a few bytes set are not.
+    if (!checksum && !line_.force)
+        return finish(1,
+                      "the unit's memory fails its checksum (some of it may be damaged): nothing "
+                      "was written. Load a configuration file saved earlier, or give --force to "
+                      "set all the same");
     set();
 }
 
@@ -264,17 +277,33 @@ void HeadlessRun::set() {
     const auto shared = [](const UnitParameters& u, bool fromPassword) {
         return static_cast<std::uint8_t>(fromPassword ? u.password[0] : u.azimuthOffsets.back());
     };
+    // Named together, they must agree; named alone, the other may not change
+    // under the user's feet. Each refusal names a command that works.
+    const auto oneLine = [](std::string text) {
+        for (std::size_t at; (at = text.find("\r\n")) != std::string::npos;)
+            text.replace(at, 2, " ");
+        return text;
+    };
     if (lastOffset && password && shared(after, false) != shared(after, true))
-        return finish(2,
-                      "azimuth.offset.25 and the password's first letter are one byte of the "
-                      "unit's memory: they cannot differ");
+        return finish(2, std::string(kSharedByteRule) + " Named together they must agree: set " +
+                             "azimuth.offset.25 to the code of the password's first letter (" +
+                             std::to_string(shared(after, true)) + ").");
     if (lastOffset && !password) {
-        if (const auto loss = offsetChangesPassword(unit, shared(after, false)))
-            return finish(2, *loss + " Set the password in the same command, or not at all.");
+        // The password is in use when the unit will require it after the command.
+        UnitParameters requiring = unit;
+        requiring.passwordRequired = after.passwordRequired;
+        if (const auto loss = offsetChangesPassword(requiring, shared(after, false)))
+            return finish(2, oneLine(*loss) + " To change the offset, turn the password off in " +
+                                 "the same command: koltconf set azimuth.offset.25=" +
+                                 std::to_string(static_cast<int>(after.azimuthOffsets.back())) +
+                                 " password-required=no");
     }
     if (password && !lastOffset) {
         if (const auto loss = passwordChangesOffset(unit, shared(after, true)))
-            return finish(2, *loss + " Set azimuth.offset.25 to 0 first.");
+            return finish(2, oneLine(*loss) + " To save the password, set the offset to its " +
+                                 "first letter's code in the same command: koltconf set " +
+                                 "password=" + after.passwordText() + " azimuth.offset.25=" +
+                                 std::to_string(shared(after, true)));
     }
     expectedUnit_ = after;
     if (lastOffset || password) settleSharedByte(expectedUnit_, shared(after, password));

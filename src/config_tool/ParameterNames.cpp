@@ -92,9 +92,15 @@ std::optional<int> wholeNumber(const std::string& text, int low, int high) {
     return v;
 }
 
+// The usual spellings, in any case.
 std::optional<bool> yesOrNo(const std::string& text) {
-    if (text == "yes" || text == "on" || text == "1") return true;
-    if (text == "no" || text == "off" || text == "0") return false;
+    std::string word = text;
+    std::transform(word.begin(), word.end(), word.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const char* yes : {"yes", "y", "on", "true", "1"})
+        if (word == yes) return true;
+    for (const char* no : {"no", "n", "off", "false", "0"})
+        if (word == no) return false;
     return std::nullopt;
 }
 
@@ -317,8 +323,11 @@ std::string parameterHelp() {
         "                              (from firmware 2.1D); empty to clear it\n"
         "  azimuth.offset.0 … 25       corrections, degrees (-99 to 99), every 20 degrees from\n"
         "  elevation.offset.0 … 9      the left end, every 10 from the low end\n"
-        "Azimuth offset 25 and the password's first letter are one byte of the unit's\n"
-        "memory: set refuses a change of one that would change the other.\n";
+        "Azimuth offset 25 and the first letter of the unit's password are one byte of\n"
+        "its memory: changing one changes the other. So set takes a password only with\n"
+        "azimuth.offset.25 set to its first letter's code (password=ABC\n"
+        "azimuth.offset.25=65), and azimuth.offset.25 alone only while the unit requires\n"
+        "no password (or with password-required=no).\n";
     return text;
 }
 

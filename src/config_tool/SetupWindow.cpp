@@ -1,10 +1,13 @@
 #include "config_tool/SetupWindow.h"
 
+#include "config_tool/ToolCommandLine.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 
+#include "config_tool/ToolCommandLine.h"
 #include "config_tool/ToolSettings.h"
 #include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
@@ -248,9 +251,10 @@ void SetupWindow::start(const std::vector<std::string>& arguments) {
         if (at == std::string::npos) continue;
         if (const auto n = toWholeInt16(readNumber(std::string_view(a).substr(at + 3))))
             port_.setPortNumber(*n);
-        restartHub_ = true;
         autoConnect_ = true;
     }
+    // A person who typed the port did not come from the hub.
+    restartHub_ = startedByTheHub(arguments);
     enableParameterControls();
     if (autoConnect_) togglePort();
 }
@@ -561,7 +565,7 @@ void SetupWindow::closeAtOnce() {
     link_.sayGoodbye();
     if (port_.isOpen()) port_.close();
     link_.portClosed();
-    if (restartHub_ && hooks.restartHub) hooks.restartHub(port_.portNumber());
+    // A signal is a logout or a kill: no window may come up after it.
     if (hooks.endTool) hooks.endTool(0);
 }
 

@@ -143,7 +143,8 @@ class SetupWindow {
     // The window's close: false when the operator chose to stay. An upload
     // under way stops there.
     bool close();
-    // The same end without waiting for anyone: for a termination signal.
+    // The same end without waiting for anyone, and without starting the hub:
+    // for a termination signal.
     void closeAtOnce();
 
     void refreshAxisView();

@@ -16,10 +16,8 @@ std::string shown(std::uint8_t byte) {
 
 std::optional<std::string> offsetChangesPassword(const UnitParameters& unit, std::uint8_t byte) {
     const auto first = static_cast<std::uint8_t>(unit.password[0]);
-    const bool inUse = unit.passwordRequired || first != 0;
-    if (!inUse || byte == first) return std::nullopt;
-    return "Azimuth offset 25 and the first character of the unit's password share one byte "
-           "of the unit's memory.\r\nSaving the offset " +
+    if (!unit.passwordRequired || byte == first) return std::nullopt;
+    return std::string(kSharedByteRule) + "\r\nSaving the offset " +
            std::to_string(static_cast<std::int8_t>(byte)) +
            " changes the password's first character from " + shown(first) + " to " + shown(byte) +
            ", and the unit will ask for that password.";
@@ -27,10 +25,8 @@ std::optional<std::string> offsetChangesPassword(const UnitParameters& unit, std
 
 std::optional<std::string> passwordChangesOffset(const UnitParameters& unit, std::uint8_t byte) {
     const auto offset = static_cast<std::uint8_t>(unit.azimuthOffsets[kLast]);
-    // An offset of 0 corrects nothing: it is not in use.
-    if (offset == 0 || byte == offset) return std::nullopt;
-    return "The first character of the unit's password and azimuth offset 25 share one byte "
-           "of the unit's memory.\r\nSaving this password changes azimuth offset 25 from " +
+    if (byte == offset) return std::nullopt;
+    return std::string(kSharedByteRule) + "\r\nSaving this password changes azimuth offset 25 from " +
            std::to_string(static_cast<std::int8_t>(offset)) + " to " +
            std::to_string(static_cast<std::int8_t>(byte)) + ".";
 }

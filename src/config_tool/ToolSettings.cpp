@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
 
 namespace kolt {
@@ -24,7 +25,9 @@ void ToolSettings::read(SerialPort& port, Dialogs& dialogs) {
         if (const auto n = toWholeInt16(readNumber(com))) port.setPortNumber(*n);
     }
     autoConnect_ = file_.readString(kSection, "Auto Connection", "", kBufferSize) == "1";
-    password_ = file_.readString(kSection, "Password", "", kBufferSize);
+    // The unit keeps its password in upper case, and a file from before
+    // may hold it as typed.
+    password_ = upperCase(file_.readString(kSection, "Password", "", kBufferSize));
 }
 
 void ToolSettings::writeAutoConnection(bool on) {
@@ -32,8 +35,8 @@ void ToolSettings::writeAutoConnection(bool on) {
 }
 
 void ToolSettings::writePassword(const std::string& password) {
-    password_ = password;
-    file_.writeString(kSection, "Password", password);
+    password_ = upperCase(password);
+    file_.writeString(kSection, "Password", password_);
 }
 
 void ToolSettings::writePort(const std::string& settings, int port) {

@@ -31,6 +31,7 @@ class ToolSettings {
     void writePort(const std::string& settings, int port);
 
     ProfileFile& file() { return file_; }
+    const ProfileFile& file() const { return file_; }
 
   private:
     ProfileFile file_;

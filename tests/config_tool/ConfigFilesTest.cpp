@@ -95,7 +95,12 @@ TEST_F(ConfigFilesTest, ABadChecksumWritesNothingUntilTheUnitIsReadAgain) {
     const auto path = home / "edited.kolt";
     test::writeFile(path, text);
     dialogs.fileAnswers = {path.string()};
+    // "Loading Data ..." is modal: on top of the box it would take its click.
+    bool progressOverTheBox = false;
+    dialogs.whileShown = [&] { progressOverTheBox |= tool->link().progress.form.visible; };
     tool->files().load();
+    dialogs.whileShown = nullptr;
+    EXPECT_FALSE(progressOverTheBox);
     ASSERT_EQ(dialogs.messages.size(), 1u);
     EXPECT_EQ(dialogs.messages[0].text,
               "The CheckSum of the EEPROM is invalid\r\nIt's possible some data could be "
@@ -138,14 +143,34 @@ TEST_F(ConfigFilesTest, FilesThatCannotBeReadOrWrittenAreToldAndNothingIsSent) {
     tool->files().save();
     EXPECT_EQ(dialogs.messages.size(), 2u);
     EXPECT_TRUE(takeCommands().empty());
-    // A file without the last address: its bytes are taken, nothing decoded or sent.
-    test::writeFile(home / "short.kolt", "04:C2 05:01");
-    dialogs.fileAnswers = {(home / "short.kolt").string()};
-    tool->files().load();
-    EXPECT_TRUE(takeCommands().empty());
-    EXPECT_EQ(tool->image()[0x04], 0xC2);
-    EXPECT_EQ(tool->unit().azimuth.totalRotation, 360);
-    EXPECT_TRUE(tool->link().progress.form.visible);
+    // A file without every address is refused whole: nothing taken, decoded or sent.
+    const struct {
+        std::string text;
+        const char* missing;
+    } shortFiles[] = {
+        {"04:C2 05:01", "the addresses 00-03, 06-7F"},
+        {"7E:00 7F:00", "the addresses 00-7D"},
+        {configurationFileText(tool->image()).substr(0, 30 * 6), "the addresses 1D-7F"},
+        {[&] {
+             std::string all = configurationFileText(tool->image());
+             all.replace(all.find("7E:"), 3, "7e:");  // lower-case address digits
+             return all;
+         }(),
+         "the address 7E"},
+    };
+    for (const auto& f : shortFiles) {
+        test::writeFile(home / "short.kolt", f.text);
+        dialogs.fileAnswers = {(home / "short.kolt").string()};
+        dialogs.messages.clear();
+        tool->files().load();
+        ASSERT_EQ(dialogs.messages.size(), 1u) << f.missing;
+        EXPECT_NE(dialogs.messages[0].text.find(std::string("no entry for ") + f.missing),
+                  std::string::npos)
+            << dialogs.messages[0].text;
+        EXPECT_TRUE(takeCommands().empty());
+        EXPECT_EQ(tool->image()[0x04], 0x68) << f.missing;
+        EXPECT_FALSE(tool->link().progress.form.visible);
+    }
 }
 
 }  // namespace

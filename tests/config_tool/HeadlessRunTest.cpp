@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "config_tool/ConfigFiles.h"
+#include "config_tool/SharedByte.h"
 #include "support/ToolOnFakes.h"
 #include "support/UnitImages.h"
 
@@ -50,12 +51,19 @@ class HeadlessRunTest : public ::testing::Test, public test::ToolOnFakes {
         dialogs.messages.clear();
     }
     // A new tool on an empty home folder, and a new unit on port 5.
-    void freshStart() {
+    void freshStart(sim::UnitOptions options = {}) {
         for (const auto& entry : std::filesystem::directory_iterator(home.path()))
             std::filesystem::remove_all(entry.path());
         nextProcess();
         serial.removeDevice(5);
-        attach(5);
+        attach(5, std::move(options));
+    }
+    static std::size_t count(const std::string& text, const std::string& part) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(part); at != std::string::npos;
+             at = text.find(part, at + 1))
+            ++n;
+        return n;
     }
 
     // A file that differs from the unit's memory from its first byte to its last.
@@ -256,6 +264,115 @@ TEST_F(HeadlessRunTest, TheSerialControlsEventsAreSaidInTheCommandLinesOwnWords)
         EXPECT_EQ(o.status, c.status);
         EXPECT_EQ(o.err, c.says);
         EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].title;
+    }
+}
+
+// A damaged memory is cured by a file loaded whole, not by a few bytes set:
+// set refuses it unless told --force, and each run says the checksum once.
+TEST_F(HeadlessRunTest, ADamagedMemoryIsSetOnlyWhenForced) {
+    const struct {
+        std::vector<std::string> arguments;
+        int status;
+        const char* says;
+        bool writes;
+    } cases[] = {
+        {{"set", "brake=yes"}, 1, "fails its checksum (some of it may be damaged): nothing was "
+                                  "written. Load a configuration file saved earlier, or give "
+                                  "--force to set all the same", false},
+        {{"set", "brake=yes", "--force"}, 0, "", true},
+        {{"info"}, 1, "The CheckSum of the EEPROM is invalid", false},
+        {{"save", "unsaved.kolt"}, 1, "nothing was saved", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments[0] + (c.arguments.size() > 2 ? " --force" : ""));
+        sim::UnitOptions damaged;
+        damaged.badChecksum = true;
+        freshStart(damaged);
+        takeCommands();
+        std::vector<std::string> arguments = c.arguments;
+        if (arguments[0] == "save") arguments[1] = (home / arguments[1]).string();
+        const Outcome o = run(arguments);
+        EXPECT_EQ(o.status, c.status) << o.err;
+        if (*c.says) {
+            EXPECT_NE(o.err.find(c.says), std::string::npos) << o.err;
+        } else {
+            EXPECT_EQ(o.err, "");
+        }
+        EXPECT_LE(count(o.err, "hecksum"), 1u) << o.err;
+        EXPECT_EQ(writesTaken() > 0, c.writes);
+        EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages[0].text;
+    }
+    EXPECT_FALSE(std::filesystem::exists(home / "unsaved.kolt"));
+}
+
+TEST_F(HeadlessRunTest, AFileWithoutEveryAddressIsRefusedBeforeAnythingIsSent) {
+    const struct {
+        std::string text;
+        const char* missing;
+    } files[] = {
+        {"7E:00 7F:00", "no entry for the addresses 00-7D"},
+        {"04:C2", "no entry for the addresses 00-03, 05-7F"},
+        {"", "no entry for the addresses 00-7F"},
+    };
+    for (const auto& f : files) {
+        SCOPED_TRACE(f.missing);
+        freshStart();
+        test::writeFile(home / "part.kolt", f.text);
+        const Outcome o = run({"load", (home / "part.kolt").string()});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_NE(o.err.find(f.missing), std::string::npos) << o.err;
+        EXPECT_EQ(o.out, "");
+        EXPECT_TRUE(takeCommands().empty()) << "not even the port was opened";
+    }
+}
+
+// Offset 25 and the password's first letter are one byte: every refusal
+// states the rule and names a command that works, and that command does.
+TEST_F(HeadlessRunTest, TheSharedByteHasOneRuleAndEveryRefusalAWayOut) {
+    const struct {
+        const char* password;  // the unit's, required when not empty
+        std::vector<std::string> set;
+        const char* wayOut;  // empty: taken as it is
+    } cases[] = {
+        {"", {"password=abc"}, "koltconf set password=ABC azimuth.offset.25=65"},
+        {"", {"password=ABC", "azimuth.offset.25=65"}, ""},
+        {"", {"azimuth.offset.25=5"}, ""},
+        {"KO", {"azimuth.offset.25=3"}, "koltconf set azimuth.offset.25=3 password-required=no"},
+        {"KO", {"password=", "password-required=no"},
+         "koltconf set password= azimuth.offset.25=0"},
+        {"KO", {"password=KA"}, ""},  // the same first letter
+    };
+    for (const auto& c : cases) {
+        std::string shown;
+        for (const auto& word : c.set)
+            shown += word + " ";
+        SCOPED_TRACE(std::string(c.password) + ": " + shown);
+        sim::UnitOptions options;
+        options.password = c.password;
+        freshStart(options);
+        takeCommands();
+        std::vector<std::string> arguments = {"--password", c.password[0] ? c.password : "x"};
+        arguments.push_back("set");
+        arguments.insert(arguments.end(), c.set.begin(), c.set.end());
+        const Outcome refused = run(arguments);
+        if (!*c.wayOut) {
+            EXPECT_EQ(refused.status, 0) << refused.err;
+            continue;
+        }
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.err.rfind(std::string("koltconf: ") + kSharedByteRule, 0), 0u)
+            << refused.err;
+        const std::size_t at = refused.err.find(c.wayOut);
+        ASSERT_NE(at, std::string::npos) << refused.err;
+        EXPECT_EQ(writesTaken(), 0);
+        // The way out, as printed.
+        std::vector<std::string> words = {"--password", c.password};
+        std::istringstream printed(std::string(c.wayOut).substr(std::string("koltconf ").size()));
+        for (std::string word; printed >> word;)
+            words.push_back(word);
+        nextProcess();
+        const Outcome taken = run(words);
+        EXPECT_EQ(taken.status, 0) << taken.err;
     }
 }
 

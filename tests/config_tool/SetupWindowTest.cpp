@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "support/ToolOnFakes.h"
 
 namespace kolt {
@@ -234,6 +236,31 @@ TEST_F(SetupWindowTest, StartedWithAPortItOpensItAndStartsTheHubWhenItCloses) {
     EXPECT_EQ(tool->settings().file().readString("General", "Auto Connection"), "1");
 }
 
+// Only the hub's own start ("  /C=n") brings the hub back, and only by the
+// window's own end: a signal is a logout or a kill.
+TEST_F(SetupWindowTest, NoHubComesBackAfterAPersonsStartOrASignal) {
+    const struct {
+        const char* argument;
+        bool bySignal;
+    } cases[] = {{"/C=5", true}, {"  /C=5", true}, {"/C=5", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.argument) + (c.bySignal ? " SIGTERM" : " Exit"));
+        serial.removeDevice(5);
+        attach(5);
+        processes.started.clear();
+        reset({c.argument});
+        tool->start();
+        EXPECT_TRUE(tool->port().isOpen()) << "the port opens at once all the same";
+        if (c.bySignal) {
+            window().closeAtOnce();
+        } else {
+            form().mnuExit.click();
+        }
+        EXPECT_FALSE(tool->port().isOpen());
+        EXPECT_TRUE(processes.started.empty()) << processes.started[0].program;
+    }
+}
+
 TEST_F(SetupWindowTest, ClosingThePortFromTheMenuIsRemembered) {
     attach(5);
     open(5);
@@ -321,6 +348,11 @@ TEST_F(SetupWindowTest, SaveReadAndDefaultsGoToTheUnit) {
               "Do you want to load default parameters?\r\nAll actual parameters will be lost\r\n");
     ASSERT_TRUE(runUntilLive());
     EXPECT_EQ(parameters().azimuth.totalRotation, 360);
+    // The live reading keeps its pace of two a second.
+    takeCommands();
+    loop.advance(2000);
+    const Commands polled = takeCommands();
+    EXPECT_EQ(std::count(polled.begin(), polled.end(), "CB"), 4) << polled.size();
     form().cmbTotal.commit("500");
     form().CmdCancel.click();  // "Read": the unit's stored memory again
     ASSERT_TRUE(runUntilLive());

@@ -20,7 +20,8 @@ TEST_F(ToolSettingsTest, TheStoredPortOpensAtStartWhenAutoConnectIsOn) {
     tool->start();
     EXPECT_TRUE(tool->port().isOpen());
     EXPECT_EQ(tool->port().portNumber(), 3);
-    EXPECT_EQ(tool->link().storedPassword, "abc");
+    // Kept as typed by an older tool; the unit takes it in upper case.
+    EXPECT_EQ(tool->link().storedPassword, "ABC");
     EXPECT_FALSE(tool->window().restartHub());
     // The missing key is written with the port's settings.
     EXPECT_EQ(tool->settings().file().readString("General", "Port Setting"), "9600,N,8,1");
@@ -76,9 +77,9 @@ TEST_F(ToolSettingsTest, ThePasswordDialogKeepsAndSendsTheText) {
     ASSERT_TRUE(tool->passwordDialog().form.visible);
     tool->passwordDialog().txtPassword.type("Kolt1");
     tool->passwordDialog().cmdAceptar.click();
-    EXPECT_EQ(tool->settings().file().readString("General", "Password"), "Kolt1");
-    EXPECT_EQ(tool->link().storedPassword, "Kolt1");
-    EXPECT_EQ(serial.device(5)->written, "Kolt1\r\n");
+    EXPECT_EQ(tool->settings().file().readString("General", "Password"), "KOLT1");
+    EXPECT_EQ(tool->link().storedPassword, "KOLT1");
+    EXPECT_EQ(serial.device(5)->written, "KOLT1\r\n");
 }
 
 TEST(ToolCommandLineTest, LinesAndMistakes) {
@@ -101,6 +102,14 @@ TEST(ToolCommandLineTest, LinesAndMistakes) {
         {{"--timeout", "0", "/C=5", "info"}, "", 0, "--timeout takes seconds"},
         {{"--home"}, "", 0, "needs a value"},
         {{"--frobnicate"}, "", 0, "unknown option"},
+        // Options after the command, as most tools take them.
+        {{"/C=5", "info", "--timeout", "5"}, "info", 5, ""},
+        {{"info", "/C=5", "--verbose"}, "info", 5, ""},
+        {{"/C=5", "save", "--", "-odd.kolt"}, "save", 5, ""},
+        {{"/C=5", "save", "-odd.kolt"}, "", 5, "unknown option: -odd.kolt"},
+        {{"/C=5", "set", "brake=yes", "--force"}, "set", 5, ""},
+        {{"/C=5", "info", "--force"}, "", 5, "--force is for set"},
+        {{"/C=5", "info", "extra"}, "", 5, "info takes nothing after it"},
     };
     for (const auto& c : cases) {
         const ToolCommandLine line = parseToolCommandLine(c.arguments);
@@ -111,6 +120,9 @@ TEST(ToolCommandLineTest, LinesAndMistakes) {
         EXPECT_EQ(line.verb, c.verb) << shown;
         EXPECT_EQ(line.port, c.port) << shown;
     }
+    EXPECT_EQ(parseToolCommandLine({"/C=5", "save", "--", "-odd.kolt"}).operands,
+              std::vector<std::string>{"-odd.kolt"});
+    EXPECT_TRUE(parseToolCommandLine({"/C=5", "set", "brake=1", "--force"}).force);
     EXPECT_TRUE(parseToolCommandLine({"/C=5", "info"}).headless);
     EXPECT_EQ(parseToolCommandLine({"--timeout", "2.5", "/C=5", "info"}).timeoutSeconds, 2.5);
 }
@@ -152,6 +164,7 @@ TEST(ToolCommandLineTest, ParameterChangesAreCheckedBeforeAnythingIsSent) {
         {"azimuth.attempts=two", "from 0 to 10"},
         {"azimuth.speed=3", "no such parameter"},
         {"brake=maybe", "takes yes or no"},
+        {"brake=yess", "takes yes or no"},
         {"brake-delay=70000", "from 0 to 65535"},
         {"azimuth.offset.26=1", "no such parameter"},
         {"elevation.offset.3=100", "from -99 to 99"},
@@ -162,6 +175,30 @@ TEST(ToolCommandLineTest, ParameterChangesAreCheckedBeforeAnythingIsSent) {
         const ParsedChanges p = parseParameterChanges({c.assignment});
         EXPECT_NE(p.error.find(c.error), std::string::npos) << c.assignment << ": " << p.error;
     }
+    // The usual spellings of yes and no, in any case.
+    for (const auto& [word, yes] :
+         {std::pair{"YES", true}, std::pair{"True", true}, std::pair{"on", true},
+          std::pair{"1", true}, std::pair{"y", true}, std::pair{"No", false},
+          std::pair{"FALSE", false}, std::pair{"Off", false}, std::pair{"0", false}}) {
+        const ParsedChanges p = parseParameterChanges({std::string("brake=") + word});
+        ASSERT_TRUE(p.error.empty()) << word << ": " << p.error;
+        EXPECT_EQ(p.changes[0].value, yes ? 1 : 0) << word;
+    }
+}
+
+TEST(ToolCommandLineTest, AMistakeSaysItsReasonAndWhereTheUsageIs) {
+    EXPECT_EQ(commandLineMistake("unknown option: --frobnicate"),
+              "koltconf: unknown option: --frobnicate\n"
+              "Try 'koltconf --help' for the commands and options.\n");
+    // Every marker the usage promises is on some line.
+    const std::string usage = toolUsage();
+    EXPECT_EQ(usage.find("marked *"), std::string::npos);
+}
+
+TEST(ToolCommandLineTest, OnlyTheHubsOwnStartBringsTheHubBack) {
+    EXPECT_TRUE(startedByTheHub({"  /C=5", "--home", "/h"}));
+    EXPECT_FALSE(startedByTheHub({"/C=5"}));
+    EXPECT_FALSE(startedByTheHub({"--home", "/h"}));
 }
 
 }  // namespace

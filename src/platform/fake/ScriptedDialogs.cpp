@@ -4,6 +4,7 @@ namespace kolt {
 
 MessageAnswer ScriptedDialogs::message(const MessageRequest& request) {
     messages.push_back(request);
+    if (whileShown) whileShown();
     if (messageAnswers.empty()) return defaultAnswer(request.buttons);
     const MessageAnswer a = messageAnswers.front();
     messageAnswers.pop_front();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,6 +23,8 @@ class ScriptedDialogs : public Dialogs {
     std::deque<MessageAnswer> messageAnswers;
     std::deque<std::optional<std::string>> inputAnswers;
     std::vector<MessageRequest> messages;
+    // Runs while a message box is up: what else the screen shows then.
+    std::function<void()> whileShown;
     std::vector<InputRequest> inputs;
     std::deque<std::optional<std::string>> fileAnswers;
     std::vector<FileRequest> files;
