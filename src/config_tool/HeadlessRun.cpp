@@ -170,8 +170,10 @@ void HeadlessRun::start() {
     // A timer of 0 ms would never fire.
     deadline_->setInterval(std::max(1, static_cast<int>(line_.timeoutSeconds * 1000)));
     deadline_->start();
-    tool_.window().togglePort();
-    if (!tool_.port().isOpen()) finish(1, "cannot open COM" + std::to_string(line_.port));
+    // The port's own reason, which the window would show in a box.
+    if (const auto error = tool_.port().open())
+        return finish(1, "cannot open COM" + std::to_string(line_.port) + ": " + error->description);
+    tool_.window().portOpened();
 }
 
 void HeadlessRun::imageRead() {

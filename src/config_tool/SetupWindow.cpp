@@ -272,6 +272,13 @@ void SetupWindow::togglePort() {
     showPortState();
 }
 
+void SetupWindow::portOpened() {
+    form.openLogFile.enabled = false;
+    form.closeLogFile.enabled = false;
+    form.defecto.enabled = false;
+    showPortState();
+}
+
 void SetupWindow::showPortState() {
     const bool open = port_.isOpen();
     form.mnuPortOpen.checked = open;

@@ -140,6 +140,8 @@ class SetupWindow {
     void start(const std::vector<std::string>& arguments);
     // The one open/close action of the menu, the toolbar and the pictures.
     void togglePort();
+    // The port was opened without the window (the command line's run).
+    void portOpened();
     // The window's close: false when the operator chose to stay. An upload
     // under way stops there.
     bool close();

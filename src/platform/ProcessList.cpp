@@ -33,4 +33,24 @@ std::vector<RunningProgram> readProcessList(const std::filesystem::path& procFol
     return programs;
 }
 
+std::vector<RunningProgram> deviceHolders(const std::filesystem::path& procFolder,
+                                          const std::filesystem::path& device) {
+    std::vector<RunningProgram> holders;
+    std::error_code ec;
+    const std::filesystem::path wanted = std::filesystem::weakly_canonical(device, ec);
+    if (ec) return holders;
+    for (const RunningProgram& program : readProcessList(procFolder)) {
+        const auto fds = procFolder / std::to_string(program.pid) / "fd";
+        // Another user's processes are not ours to see: they are skipped.
+        for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+            std::error_code linkError;
+            if (std::filesystem::read_symlink(fd.path(), linkError) == wanted && !linkError) {
+                holders.push_back(program);
+                break;
+            }
+        }
+    }
+    return holders;
+}
+
 }  // namespace kolt

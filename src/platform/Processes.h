@@ -21,6 +21,11 @@ struct RunningProgram {
 // of their ids; a process that ends or hides its command line is left out.
 std::vector<RunningProgram> readProcessList(const std::filesystem::path& procFolder);
 
+// The running programs that have this device open, under a process folder
+// such as /proc, in the order of their ids; only those this user may see.
+std::vector<RunningProgram> deviceHolders(const std::filesystem::path& procFolder,
+                                          const std::filesystem::path& device);
+
 class Processes {
   public:
     virtual ~Processes() = default;

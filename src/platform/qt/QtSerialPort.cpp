@@ -5,9 +5,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <system_error>
+
+#include "platform/Processes.h"
 
 namespace kolt {
 
@@ -29,6 +32,22 @@ std::string deviceGroup(const std::filesystem::path& path) {
     return g ? g->gr_name : "";
 }
 
+// Who holds a device, so the operator knows what to close: our own hub says
+// how to let go of it.
+std::string inUseText(const std::filesystem::path& path) {
+    const std::string device = deviceText(path);
+    const std::vector<RunningProgram> holders = deviceHolders("/proc", path);
+    if (holders.empty()) return "in use by another program: " + device;
+    // A pseudo-terminal's far end holds it too: the hub is the one to name.
+    const auto hub = std::find_if(holders.begin(), holders.end(),
+                                  [](const RunningProgram& p) { return p.baseName == "koltvcom"; });
+    const RunningProgram& holder = hub != holders.end() ? *hub : holders.front();
+    const std::string who = holder.baseName + " (pid " + std::to_string(holder.pid) + ")";
+    if (hub != holders.end())
+        return "in use by " + who + ": type `close` in its console, or stop it (" + device + ")";
+    return "in use by " + who + ": " + device;
+}
+
 // Why a device could not be opened, in words an operator can act on.
 SerialError openFailure(QSerialPort::SerialPortError error, const std::string& errorText,
                         const std::filesystem::path& path) {
@@ -43,7 +62,7 @@ SerialError openFailure(QSerialPort::SerialPortError error, const std::string& e
                 text += " (add your user to the " + group + " group, then log in again)";
             return {comm::kErrPortInUse, text};
         }
-        return {comm::kErrPortInUse, "in use by another program: " + device};
+        return {comm::kErrPortInUse, inUseText(path)};
     }
     std::error_code ec;
     if (!std::filesystem::exists(path, ec))
@@ -115,8 +134,7 @@ std::optional<SerialError> QtSerialPort::open() {
     }
     if (::flock(static_cast<int>(port_->handle()), LOCK_EX | LOCK_NB) != 0) {
         port_->close();
-        return SerialError{comm::kErrPortAlreadyOpen,
-                           "in use by another program: " + deviceText(path)};
+        return SerialError{comm::kErrPortAlreadyOpen, inUseText(path)};
     }
     applySettings();
     port_->setRequestToSend(rts_);
