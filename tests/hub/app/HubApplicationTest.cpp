@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/inotify.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -195,6 +197,52 @@ TEST_F(HubApplicationTest, AFailedSaveIsToldOnceForEachReason) {
     std::filesystem::create_directories(home.path());
     hub->mainWindow().chkEmul[4].click();
     EXPECT_EQ(setting("Tracking", "Emulation"), "4");
+}
+
+// A file the operator made read-only is theirs: not replaced, and said once.
+TEST_F(HubApplicationTest, AReadOnlySettingsFileIsNotReplaced) {
+    makeHub().start();
+    hub->exitHub();
+    ::chmod((home / "koltvcom.ini").c_str(), 0444);
+    const std::string before = test::readFile(home / "koltvcom.ini");
+    dialogs.messages.clear();
+    makeHub().start();
+    hub->mainWindow().chkEmul[5].click();
+    hub->mainWindow().chkEmul[2].click();
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "The settings are not saved: cannot write " +
+                                            (home / "koltvcom.ini").string() +
+                                            ": the file is read-only");
+    EXPECT_EQ(test::readFile(home / "koltvcom.ini"), before);
+}
+
+// At start: what saves killed half-way left is removed, and a file of
+// passwords that others may read is said (never changed unasked).
+TEST_F(HubApplicationTest, AStartTidiesLeftoversAndSaysWhoMayReadThePasswords) {
+    makeHub().start();
+    hub->exitHub();
+    const pid_t gone = ::fork();
+    ASSERT_GE(gone, 0);
+    if (gone == 0) ::_exit(0);
+    ASSERT_EQ(::waitpid(gone, nullptr, 0), gone);
+    const auto leftover = home / ("koltvcom.ini.tmp-" + std::to_string(gone));
+    test::writeFile(leftover, "[General]\n");
+    ::chmod((home / "koltvcom.ini").c_str(), 0600);
+    makeHub().start();
+    EXPECT_FALSE(std::filesystem::exists(leftover));
+    EXPECT_EQ(hub->mainWindow().txtRX.text().find("other users may read"), std::string::npos);
+    hub->exitHub();
+
+    ::chmod((home / "koltvcom.ini").c_str(), 0644);
+    makeHub().start();
+    EXPECT_NE(hub->mainWindow().txtRX.text().find((home / "koltvcom.ini").string() +
+                                                  " holds passwords and other users may read "
+                                                  "it: chmod 600"),
+              std::string::npos)
+        << hub->mainWindow().txtRX.text();
+    struct stat st {};
+    ASSERT_EQ(::stat((home / "koltvcom.ini").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u) << "said, not changed";
 }
 
 TEST_F(HubApplicationTest, EndingWithoutItsSettingsFolderAsksNothing) {
