@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "config_tool/SharedByte.h"
+
 #include "support/ToolOnFakes.h"
 
 namespace kolt {
@@ -114,19 +116,29 @@ TEST_F(AdvancedWindowTest, TheFirmwareDecidesWhatMayBeChanged) {
     }
 }
 
-TEST_F(AdvancedWindowTest, APasswordOverAnOffsetInUseIsAskedAbout) {
-    live();
-    tool->unit().azimuthOffsets[25] = -5;
-    advanced().open();
-    advanced().ChkPswd.click();
-    advanced().txtPswd.type("Z");
-    dialogs.messageAnswers = {MessageAnswer::No};
-    advanced().cmdSave.click();
-    ASSERT_EQ(dialogs.messages.size(), 1u);
-    EXPECT_NE(dialogs.messages[0].text.find("changes azimuth offset 25 from -5 to 90"),
-              std::string::npos)
-        << dialogs.messages[0].text;
-    EXPECT_TRUE(takeCommands().empty());
+// An offset of 0 is a correction too: a password over it is asked about,
+// in the words of the one rule the command line states.
+TEST_F(AdvancedWindowTest, APasswordOverAnOffsetIsAskedAbout) {
+    for (const int offset : {-5, 0}) {
+        SCOPED_TRACE(offset);
+        dialogs.messages.clear();
+        reset();
+        serial.removeDevice(5);
+        live();
+        tool->unit().azimuthOffsets[25] = static_cast<std::int8_t>(offset);
+        advanced().open();
+        if (!advanced().ChkPswd.value) advanced().ChkPswd.click();
+        advanced().txtPswd.type("Z");
+        dialogs.messageAnswers = {MessageAnswer::No};
+        advanced().cmdSave.click();
+        ASSERT_EQ(dialogs.messages.size(), 1u);
+        EXPECT_EQ(dialogs.messages[0].text.rfind(kSharedByteRule, 0), 0u);
+        EXPECT_NE(dialogs.messages[0].text.find("changes azimuth offset 25 from " +
+                                                std::to_string(offset) + " to 90"),
+                  std::string::npos)
+            << dialogs.messages[0].text;
+        EXPECT_TRUE(takeCommands().empty());
+    }
 }
 
 TEST_F(AdvancedWindowTest, TheUnitAskingForItsPasswordGetsTheDialogsAnswer) {

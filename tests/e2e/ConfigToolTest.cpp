@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -123,7 +125,8 @@ TEST_F(ConfigToolTest, OffsetsOptionsAndThePasswordReachTheUnitsMemory) {
     auto sim = simulate({"--eeprom", (home / "unit.bin").string()});
     const Run set = koltconf({"set", "azimuth.offset.1=-10", "elevation.offset.0=5", "brake=yes",
                               "brake-delay=500", "t2x=yes", "elevation.jam-protection=yes",
-                              "password-required=yes", "password=kolt7"});
+                              "password-required=yes", "password=kolt7",
+                              "azimuth.offset.25=75"});
     ASSERT_EQ(set.status, 0) << set.output;
     // The unit keeps them: its memory file holds the bytes.
     const std::string memory = test::readFile(home / "unit.bin");
@@ -152,11 +155,77 @@ TEST_F(ConfigToolTest, OffsetsOptionsAndThePasswordReachTheUnitsMemory) {
     sim = simulate({"--eeprom", (home / "unit.bin").string()});
     const Run wrong = koltconf({"--password", "nope", "info"});
     EXPECT_EQ(wrong.status, 1) << wrong.output;
-    EXPECT_TRUE(has(wrong.output, "the unit asks for its password")) << wrong.output;
+    EXPECT_TRUE(has(wrong.output, "the unit refused the password given with --password"))
+        << wrong.output;
     // Offset 25 is the password's first letter: changing it alone is refused.
     const Run shared = koltconf({"set", "azimuth.offset.25=3"});
     EXPECT_EQ(shared.status, 2) << shared.output;
-    EXPECT_TRUE(has(shared.output, "share one byte")) << shared.output;
+    EXPECT_TRUE(has(shared.output, "are one byte of its memory")) << shared.output;
+    EXPECT_TRUE(has(shared.output, "koltconf set azimuth.offset.25=3 password-required=no"))
+        << shared.output;
+}
+
+// Where save writes, as a user names the file: through a link, never over a
+// device, and a file of the user's keeps the mode they gave it.
+TEST_F(ConfigToolTest, SaveWritesThroughLinksAndRefusesDevices) {
+    auto sim = simulate();
+    std::filesystem::create_directory(home / "kept");
+    test::writeFile(home / "kept" / "station.kolt", "old");
+    std::filesystem::create_symlink(home / "kept" / "station.kolt", home / "link.kolt");
+    test::writeFile(home / "private.kolt", "old");
+    ::chmod((home / "private.kolt").c_str(), 0600);
+    const auto modeOf = [](const std::filesystem::path& file) {
+        return std::filesystem::status(file).permissions() & std::filesystem::perms::all;
+    };
+    const struct {
+        std::filesystem::path file;
+        int status;
+        const char* says;
+    } cases[] = {
+        {home / "link.kolt", 0, "saved the unit's memory to"},
+        {"/dev/null", 2, "/dev/null: it is a device, not a file"},
+        {home / "private.kolt", 0, "saved the unit's memory to"},
+        {home / "new.kolt", 0, "saved the unit's memory to"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file.string());
+        const Run save = koltconf({"save", c.file.string()});
+        EXPECT_EQ(save.status, c.status) << save.output;
+        EXPECT_TRUE(has(save.output, c.says)) << save.output;
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(home / "link.kolt"));
+    EXPECT_EQ(test::readFile(home / "kept" / "station.kolt").substr(0, 6), "00:14 ");
+    EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+    EXPECT_EQ(modeOf(home / "private.kolt"),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    EXPECT_EQ(modeOf(home / "new.kolt"),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
+TEST_F(ConfigToolTest, ADamagedMemoryOrAShortFileIsRefusedBeforeAnyWrite) {
+    auto sim = simulate({"--bad-checksum"});
+    std::size_t from = sim->outputSoFar().size();
+    const Run refused = koltconf({"set", "brake=yes"});
+    EXPECT_EQ(refused.status, 1) << refused.output;
+    EXPECT_TRUE(has(refused.output, "give --force to set all the same")) << refused.output;
+    // Its goodbye is the last the unit hears of it.
+    ASSERT_TRUE(sim->waitForOutput("T0<CR><LF>", 5000, from)) << sim->output().substr(from);
+    EXPECT_FALSE(has(sim->output().substr(from), "< FO")) << sim->output().substr(from);
+    EXPECT_FALSE(has(sim->output().substr(from), "< FW")) << sim->output().substr(from);
+
+    from = sim->outputSoFar().size();
+    const Run forced = koltconf({"set", "brake=yes", "--force"});
+    EXPECT_EQ(forced.status, 0) << forced.output;
+    EXPECT_TRUE(has(forced.output, "brake: yes\n")) << forced.output;
+    EXPECT_TRUE(sim->waitForOutput("< FO1F:", 5000, from)) << sim->output().substr(from);
+
+    test::writeFile(home / "part.kolt", "7E:00 7F:00");
+    from = sim->outputSoFar().size();
+    const Run part = koltconf({"load", (home / "part.kolt").string()});
+    EXPECT_EQ(part.status, 2) << part.output;
+    EXPECT_TRUE(has(part.output, "no entry for the addresses 00-7D")) << part.output;
+    EXPECT_FALSE(has(part.output, "loaded ")) << part.output;
+    EXPECT_FALSE(has(sim->output().substr(from), "koltsim: <")) << "the port was not even opened";
 }
 
 TEST_F(ConfigToolTest, ALoadCutShortIsSaidThenAndAtTheNextInfo) {
@@ -228,36 +297,29 @@ std::vector<pid_t> processesWith(const std::string& text) {
     return found;
 }
 
-TEST_F(ConfigToolTest, StartedByTheHubItOpensThePortAndStartsTheHubAgainWhenItEnds) {
+// A signal is a logout or a kill: the tool ends and starts nothing, whether
+// the hub started it ("  /C=5") or a person did ("/C=5").
+TEST_F(ConfigToolTest, EndedByASignalItStartsNoHub) {
     auto sim = simulate();
-    // The hub that pressed "Config" drives a KOLT-USB unit on COM5.
     test::writeLinkSettings(home.path(), RotatorModel::KoltUsb, "5", "NONE");
-    // As the hub starts it: the port after two blanks, the hub's folders.
-    ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    ChildProcess tool(KOLTCONF_PATH, {"  /C=5", "--home", home.path().string(), "--port-dir",
-                                      (home / "ports").string()});
-    ::unsetenv("QT_QPA_PLATFORM");
-    EXPECT_TRUE(sim->waitForOutput("< FI", 15000)) << sim->output() << tool.outputSoFar();
-    tool.signal(SIGTERM);
-    ASSERT_EQ(tool.waitForExit(10000), 0) << tool.output();
-    // The hub comes up on the same port and polls the unit.
-    const std::size_t before = sim->output().size();
-    EXPECT_TRUE(sim->waitForOutput("< C2", 20000, before)) << sim->output();
-    std::vector<pid_t> hubs;
-    for (int i = 0; i < 100 && hubs.empty(); ++i) {
-        hubs = processesWith(home.path().string());
-        if (hubs.empty()) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (const char* port : {"  /C=5", "/C=5"}) {
+        SCOPED_TRACE(port);
+        const std::size_t from = sim->outputSoFar().size();
+        ::setenv("QT_QPA_PLATFORM", "offscreen", 1);
+        ChildProcess tool(KOLTCONF_PATH, {port, "--home", home.path().string(), "--port-dir",
+                                          (home / "ports").string()});
+        ::unsetenv("QT_QPA_PLATFORM");
+        // The port opens at once either way.
+        EXPECT_TRUE(sim->waitForOutput("< FI", 15000, from)) << sim->output() << tool.outputSoFar();
+        tool.signal(SIGTERM);
+        ASSERT_EQ(tool.waitForExit(10000), 0) << tool.output();
+        EXPECT_EQ(has(tool.output(), "the hub is not started again"), port[0] == ' ')
+            << tool.output();
+        // Long enough for a hub to have started and polled.
+        const std::size_t after = sim->output().size();
+        EXPECT_FALSE(sim->waitForOutput("< C2", 3000, after)) << sim->output().substr(after);
+        EXPECT_TRUE(processesWith(home.path().string()).empty());
     }
-    ASSERT_EQ(hubs.size(), 1u);
-    // SIGTERM ends the hub at once, before its home folder goes with the test.
-    ::kill(hubs[0], SIGTERM);
-    bool ended = false;
-    for (int i = 0; i < 200 && !ended; ++i) {
-        ended = ::kill(hubs[0], 0) != 0;
-        if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    if (!ended) ::kill(hubs[0], SIGKILL);
-    EXPECT_TRUE(ended);
 }
 
 }  // namespace
