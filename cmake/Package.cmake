@@ -19,8 +19,9 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "Hamlib NET rotctl server for rotctl and tracking programs. It runs with its\n"
   "antenna window or headless, also as a systemd user service.\n"
   "\n"
-  "The package also holds koltsim, a simulator of the controller units, to try\n"
-  "the hub without hardware.")
+  "The package also holds koltconf, the configuration tool of the KOLT-USB\n"
+  "unit (a window, and a command line for scripts), and koltsim, a simulator of\n"
+  "the controller units, to try the hub and the tool without hardware.")
 # The paths configured into the installed files are those of the build's prefix.
 set(CPACK_PACKAGING_INSTALL_PREFIX ${CMAKE_INSTALL_PREFIX})
 set(CPACK_STRIP_FILES ON)
