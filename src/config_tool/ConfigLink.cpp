@@ -232,10 +232,14 @@ void ConfigurationLink::handleVersion(std::string_view line) {
 
 bool ConfigurationLink::checkFirmware(int number) {
     if (number >= firmware::kOldest) return true;
-    dialogs_.message(
-        {"You need a KOLT-USB Unit with a newer firmware release as V2.1c!\r\n"
-         "Your firmware release is not supported by this tool, so you must update it!",
-         "", MessageButtons::Ok, MessageIcon::None});
+    if (hooks.firmwareTooOld) {
+        fireEvent(hooks.firmwareTooOld);
+    } else {
+        dialogs_.message(
+            {"You need a KOLT-USB Unit with a newer firmware release as V2.1c!\r\n"
+             "Your firmware release is not supported by this tool, so you must update it!",
+             "", MessageButtons::Ok, MessageIcon::None});
+    }
     timer_->stop();
     fireEvent(hooks.firmwareRefused);
     return false;

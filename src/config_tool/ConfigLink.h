@@ -41,6 +41,8 @@ struct LinkHooks {
     Handler progressMoved;                       // within a long upload or wait: show the bar now
     // A memory or file failed its checksum; without it, the window's box.
     Handler checksumFailed;
+    // The firmware is too old for the tool; without it, the window's box.
+    Handler firmwareTooOld;
     std::function<void(std::string_view)> sent;  // every command, as written
     // An upload stopped before its last write: how many of its writes went out.
     std::function<void(int sent, int planned)> uploadStopped;

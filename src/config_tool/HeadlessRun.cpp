@@ -166,6 +166,12 @@ void HeadlessRun::start() {
     };
     // Said once, in the command's own words, where it matters.
     link.hooks.checksumFailed = [] {};
+    link.hooks.firmwareTooOld = [] {};
+    link.hooks.firmwareRefused = [this] {
+        finish(1, "the unit's firmware " + tool_.unit().version +
+                      " is too old for this tool (it needs 2.1 or newer): update the unit's "
+                      "firmware");
+    };
     tool_.port().setPortNumber(line_.port);
     // A timer of 0 ms would never fire.
     deadline_->setInterval(std::max(1, static_cast<int>(line_.timeoutSeconds * 1000)));

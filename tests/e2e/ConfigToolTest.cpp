@@ -94,7 +94,7 @@ TEST_F(ConfigToolTest, WhatCannotBeDoneEndsWithAReason) {
         {{"--firmware", "2.0Z"},
          {"info"},
          1,
-         "You need a KOLT-USB Unit with a newer firmware release as V2.1c!"},
+         "the unit's firmware 2.0Z is too old for this tool (it needs 2.1 or newer)"},
         {{"--silent"}, {"--timeout", "2", "info"}, 1, "KOLT-USB unit doesn't response"},
         {{}, {"load", "missing.kolt"}, 2, "missing.kolt"},
         {{}, {"set", "azimuth.speed=3"}, 2, "no such parameter to set: azimuth.speed"},
