@@ -50,7 +50,7 @@ std::string missingEntries(std::string_view text) {
     if (ranges.empty()) return {};
     return "not a whole KOLT-USB configuration file: no entry for " +
            std::string(ranges.find_first_of(",-") == std::string::npos ? "the address "
-                                                                        : "the addresses ") +
+                                                                       : "the addresses ") +
            ranges + "; nothing was sent to the unit";
 }
 

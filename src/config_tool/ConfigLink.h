@@ -30,15 +30,15 @@ struct ProgressWindow {
 
 // What the link asks of the windows around it.
 struct LinkHooks {
-    Handler tickShown;                           // the connect time panel
-    Handler showLiveAdc;                         // a new reading of the sensor
-    Handler versionHandled;                      // the unit said who it is
-    Handler imageDecoded;                        // the record holds a new image: show it
-    Handler stateChanged;                        // the parameter controls follow the state
-    Handler askPassword;                         // the password dialog, modal
-    Handler hidePassword;                        // the first image line came
-    Handler firmwareRefused;                     // the tool must end at once
-    Handler progressMoved;                       // within a long upload or wait: show the bar now
+    Handler tickShown;        // the connect time panel
+    Handler showLiveAdc;      // a new reading of the sensor
+    Handler versionHandled;   // the unit said who it is
+    Handler imageDecoded;     // the record holds a new image: show it
+    Handler stateChanged;     // the parameter controls follow the state
+    Handler askPassword;      // the password dialog, modal
+    Handler hidePassword;     // the first image line came
+    Handler firmwareRefused;  // the tool must end at once
+    Handler progressMoved;    // within a long upload or wait: show the bar now
     // A memory or file failed its checksum; without it, the window's box.
     Handler checksumFailed;
     // The firmware is too old for the tool; without it, the window's box.

@@ -45,17 +45,15 @@ ConfigTool::ConfigTool(ToolPlatform platform, ToolOptions options)
     platform_.serialPorts.setPortDirectory(PortDirectory(portDirectory_));
     port_ = platform_.serialPorts.createSerialPort();
     port_->setSettings("9600,N,8,1");
-    window_ = std::make_unique<SetupWindow>(platform_.loop, *port_, boxes_, settings_,
-                                            unit_, image_);
+    window_ =
+        std::make_unique<SetupWindow>(platform_.loop, *port_, boxes_, settings_, unit_, image_);
     properties_ = std::make_unique<PortProperties>(*port_, boxes_, settings_);
     files_ = std::make_unique<ConfigFiles>(boxes_, window_->link(), unit_, image_);
-    offsets_ =
-        std::make_unique<OffsetsWindow>(window_->link(), boxes_, unit_, window_->form);
-    advanced_ =
-        std::make_unique<AdvancedWindow>(platform_.loop, window_->link(), boxes_, unit_);
+    offsets_ = std::make_unique<OffsetsWindow>(window_->link(), boxes_, unit_, window_->form);
+    advanced_ = std::make_unique<AdvancedWindow>(platform_.loop, window_->link(), boxes_, unit_);
     password_ = std::make_unique<PasswordDialog>(window_->link(), settings_);
-    calculator_ = std::make_unique<PotCalculator>(platform_.loop, boxes_,
-                                                  window_->link(), unit_, *window_);
+    calculator_ =
+        std::make_unique<PotCalculator>(platform_.loop, boxes_, window_->link(), unit_, *window_);
     boxes_.progress = &window_->link().progress;
     // What a save killed half-way left behind.
     for (const auto& file : {settings_.file().path(), uploadRecord_.path()})
@@ -90,8 +88,8 @@ void ConfigTool::wire() {
     h.openCalculator = [this] { calculator_->open(); };
     h.openAbout = [this] {
         boxes_.message({std::string("koltconf ") + kVersionText +
-                                       "\r\nThe configuration tool of the KOLT-USB unit.",
-                                   "About", MessageButtons::Ok, MessageIcon::Information});
+                            "\r\nThe configuration tool of the KOLT-USB unit.",
+                        "About", MessageButtons::Ok, MessageIcon::Information});
     };
     h.openHelp = [this](int context) { openHelp(context); };
     h.restartHub = [this](int port) { restartHub(port); };
@@ -142,7 +140,7 @@ bool ConfigTool::restartHub(int port) {
     const std::filesystem::path hub = options_.programFolder / "koltvcom";
     if (platform_.processes.startProgram(hub, arguments)) return true;
     boxes_.message({"The koltvcom program could not be started: " + hub.string(), "",
-                               MessageButtons::Ok, MessageIcon::Exclamation});
+                    MessageButtons::Ok, MessageIcon::Exclamation});
     return false;
 }
 
@@ -153,8 +151,8 @@ void ConfigTool::openHelp(int context) {
         platform_.processes.startProgram("xdg-open", {help.string()}))
         return;
     boxes_.message({"The help file was not found: " + help.string() + " (topic " +
-                                   std::to_string(context) + ")",
-                               "Help", MessageButtons::Ok, MessageIcon::Information});
+                        std::to_string(context) + ")",
+                    "Help", MessageButtons::Ok, MessageIcon::Information});
 }
 
 }  // namespace kolt

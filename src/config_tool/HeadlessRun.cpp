@@ -152,9 +152,9 @@ void HeadlessRun::start() {
     if (line_.password) link.storedPassword = *line_.password;
     // Nobody is there to type it.
     link.hooks.askPassword = [this] {
-        const std::string given = line_.password             ? "given with --password"
+        const std::string given = line_.password                        ? "given with --password"
                                   : tool_.link().storedPassword.empty() ? ""
-                                                                   : "kept in koltconf.ini";
+                                                                        : "kept in koltconf.ini";
         loop_.post([this, given] {
             if (!given.empty())
                 return finish(1, "the unit refused the password " + given +
@@ -178,7 +178,8 @@ void HeadlessRun::start() {
     deadline_->start();
     // The port's own reason, which the window would show in a box.
     if (const auto error = tool_.port().open())
-        return finish(1, "cannot open COM" + std::to_string(line_.port) + ": " + error->description);
+        return finish(1,
+                      "cannot open COM" + std::to_string(line_.port) + ": " + error->description);
     tool_.window().portOpened();
 }
 
@@ -310,8 +311,8 @@ void HeadlessRun::set() {
         if (const auto loss = passwordChangesOffset(unit, shared(after, true)))
             return finish(2, oneLine(*loss) + " To save the password, set the offset to its " +
                                  "first letter's code in the same command: koltconf set " +
-                                 "password=" + after.passwordText() + " azimuth.offset.25=" +
-                                 std::to_string(shared(after, true)));
+                                 "password=" + after.passwordText() +
+                                 " azimuth.offset.25=" + std::to_string(shared(after, true)));
     }
     expectedUnit_ = after;
     if (lastOffset || password) settleSharedByte(expectedUnit_, shared(after, password));

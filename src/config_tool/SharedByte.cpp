@@ -26,7 +26,8 @@ std::optional<std::string> offsetChangesPassword(const UnitParameters& unit, std
 std::optional<std::string> passwordChangesOffset(const UnitParameters& unit, std::uint8_t byte) {
     const auto offset = static_cast<std::uint8_t>(unit.azimuthOffsets[kLast]);
     if (byte == offset) return std::nullopt;
-    return std::string(kSharedByteRule) + "\r\nSaving this password changes azimuth offset 25 from " +
+    return std::string(kSharedByteRule) +
+           "\r\nSaving this password changes azimuth offset 25 from " +
            std::to_string(static_cast<std::int8_t>(offset)) + " to " +
            std::to_string(static_cast<std::int8_t>(byte)) + ".";
 }

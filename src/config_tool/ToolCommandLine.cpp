@@ -23,9 +23,8 @@ bool isVerb(const std::string& a) {
 }  // namespace
 
 bool startedByTheHub(const std::vector<std::string>& arguments) {
-    return std::any_of(arguments.begin(), arguments.end(), [](const std::string& a) {
-        return a.rfind(kHubsOwnPortArgument, 0) == 0;
-    });
+    return std::any_of(arguments.begin(), arguments.end(),
+                       [](const std::string& a) { return a.rfind(kHubsOwnPortArgument, 0) == 0; });
 }
 
 ToolCommandLine parseToolCommandLine(const std::vector<std::string>& arguments) {

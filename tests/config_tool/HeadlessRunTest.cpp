@@ -276,9 +276,12 @@ TEST_F(HeadlessRunTest, ADamagedMemoryIsSetOnlyWhenForced) {
         const char* says;
         bool writes;
     } cases[] = {
-        {{"set", "brake=yes"}, 1, "fails its checksum (some of it may be damaged): nothing was "
-                                  "written. Load a configuration file saved earlier, or give "
-                                  "--force to set all the same", false},
+        {{"set", "brake=yes"},
+         1,
+         "fails its checksum (some of it may be damaged): nothing was "
+         "written. Load a configuration file saved earlier, or give "
+         "--force to set all the same",
+         false},
         {{"set", "brake=yes", "--force"}, 0, "", true},
         {{"info"}, 1, "The CheckSum of the EEPROM is invalid", false},
         {{"save", "unsaved.kolt"}, 1, "nothing was saved", false},
@@ -338,8 +341,7 @@ TEST_F(HeadlessRunTest, TheSharedByteHasOneRuleAndEveryRefusalAWayOut) {
         {"", {"password=ABC", "azimuth.offset.25=65"}, ""},
         {"", {"azimuth.offset.25=5"}, ""},
         {"KO", {"azimuth.offset.25=3"}, "koltconf set azimuth.offset.25=3 password-required=no"},
-        {"KO", {"password=", "password-required=no"},
-         "koltconf set password= azimuth.offset.25=0"},
+        {"KO", {"password=", "password-required=no"}, "koltconf set password= azimuth.offset.25=0"},
         {"KO", {"password=KA"}, ""},  // the same first letter
     };
     for (const auto& c : cases) {

@@ -125,8 +125,7 @@ TEST_F(ConfigToolTest, OffsetsOptionsAndThePasswordReachTheUnitsMemory) {
     auto sim = simulate({"--eeprom", (home / "unit.bin").string()});
     const Run set = koltconf({"set", "azimuth.offset.1=-10", "elevation.offset.0=5", "brake=yes",
                               "brake-delay=500", "t2x=yes", "elevation.jam-protection=yes",
-                              "password-required=yes", "password=kolt7",
-                              "azimuth.offset.25=75"});
+                              "password-required=yes", "password=kolt7", "azimuth.offset.25=75"});
     ASSERT_EQ(set.status, 0) << set.output;
     // The unit keeps them: its memory file holds the bytes.
     const std::string memory = test::readFile(home / "unit.bin");
