@@ -15,8 +15,12 @@ void AntennaDisplay::updateAzimuth() {
     // Wrapped before it is compared, so that no bearing ever equals the -1
     // that forces a redraw.
     const int b = antennaBearing(state_);
-    if (busyFromMovement_ && (b != state_.lastDrawn[0]) != azMoving_) {
-        azMoving_ = !azMoving_;
+    // Measured from the last report, not from what was drawn: the first
+    // position, or a redraw forced from elsewhere, is no movement.
+    const bool azMoving = seenBearing_ && *seenBearing_ != b;
+    seenBearing_ = b;
+    if (busyFromMovement_ && azMoving != azMoving_) {
+        azMoving_ = azMoving;
         showAzimuthBusy();
     }
 
@@ -74,8 +78,10 @@ void AntennaDisplay::showLinkState(bool live, const std::string& why) {
 }
 
 void AntennaDisplay::updateElevation() {
-    if (busyFromMovement_ && (state_.displayElevation != state_.lastDrawn[1]) != elMoving_) {
-        elMoving_ = !elMoving_;
+    const bool elMoving = seenElevation_ && *seenElevation_ != state_.displayElevation;
+    seenElevation_ = state_.displayElevation;
+    if (busyFromMovement_ && elMoving != elMoving_) {
+        elMoving_ = elMoving;
         showElevationBusy();
     }
     if (state_.displayElevation != state_.lastDrawn[1]) {

@@ -49,6 +49,8 @@ class AntennaDisplay {
     bool busyFromMovement_ = false;
     bool azMoving_ = false;
     bool elMoving_ = false;
+    std::optional<int> seenBearing_;
+    std::optional<int> seenElevation_;
     std::string linkWhy_;
     std::string remoteSiteName_;
 };

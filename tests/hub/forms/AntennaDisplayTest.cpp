@@ -147,8 +147,8 @@ TEST_F(AntennaDisplayTest, AUnitThatDoesNotSayItTurnsIsBusyWhileItsNeedleMoves) 
     AntennaRecord& a = activeAntennaRecord(state);
     const Rgb green{0, 192, 0};
     a.rotorAzimuth = 10;
-    display.updateAzimuth();
-    a.rotorAzimuth = 10;
+    display.updateAzimuth();  // the first position is no movement
+    EXPECT_EQ(window.CmdStopAz.backColour, std::nullopt);
     display.updateAzimuth();
     EXPECT_EQ(window.CmdStopAz.backColour, std::nullopt);
     a.rotorAzimuth = 15;
@@ -158,6 +158,9 @@ TEST_F(AntennaDisplayTest, AUnitThatDoesNotSayItTurnsIsBusyWhileItsNeedleMoves) 
     EXPECT_EQ(window.cmdPresetAz.backColour, std::nullopt);
     display.updateAzimuth();  // the same position again: it rests
     EXPECT_EQ(window.CmdStopAz.backColour, std::nullopt);
+    state.displayElevation = 10;
+    display.updateElevation();
+    EXPECT_EQ(window.CmdStopEl.backColour, std::nullopt);
     state.displayElevation = 20;
     display.updateElevation();
     EXPECT_EQ(window.CmdStopEl.backColour, green);

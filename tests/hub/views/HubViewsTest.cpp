@@ -574,7 +574,15 @@ TEST_F(HubViewsTest, TheSettingsWindowPointsFromItsPresetBox) {
     EXPECT_EQ(view.windowTitle(), "KOLT-Virtual COM");
     EXPECT_TRUE(view.tabs()->isTabEnabled(1));
     EXPECT_FALSE(view.tabs()->isTabEnabled(4));
-    EXPECT_TRUE(view.tabs()->isTabEnabled(5));
+    // "Save" is a button row under the tabs, not a tab of its own.
+    EXPECT_EQ(view.tabs()->count(), 5);
+    bool saveUnderTheTabs = false;
+    for (QPushButton* b : view.findChildren<QPushButton*>()) {
+        if (b->text() == "Save" && b->isVisible())
+            saveUnderTheTabs = b->mapTo(&view, QPoint()).y() >
+                               view.tabs()->mapTo(&view, QPoint()).y() + view.tabs()->height();
+    }
+    EXPECT_TRUE(saveUnderTheTabs);
     QLineEdit* box = view.azimuthPresetBox();
     box->setText("");
     QTest::keyClicks(box, "200");
