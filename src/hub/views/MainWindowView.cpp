@@ -263,7 +263,9 @@ void MainWindowView::sync() {
         if (model_.tabIndex < tabs_->count() && tabs_->currentIndex() != model_.tabIndex)
             tabs_->setCurrentIndex(model_.tabIndex);
     }
-    mirror_.sync(model_.txtRX, *monitor_);
+    // A hidden window's monitor catches up when it is shown: laying out text
+    // no one sees cost a tracker's every query.
+    if (model_.form.visible) mirror_.sync(model_.txtRX, *monitor_);
     const bool wasVisible = isVisible();
     // The operator may size this window freely: only caption and visibility follow.
     if (windowTitle() != qs(model_.form.caption)) setWindowTitle(qs(model_.form.caption));

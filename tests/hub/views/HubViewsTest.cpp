@@ -611,6 +611,24 @@ TEST_F(HubViewsTest, TheMonitorShowsALoggedTextOnOneLine) {
     EXPECT_TRUE(lines[2].endsWith("Line control changed"));
 }
 
+// A tracker's queries cost no text layout while the monitor is not on
+// screen; shown, it has every line.
+TEST_F(HubViewsTest, AHiddenMonitorCatchesUpWhenShown) {
+    startWith(RotatorModel::Azimuth);
+    ASSERT_FALSE(main().form.visible);
+    auto* monitor = views->main().findChild<QPlainTextEdit*>();
+    ASSERT_NE(monitor, nullptr);
+    const QString before = monitor->toPlainText();
+    hub->trace().logToMonitor("RX: C2");
+    hub->trace().logToMonitor("TX: +0135+0000");
+    views->sync();
+    EXPECT_EQ(monitor->toPlainText(), before);
+    main().form.visible = true;
+    views->sync();
+    EXPECT_TRUE(monitor->toPlainText().endsWith("TX: +0135+0000")) << qPrintable(monitor->toPlainText());
+    EXPECT_TRUE(monitor->toPlainText().contains("RX: C2"));
+}
+
 TEST_F(HubViewsTest, TheEmulationsAreChosenOneOfSixWithRadioButtons) {
     startWith(RotatorModel::Azimuth);
     main().form.visible = true;
