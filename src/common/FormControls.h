@@ -105,6 +105,10 @@ struct ListControl : Control {
     std::optional<Rgb> backColour;
     Handler onClick;  // an item chosen by the operator
     Handler onFocus;  // the list gets the keyboard focus
+    // The arrow keys and the wheel only move the highlight; a click or Enter
+    // chooses. For a list whose choice acts at once (closing a port), where
+    // walking past an item must not choose it.
+    bool arrowsHighlight = false;
 
     void focus() const {
         if (reachable()) fireEvent(onFocus);
@@ -116,6 +120,12 @@ struct ListControl : Control {
         listIndex = -1;
     }
     void addItem(std::string item) { items.push_back(std::move(item)); }
+    // The operator moves the highlight to item i without choosing it.
+    void highlight(int i) {
+        if (!reachable() || i < 0 || i >= static_cast<int>(items.size())) return;
+        listIndex = i;
+        text = items[static_cast<std::size_t>(i)];
+    }
     // The operator picks item i.
     void choose(int i) {
         if (!reachable() || i < 0 || i >= static_cast<int>(items.size())) return;

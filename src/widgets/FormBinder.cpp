@@ -5,6 +5,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -12,6 +13,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <algorithm>
 
 #include "widgets/ViewHelpers.h"
 
@@ -60,6 +62,56 @@ class FocusWatch : public QObject {
 
   private:
     std::function<void()> onFocus_;
+};
+
+// A closed drop-down whose arrow keys and wheel move only the highlight
+// (Qt's own would choose each item passed); Enter chooses it.
+class HighlightWatch : public QObject {
+  public:
+    HighlightWatch(QComboBox* list, ListControl& model) : QObject(list), list_(list), m_(model) {}
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Wheel) return true;
+        if (event->type() != QEvent::KeyPress) return QObject::eventFilter(watched, event);
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const int last = list_->count() - 1;
+        int to = -1;
+        switch (key->key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Left:
+                to = std::max(0, list_->currentIndex() - 1);
+                break;
+            case Qt::Key_Down:
+            case Qt::Key_Right:
+                to = std::min(last, list_->currentIndex() + 1);
+                break;
+            case Qt::Key_Home:
+            case Qt::Key_PageUp:
+                to = 0;
+                break;
+            case Qt::Key_End:
+            case Qt::Key_PageDown:
+                to = last;
+                break;
+            case Qt::Key_Return:
+            case Qt::Key_Enter:
+                m_.choose(list_->currentIndex());
+                return true;
+            default:
+                return QObject::eventFilter(watched, event);
+        }
+        // Alt+Down opens the list as ever.
+        if (key->modifiers() & Qt::AltModifier) return QObject::eventFilter(watched, event);
+        if (to >= 0) {
+            const QSignalBlocker block(list_);
+            list_->setCurrentIndex(to);
+            m_.highlight(to);
+        }
+        return true;
+    }
+
+  private:
+    QComboBox* list_;
+    ListControl& m_;
 };
 
 }  // namespace
@@ -120,6 +172,7 @@ void FormBinder::list(QComboBox* w, ListControl& m) {
                          [&m](const QString& t) { m.text = t.toStdString(); });
     }
     w->installEventFilter(new FocusWatch(w, [&m] { m.focus(); }));
+    if (m.arrowsHighlight) w->installEventFilter(new HighlightWatch(w, m));
     syncs_.push_back([w, &m, colour = std::optional<Rgb>()]() mutable {
         syncControl(*w, m, false);
         const QSignalBlocker block(w);

@@ -86,9 +86,11 @@ TEST_F(HubProcessTest, WithADisplayItShowsItsWindowsAndKeepsTheirPlaceOnExit) {
     EXPECT_EQ(hub.output().find("headless"), std::string::npos) << hub.output();
     hub.signal(SIGTERM);
     EXPECT_EQ(hub.waitForExit(2000), 0) << hub.output();
-    // A first start: the default width, the height laid out for both dials.
-    EXPECT_EQ(setting("Graphic", "Width"), "3675");
-    EXPECT_EQ(setting("Graphic", "Height"), std::to_string(3675 / 2 + 725));
+    // A first start: the default width (or the menu bar's, if that is
+    // wider), the height laid out for both dials and their bearing boxes.
+    const int width = std::stoi("0" + setting("Graphic", "Width"));
+    EXPECT_GE(width, 7500);
+    EXPECT_EQ(setting("Graphic", "Height"), std::to_string(width / 2 + 725 + 360));
     EXPECT_EQ(setting("General", "Button"), "1");
 }
 

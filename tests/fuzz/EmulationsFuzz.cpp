@@ -13,6 +13,7 @@ namespace {
 struct Sink : kolt::LineSink {
     Sink(kolt::test::RecordingHost& h, const kolt::EmulationSpec& e) : host(h), emulation(e) {}
     void monitor(std::string_view) override {}
+    void monitorOnly(std::string_view) override {}
     void traceWindow(std::string_view) override {}
     void traceFile(std::string_view) override {}
     void line(const std::string& text) override {

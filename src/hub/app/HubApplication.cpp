@@ -85,7 +85,11 @@ void HubApplication::wireHandlers() {
     tray1_.onRestore = [this] { hideMainWindowToTray(); };
     antennaWindow_.mnuExit.onClick = [this] { exitHub(); };
     antennaWindow_.form.onCloseRequest = [this] { return closeAntennaWindow(); };
-    controllerPorts_.hooks.refreshAntennaLayout = [this] { windowControl_.modelApplied(); };
+    controllerPorts_.hooks.refreshAntennaLayout = [this] {
+        display_.setBusyFromMovement(!modelRow(state_.model).reportsBusy);
+        windowControl_.modelApplied();
+        link_.showReach();  // the title follows the model's axes at once
+    };
     controllerPorts_.hooks.stopBothAxes = [this] {
         pointing_.stopAzimuth();
         pointing_.stopElevation();

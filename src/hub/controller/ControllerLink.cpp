@@ -226,6 +226,11 @@ RotatorReach ControllerLink::reach() const {
     return {};
 }
 
+void ControllerLink::showReach() {
+    const RotatorReach r = reach();
+    display_.showLinkState(r.live(), r.why);
+}
+
 void ControllerLink::heardFrom(LinkPort port) {
     int& unanswered = unanswered_[static_cast<std::size_t>(port)];
     if (unanswered > kUnansweredPolls) tellAboutUnit(port, "The unit on ", " answers again.");
@@ -336,6 +341,8 @@ void ControllerLink::readUnit(const UnitCodec& unit, UnitAxis axis, std::string&
     unit.read(axis, received, context, events);
     for (const UnitEvent& e : events)
         apply(unit, e);
+    // A unit that answers again is live in the title at once, also headless.
+    if (!events.empty()) showReach();
 }
 
 void ControllerLink::apply(const UnitCodec& unit, const UnitEvent& e) {

@@ -91,6 +91,8 @@ class ControllerLink {
     // Whether the position the hub holds is the rotator's now, whatever
     // the model: every door asks this before it serves one.
     RotatorReach reach() const;
+    // Shows the reach in the antenna window: the title's words, the needles' grey.
+    void showReach();
 
     // The remote site's connection, for the model "Remote TCP/IP"; none when null.
     void setRemoteTransport(RemoteTransport* transport) { remote_ = transport; }

@@ -60,7 +60,7 @@ void ControllerPorts::wireHandlers() {
     };
     setup_.cmbBoardAxes.onClick = [this] { boardAxesChosen(); };
     setup_.cmdSave.onClick = [this] { saveRotorSetup(); };
-    setup_.cmdCancel.onClick = [this] { hideRotorSetup(); };
+    setup_.cmdCancel.onClick = [this] { cancelRotorSetup(); };
     setup_.form.onActivate = [this] { applyModel(); };
     setup_.form.onCloseRequest = [this] { return closeRotorSetup(); };
     timers_.TmrReopen->setHandler([this] { openAgain(); });
@@ -440,6 +440,7 @@ void ControllerPorts::applyModel() {
     main_.txtPreAz.visible = main_.cmdGoPreAz.visible = main_.cmdStopPreAz.visible =
         main_.lblAZ.visible = az;
     antenna_.AG_EL.visible = antenna_.cmdPresetEl.visible = antenna_.CmdStopEl.visible = el;
+    antenna_.AG_Az.visible = antenna_.cmdPresetAz.visible = antenna_.CmdStopAz.visible = az;
     antenna_.txtPreset.visible = antenna_.cmdGo.visible = antenna_.CmdStop.visible = !el;
     antenna_.mnuRemote.visible = row.remoteSite;
     fireEvent(hooks.refreshAntennaLayout);
@@ -452,6 +453,10 @@ void ControllerPorts::boardAxesChosen() {
 }
 
 void ControllerPorts::saveRotorSetup() {
+    // A highlighted model that Enter or a click did not choose yet is the one saved.
+    const int highlighted = setup_.cmbModel.listIndex;
+    if (setup_.form.visible && highlighted >= 0 && highlighted != static_cast<int>(state_.model))
+        selectModel(highlighted);
     main_.chkOpenPorts.value = setup_.chkOpenPorts.value;
     state_.openPortsAtStartup = setup_.chkOpenPorts.value;
     state_.azPortName = setup_.cmbAzPort.text;
@@ -479,8 +484,26 @@ void ControllerPorts::hideRotorSetup() {
     antenna_.form.stayOnTop = setup_.antennaWasOnTop;
 }
 
+// The model in effect when the dialog opened comes back, and the ports the
+// other model closed open again.
+void ControllerPorts::cancelRotorSetup() {
+    if (!setup_.form.visible) return;
+    if (setup_.modelOnOpen >= 0 && setup_.modelOnOpen != static_cast<int>(state_.model)) {
+        selectModel(setup_.modelOnOpen);
+        if (setup_.azPortOpenOnOpen && state_.azPortOpen != 1) openAzimuthPort();
+        if (setup_.elPortOpenOnOpen && !state_.comboModel && state_.elPortOpen != 1)
+            openElevationPort();
+    } else {
+        applyModel();  // the list shows the model in effect, not a highlight
+    }
+    hideRotorSetup();
+}
+
 void ControllerPorts::showRotorSetup() {
     if (setup_.form.visible) return;
+    setup_.modelOnOpen = static_cast<int>(state_.model);
+    setup_.azPortOpenOnOpen = state_.azPortOpen == 1;
+    setup_.elPortOpenOnOpen = state_.elPortOpen == 1;
     setup_.antennaWasOnTop = antenna_.form.stayOnTop;
     antenna_.form.stayOnTop = false;
     setup_.form.visible = true;
@@ -489,7 +512,7 @@ void ControllerPorts::showRotorSetup() {
 
 bool ControllerPorts::closeRotorSetup() {
     if (state_.quitting) return true;
-    hideRotorSetup();
+    cancelRotorSetup();
     return false;
 }
 

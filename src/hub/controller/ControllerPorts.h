@@ -109,6 +109,7 @@ class ControllerPorts {
     void boardAxesChosen();
     bool closeRotorSetup();
     void hideRotorSetup();
+    void cancelRotorSetup();
     void writeRotorSettings(bool openAtStart, const std::string& azPort, const std::string& elPort);
     std::string openCaption(const char* fallback) const;
     std::string closeCaption(const char* fallback) const;

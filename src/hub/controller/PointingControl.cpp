@@ -49,6 +49,18 @@ void PointingControl::wireEntryPoints() {
     main_.cmdGoPreEl.onClick = [this] { goElevation(); };
     antenna_.txtPreset.onEnter = [this] { presetFromAntennaWindow(); };
     antenna_.cmdGo.onClick = [this] { presetFromAntennaWindow(); };
+    antenna_.txtPresetEl.onEnter = [this] {
+        antenna_.AG_EL.setTarget(readNumber(antenna_.txtPresetEl.text));
+        main_.txtPreEl.text = threeDigits(wholeOf(antenna_.AG_EL.needle[1]));
+        goElevation();
+    };
+    antenna_.AG_Az.onStep = [this](int degrees) { stepAzimuth(degrees); };
+    antenna_.AG_EL.onStep = [this](int degrees) {
+        const int target = std::clamp(state_.shownElevation + degrees, 0, 180);
+        antenna_.AG_EL.setTarget(target);
+        main_.txtPreEl.text = threeDigits(target);
+        goElevation();
+    };
     antenna_.cmdPresetAz.onClick = [this] {
         presetFromDial(antenna_.AG_Az, main_.txtPreAz, true, "Preset:");
     };
@@ -165,6 +177,10 @@ void PointingControl::goElevation() {
 
 void PointingControl::stopAzimuth() {
     const ModelRow& row = modelRow(state_.model);
+    // After a stop there is no target: a needle left on the old one would
+    // say the rotator is still going there.
+    antenna_.AG_Az.targetShown = false;
+    state_.azimuthTarget.reset();
     if (row.codec)
         sendOn(row.codec->stop(UnitAxis::Azimuth, state_.fastStop[0]), LinkChannel::Azimuth);
     // A remote station persists for itself.
@@ -174,6 +190,7 @@ void PointingControl::stopAzimuth() {
 
 void PointingControl::stopElevation() {
     const ModelRow& row = modelRow(state_.model);
+    antenna_.AG_EL.targetShown = false;
     // A remote station takes every command on its one connection.
     if (row.codec) {
         sendOn(row.codec->stop(UnitAxis::Elevation, state_.fastStop[1]),

@@ -68,6 +68,10 @@ void TraceLog::logToMonitor(std::string_view text) {
     monitor_.append(text, clock_.localNow());
 }
 
+void TraceLog::showOnMonitor(std::string_view text) {
+    monitor_.append(text, clock_.localNow());
+}
+
 void TraceLog::tellOperator(std::string_view text) {
     logToMonitor(text);
     if (operatorConsole) operatorConsole(text);

@@ -31,6 +31,8 @@ class TraceLog {
         logToFile(static_cast<int>(channel), text);
     }
     void logToMonitor(std::string_view text);
+    // The monitor alone, for what the file has already had in its own pieces.
+    void showOnMonitor(std::string_view text);
     // Something the operator must hear of even without a window (a device
     // gone): the monitor, and the console the program was started from.
     void tellOperator(std::string_view text);

@@ -23,8 +23,15 @@ std::string hexOf(std::uint8_t byte) {
 
 }  // namespace
 
+void LineAssembler::showReceived(LineSink& sink) {
+    if (shown_.empty()) return;
+    sink.monitorOnly("RX: " + shown_);
+    shown_.clear();
+}
+
 void LineAssembler::accept(std::uint8_t byte, bool dcu1, LineSink& sink) {
     if (byte == '\r' || byte == '\n') {
+        showReceived(sink);
         sink.traceFile("RXD: " + line_);
         sink.traceWindow("RX: " + line_ + "<ENTER>");
         std::string done = upperCase(line_);
@@ -33,14 +40,17 @@ void LineAssembler::accept(std::uint8_t byte, bool dcu1, LineSink& sink) {
         return;
     }
     if (byte >= 32) {
-        sink.monitor(shown(byte));
+        sink.traceFile(shown(byte));
+        shown_ += shown(byte);
         line_ += static_cast<char>(byte);
         if (line_.size() > kMaxLine) {
+            showReceived(sink);
             line_.clear();
             sink.answer("Error\r");
         }
     } else {
         const std::string text = "<------ Hex:0x" + hexOf(byte) + " --->\r\n";
+        showReceived(sink);
         sink.monitor(" RX: " + text);
         sink.traceWindow("RX: " + text);
     }
@@ -49,6 +59,7 @@ void LineAssembler::accept(std::uint8_t byte, bool dcu1, LineSink& sink) {
     if (end == std::string::npos) return;
     std::string done = line_.substr(0, end + 1);
     line_.erase(0, end + 1);
+    showReceived(sink);
     sink.line(done);
 }
 

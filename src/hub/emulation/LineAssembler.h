@@ -10,7 +10,10 @@ namespace kolt {
 class LineSink {
   public:
     virtual ~LineSink() = default;
+    // The monitor and the trace file.
     virtual void monitor(std::string_view text) = 0;
+    // The monitor alone: the file has had the text character by character.
+    virtual void monitorOnly(std::string_view text) = 0;
     virtual void traceWindow(std::string_view text) = 0;
     virtual void traceFile(std::string_view text) = 0;
     virtual void line(const std::string& text) = 0;
@@ -21,7 +24,8 @@ class LineSink {
 // a line (upper-cased), other control bytes are shown and dropped, and a line
 // longer than 80 characters is answered "Error" and dropped, so a peer that
 // never ends its lines cannot grow it. DCU-1 lines also end at ";", and those
-// keep their letter case.
+// keep their letter case. The trace file has each received character on a
+// line of its own; the monitor has a received command on one line.
 class LineAssembler {
   public:
     static constexpr std::size_t kMaxLine = 80;
@@ -30,7 +34,11 @@ class LineAssembler {
     const std::string& pending() const { return line_; }
 
   private:
+    void showReceived(LineSink& sink);
+
     std::string line_;
+    // What the monitor is yet to show of the command coming in.
+    std::string shown_;
 };
 
 }  // namespace kolt

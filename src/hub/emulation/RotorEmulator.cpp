@@ -31,7 +31,9 @@ void RotorEmulator::wireHandlers() {
     for (std::size_t i = 0; i < main_.chkEmul.size(); ++i)
         main_.chkEmul[i].caption = kEmulations[i].checkCaption;
     // TrackBox is chosen in the Virtual Port dialog only.
-    main_.chkEmul[static_cast<std::size_t>(RotorEmulation::TrackBox)].enabled = false;
+    CheckBox& trackBox = main_.chkEmul[static_cast<std::size_t>(RotorEmulation::TrackBox)];
+    trackBox.enabled = false;
+    trackBox.toolTip = "TrackBox is chosen in the \"Virtual Port and Emulation Setup\" dialog";
     for (int i = 0; i < kEmulationCount; ++i)
         main_.chkEmul[static_cast<std::size_t>(i)].onClick = [this, i] { mainBoxClicked(i); };
     dialog_.cmbEmulacion.clear();

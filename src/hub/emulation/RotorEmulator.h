@@ -100,6 +100,7 @@ class RotorEmulator : private EmulationHost, private LineSink {
 
     // LineSink
     void monitor(std::string_view text) override { trace_.logToMonitor(text); }
+    void monitorOnly(std::string_view text) override { trace_.showOnMonitor(text); }
     void traceWindow(std::string_view text) override { trace_.logToTraceWindow(text); }
     void traceFile(std::string_view text) override {
         trace_.logToFile(TraceChannel::VirtualPort, text);

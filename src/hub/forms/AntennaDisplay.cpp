@@ -15,6 +15,14 @@ void AntennaDisplay::updateAzimuth() {
     // Wrapped before it is compared, so that no bearing ever equals the -1
     // that forces a redraw.
     const int b = antennaBearing(state_);
+    // Measured from the last report, not from what was drawn: the first
+    // position, or a redraw forced from elsewhere, is no movement.
+    const bool azMoving = seenBearing_ && *seenBearing_ != b;
+    seenBearing_ = b;
+    if (busyFromMovement_ && azMoving != azMoving_) {
+        azMoving_ = azMoving;
+        showAzimuthBusy();
+    }
 
     // The title carries the elevation too; which one it shows is kept apart
     // from the elevation needle's own record, so that an elevation taken in
@@ -52,12 +60,30 @@ void AntennaDisplay::setTitle(int bearing) {
     std::string title = state_.model == RotatorModel::RemoteTcp ? "TCP/IP: " + remoteSiteName_
                                                                 : activeAntennaRecord(state_).name;
     title += " @ " + std::to_string(bearing) + "º";
+    titledBearing_ = bearing;
     titledElevation_ = state_.displayElevation;
     if (state_.elevationShown) title += " | " + std::to_string(state_.displayElevation) + "º";
+    // The remote site's connection words its own state in the title.
+    if (!linkLive_ && state_.model != RotatorModel::RemoteTcp)
+        title += " (not live: " + linkWhy_ + ")";
     window_.form.caption = title;
 }
 
+void AntennaDisplay::showLinkState(bool live, const std::string& why) {
+    window_.AG_Az.live = live;
+    window_.AG_EL.live = live;
+    linkLive_ = live;
+    linkWhy_ = live ? std::string() : why;
+    if (titledBearing_ && state_.model != RotatorModel::RemoteTcp) setTitle(*titledBearing_);
+}
+
 void AntennaDisplay::updateElevation() {
+    const bool elMoving = seenElevation_ && *seenElevation_ != state_.displayElevation;
+    seenElevation_ = state_.displayElevation;
+    if (busyFromMovement_ && elMoving != elMoving_) {
+        elMoving_ = elMoving;
+        showElevationBusy();
+    }
     if (state_.displayElevation != state_.lastDrawn[1]) {
         const int v = std::clamp<int>(state_.displayElevation, 0, 180);
         state_.shownElevation = toInt16(v);
@@ -69,20 +95,19 @@ void AntennaDisplay::updateElevation() {
 }
 
 void AntennaDisplay::showAzimuthBusy() {
-    const bool busy = state_.azBusy;
+    const bool busy = state_.azBusy || azMoving_;
     main_.lblAzBusy.visible = busy;
     const std::optional<Rgb> stopColour = busy ? std::optional(kBusyGreen) : std::nullopt;
-    const std::optional<Rgb> goColour = busy ? std::nullopt : std::optional(kBusyGreen);
     window_.CmdStop.backColour = stopColour;
     window_.CmdStopAz.backColour = stopColour;
-    window_.cmdGo.backColour = goColour;
-    window_.cmdPresetAz.backColour = goColour;
+    window_.cmdGo.backColour = std::nullopt;
+    window_.cmdPresetAz.backColour = std::nullopt;
 }
 
 void AntennaDisplay::showElevationBusy() {
-    const bool busy = state_.elBusy;
+    const bool busy = state_.elBusy || elMoving_;
     window_.CmdStopEl.backColour = busy ? std::optional(kBusyGreen) : std::nullopt;
-    window_.cmdPresetEl.backColour = busy ? std::nullopt : std::optional(kBusyGreen);
+    window_.cmdPresetEl.backColour = std::nullopt;
 }
 
 }  // namespace kolt

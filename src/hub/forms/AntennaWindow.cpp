@@ -28,6 +28,9 @@ AntennaWindow::AntennaWindow() : AG_Az(azimuthDialAppearance()), AG_EL(elevation
     CmdStopEl.caption = "X";
     txtPreset.text = "000";
     txtPreset.maxLength = 3;
+    txtPresetEl.text = "000";
+    txtPresetEl.maxLength = 3;
+    txtPresetEl.visible = false;
     cmdGo.caption = "Go";
     CmdStop.caption = "Stop";
     cmdAntA_B.caption = "Ant-B";

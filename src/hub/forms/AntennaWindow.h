@@ -19,8 +19,8 @@ struct AntennaWindow {
     AntennaWindow& operator=(const AntennaWindow&) = delete;
 
     // The layout's defaults, in twips.
-    static constexpr int kDefaultWidth = 3675;
-    static constexpr int kDefaultHeight = 2460;
+    static constexpr int kDefaultWidth = 7500;
+    static constexpr int kDefaultHeight = 5400;
 
     FormState form;
 
@@ -35,6 +35,8 @@ struct AntennaWindow {
     TextBox txtPreset;
     Button cmdGo;
     Button CmdStop;
+    // Under the elevation dial: the bearing box of that axis
+    TextBox txtPresetEl;
 
     std::array<Button, kMemoryButtonCount> CmdMemo;
     Button cmdAntA_B;        // "Ant-B"

@@ -29,6 +29,8 @@ struct Dial : Control {
     // The colour of the connection ring ("element 2"): blue for a local
     // rotator, red, white, green or yellow with the state of a remote link.
     Rgb connectionColour{0, 0, 255};
+    // Whether the needles show what the unit says now; greyed when not.
+    bool live = true;
 
     // Where a following sector starts; a sector the appearance lacks is ignored.
     void setSectorStart(std::size_t sector, double value) {
@@ -49,6 +51,15 @@ struct Dial : Control {
     Handler onClick;
     // A mouse button pressed on the face, by button code (2 is the right).
     std::function<void(int button)> onMouseButton;
+
+    // An arrow key or the wheel on the focused dial: a step of so many degrees.
+    std::function<void(int degrees)> onStep;
+    void step(int degrees) const {
+        if (reachable() && onStep) {
+            auto handler = onStep;
+            handler(degrees);
+        }
+    }
 
     void clickAt(double angle) {
         if (!reachable()) return;

@@ -17,6 +17,7 @@ RotorSetup::RotorSetup() {
     chkOpenPorts.caption = "Open Com Ports at Startup";
     cmdSave.caption = "Save";
     cmdCancel.caption = "Cancel";
+    cmbModel.arrowsHighlight = true;
     load();
 }
 

@@ -37,6 +37,10 @@ struct RotorSetup {
     Button cmdCancel;
     // The antenna window's stay-on-top state, dropped while this is open.
     bool antennaWasOnTop = false;
+    // What was in effect when the dialog opened, for "Cancel" to restore.
+    int modelOnOpen = -1;
+    bool azPortOpenOnOpen = false;
+    bool elPortOpenOnOpen = false;
 };
 
 }  // namespace kolt

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "common/Events.h"
+#include "hub/controller/units/UnitModels.h"
 #include "hub/core/Angles.h"
 #include "hub/core/CommandText.h"
 #include "hub/core/NumericText.h"
@@ -15,7 +16,6 @@ namespace {
 
 constexpr Rgb kRed{255, 0, 0};
 constexpr Rgb kGreen{0, 255, 0};
-constexpr Rgb kYellow{255, 255, 0};
 constexpr Rgb kWhite{255, 255, 255};
 }  // namespace
 
@@ -241,17 +241,18 @@ void RemoteClient::dataArrived() {
     context.siteOffset = target_.offset;
     std::vector<UnitEvent> events;
     remoteUnitCodec().read(UnitAxis::Azimuth, rx_, context, events);
+    // The ring shows the connection's state, not each report: a colour that
+    // flipped with every report would repaint the dial for nothing.
     for (const UnitEvent& e : events)
         apply(e);
-    antenna_.AG_Az.connectionColour = kYellow;
 }
 
 void RemoteClient::showRemoteElevation(bool on) {
     if (on == state_.remoteHasElevation && on == (state_.firmwareFlags[1] == 1)) return;
     state_.firmwareFlags[1] = on ? 1 : 0;
-    state_.elevationShown = on;
     // The layout shows the elevation by this flag for the remote model.
     state_.remoteHasElevation = on;
+    state_.elevationShown = elevationShownFor(state_);
     if (on) antenna_.mnuButton.checked = false;
     fireEvent(hooks.refreshLayout);
 }

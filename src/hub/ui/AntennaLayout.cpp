@@ -7,8 +7,11 @@ namespace kolt {
 
 namespace {
 
-constexpr int kMinMemoryColumns = 1200;  // two columns of buttons need this much
+// Two columns of buttons that hold "Memory-8" need this much.
+constexpr int kMinMemoryColumns = 2400;
 constexpr int kColumnGap = 30;
+constexpr int kBoxWidth = 900;
+constexpr int kRowButtonWidth = 700;
 
 // "Go" and "X" at the dial's lower corners.
 void cornerButtons(const Rect& dial, Rect& go, Rect& stop) {
@@ -18,47 +21,65 @@ void cornerButtons(const Rect& dial, Rect& go, Rect& stop) {
     stop = Rect{dial.left + dial.width - w, dial.top + dial.height - h, w, h};
 }
 
+// The bearing box in the row under a dial, in its middle.
+Rect boxUnder(const Rect& dial) {
+    const int w = std::min(kBoxWidth, dial.width);
+    return Rect{dial.left + (dial.width - w) / 2, dial.top + dial.height + 15, w, kBoxRow - 30};
+}
+
 void bothDials(AntennaLayout& out, const AntennaLayoutRequest& r) {
+    constexpr int kBelow = kLayoutChrome + kBoxRow;
+    constexpr int kMinHeight = kLayoutMinWidth / 2 + kBelow;
     int w = r.width;
     int h = r.height;
     if (std::abs(w - r.lastWidth) > std::abs(h - r.lastHeight)) {
-        w = std::max(w, 2700);
-        h = w / 2 + kLayoutChrome;
-    } else if (h < 2000) {
-        h = 2000;
-        w = 2550;
+        w = std::max(w, kLayoutMinWidth);
+        h = w / 2 + kBelow;
+    } else if (h < kMinHeight) {
+        h = kMinHeight;
+        w = kLayoutMinWidth;
     } else {
-        w = (h - kLayoutChrome) * 2;
+        w = (h - kBelow) * 2;
     }
     out.width = w;
     out.height = h;
+    const int dialHeight = h - kBelow;
+    if (!r.azimuthShown) {
+        out.elDial = Rect{kLayoutMargin, kLayoutTop, w - 2 * kLayoutMargin, dialHeight};
+        cornerButtons(out.elDial, out.presetEl, out.stopEl);
+        out.txtPresetEl = boxUnder(out.elDial);
+        return;
+    }
     const int dialWidth = (w - 3 * kLayoutMargin) / 2;
-    const int dialHeight = h - kLayoutChrome;
     out.azDial = Rect{kLayoutMargin, kLayoutTop, dialWidth, dialHeight};
     out.elDial = Rect{2 * kLayoutMargin + dialWidth, kLayoutTop, dialWidth, dialHeight};
     cornerButtons(out.azDial, out.presetAz, out.stopAz);
     cornerButtons(out.elDial, out.presetEl, out.stopEl);
+    out.txtPreset = boxUnder(out.azDial);
+    out.txtPresetEl = boxUnder(out.elDial);
 }
 
 void azimuthAlone(AntennaLayout& out, const AntennaLayoutRequest& r) {
-    int w = std::min(r.width, 10000);
-    const int h = std::clamp(r.height, 700, 8700);
-    if (w < 2700) {
-        if (r.memoryButtons) {
-            w = 2700;
-        } else {
-            w = std::max(w, 1000);
-            out.narrowMenus = true;
-        }
-    }
+    const int w = std::clamp(r.width, kLayoutMinWidth, 10000);
+    const int h = std::clamp(r.height, kLayoutMinHeight, 8700);
     out.width = w;
     out.height = h;
-    const int dialHeight = h - kLayoutChrome;
     if (!r.memoryButtons) {
+        // The dial takes the width; the preset box, "Go" and "Stop" the row under it.
+        const int dialHeight = h - kLayoutChrome - kBoxRow;
         out.azDial = Rect{kLayoutMargin, kLayoutTop, w - 3 * kLayoutMargin, dialHeight};
         cornerButtons(out.azDial, out.presetAz, out.stopAz);
+        const int rowWidth = kBoxWidth + 2 * (kColumnGap + kRowButtonWidth);
+        const int left = out.azDial.left + (out.azDial.width - rowWidth) / 2;
+        const int top = kLayoutTop + dialHeight + 15;
+        const int height = kBoxRow - 30;
+        out.txtPreset = Rect{left, top, kBoxWidth, height};
+        out.cmdGo = Rect{left + kBoxWidth + kColumnGap, top, kRowButtonWidth, height};
+        out.cmdStop = Rect{out.cmdGo.left + kRowButtonWidth + kColumnGap, top, kRowButtonWidth,
+                           height};
         return;
     }
+    const int dialHeight = h - kLayoutChrome;
     // A square dial with the buttons in two columns beside it: four memories
     // each, then the preset box and its "Go" and "Stop", a sixth of the dial high.
     const int side = std::max(0, std::min(dialHeight, w - 3 * kLayoutMargin - kMinMemoryColumns));

@@ -16,6 +16,8 @@ struct AntennaLayoutRequest {
     int lastHeight = 0;
     bool elevationShown = false;
     bool memoryButtons = true;
+    // Off for a rotator with an elevation axis alone: its dial takes the width.
+    bool azimuthShown = true;
 };
 
 struct AntennaLayout {
@@ -28,6 +30,7 @@ struct AntennaLayout {
     Rect presetEl;
     Rect stopEl;
     Rect txtPreset;
+    Rect txtPresetEl;
     Rect cmdGo;
     Rect cmdStop;
     std::array<Rect, kMemoryButtonCount> memory{};
@@ -39,6 +42,12 @@ inline constexpr int kLayoutMargin = 40;
 inline constexpr int kLayoutTop = 60;
 // The height the menu bar and the margins take from the dials.
 inline constexpr int kLayoutChrome = 725;
+// The row under a dial that holds its bearing box.
+inline constexpr int kBoxRow = 360;
+// The narrowest window that shows the whole menu bar, and the lowest whose
+// dials still read and whose memory buttons hold their captions.
+inline constexpr int kLayoutMinWidth = 6900;
+inline constexpr int kLayoutMinHeight = 3500;
 
 AntennaLayout layOutAntennaWindow(const AntennaLayoutRequest& request);
 

@@ -110,6 +110,7 @@ void AntennaWindowControl::resized(int width, int height) {
     r.lastWidth = lastWidth_;
     r.lastHeight = lastHeight_;
     r.elevationShown = state_.elevationShown;
+    r.azimuthShown = modelRow(state_.model).azimuthControls;
     r.memoryButtons = window_.mnuButton.checked;
     apply(layOutAntennaWindow(r));
 }
@@ -120,6 +121,7 @@ void AntennaWindowControl::layOut() {
     r.width = r.lastWidth = window_.form.width;
     r.height = r.lastHeight = window_.form.height;
     r.elevationShown = state_.elevationShown;
+    r.azimuthShown = modelRow(state_.model).azimuthControls;
     r.memoryButtons = window_.mnuButton.checked;
     if (r.elevationShown) r.lastWidth -= 1;  // the height follows the width
     apply(layOutAntennaWindow(r));
@@ -132,6 +134,7 @@ void AntennaWindowControl::apply(const AntennaLayout& l) {
     window_.cmdPresetAz.rect = l.presetAz;
     window_.CmdStopAz.rect = l.stopAz;
     window_.txtPreset.rect = l.txtPreset;
+    window_.txtPresetEl.rect = l.txtPresetEl;
     window_.cmdGo.rect = l.cmdGo;
     window_.CmdStop.rect = l.cmdStop;
     for (std::size_t i = 0; i < l.memory.size(); ++i)
@@ -146,6 +149,11 @@ void AntennaWindowControl::apply(const AntennaLayout& l) {
     for (MenuItem* m : {&window_.mnuOptions, &window_.mnuMemory, &window_.mnuProgram})
         m->visible = !l.narrowMenus;
     memories_.showMemoryButtons();
+    // Every layout has a box to type a bearing in, for each axis it shows.
+    const bool az = modelRow(state_.model).azimuthControls;
+    window_.txtPreset.visible = az;
+    window_.cmdGo.visible = window_.CmdStop.visible = az && !el;
+    window_.txtPresetEl.visible = el;
 }
 
 void AntennaWindowControl::modelApplied() {

@@ -117,7 +117,6 @@ void MemoriesAndParking::showMemoryButtons() {
     const bool shown = alone && window_.mnuButton.checked;
     for (Button& b : window_.CmdMemo)
         b.visible = shown;
-    window_.txtPreset.visible = window_.cmdGo.visible = window_.CmdStop.visible = shown;
     window_.mnuButton.visible = window_.mnuButtonSeparator.visible = alone;
 }
 
@@ -255,11 +254,22 @@ void MemoriesAndParking::openDialog() {
 }
 
 void MemoriesAndParking::acceptDialog() {
+    // A bearing out of range is refused, the dialog left open with nothing
+    // stored: taken as 0 it would turn the antenna north unasked. A box with
+    // no number in it still reads as 0.
+    std::array<int, kMemoryCount> angles{};
+    for (std::size_t i = 0; i < kMemoryCount; ++i) {
+        const auto angle = toWholeInt32(leadingNumber(dialog_.txtAngle[i].text));
+        angles[i] = angle.value_or(0);
+        if (angle && (*angle < 0 || *angle > 360)) {
+            dialogs_.message({"Memory-" + std::to_string(i + 1) + ": the angle must be 0 to 360",
+                              "Memory Setup", MessageButtons::Ok, MessageIcon::Exclamation});
+            return;
+        }
+    }
     for (std::size_t i = 0; i < kMemoryCount; ++i) {
         settings_.memoryNames[i] = dialog_.txtMemory[i].text;
-        const auto angle = toWholeInt32(leadingNumber(dialog_.txtAngle[i].text));
-        settings_.memoryAngles[i] =
-            static_cast<std::int16_t>(angle && *angle >= 0 && *angle <= 360 ? *angle : 0);
+        settings_.memoryAngles[i] = static_cast<std::int16_t>(angles[i]);
     }
     showMemoryNames();
     saveMemories();

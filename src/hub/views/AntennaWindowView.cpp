@@ -8,7 +8,9 @@
 #include <QMenuBar>
 #include <QPushButton>
 #include <QWindowStateChangeEvent>
+#include <algorithm>
 
+#include "hub/ui/AntennaLayout.h"
 #include "widgets/ViewHelpers.h"
 
 namespace kolt {
@@ -20,6 +22,20 @@ constexpr int kTitleBarTwips = 300;
 
 QSize clientSize(const FormState& f) {
     return QSize(toPixels(f.width), toPixels(f.height - kTitleBarTwips));
+}
+
+// The keys a text box edits with: a menu's shortcut on one of them would
+// end the hub (Ctrl+X) or open a dialog (Ctrl+A, Ctrl+V) in mid-typing.
+bool isEditingKey(const QKeyEvent& key) {
+    for (const QKeySequence::StandardKey k :
+         {QKeySequence::SelectAll, QKeySequence::Cut, QKeySequence::Copy, QKeySequence::Paste,
+          QKeySequence::Undo, QKeySequence::Redo, QKeySequence::Delete,
+          QKeySequence::DeleteStartOfWord, QKeySequence::DeleteEndOfWord,
+          QKeySequence::MoveToStartOfLine, QKeySequence::MoveToEndOfLine,
+          QKeySequence::SelectStartOfLine, QKeySequence::SelectEndOfLine}) {
+        if (key.matches(k)) return true;
+    }
+    return false;
 }
 }  // namespace
 
@@ -40,16 +56,25 @@ AntennaWindowView::AntennaWindowView(AntennaWindow& model, AntennaWindowControl&
     preset_ = new QLineEdit(central);
     preset_->setAlignment(Qt::AlignCenter);
     binder_.text(preset_, model_.txtPreset, true);
+    presetEl_ = new QLineEdit(central);
+    presetEl_->setAlignment(Qt::AlignCenter);
+    binder_.text(presetEl_, model_.txtPresetEl, true);
     buildMenus();
-    // The menus' shortcuts (Ctrl+A, Ctrl+X…) win over the box's own editing keys.
+    // The box keeps its own editing keys (Ctrl+A, Ctrl+X…) while it has the
+    // focus; the menus' other shortcuts (F11, Ctrl+F1…) still reach them.
     preset_->installEventFilter(this);
-    setMinimumSize(60, 40);
+    presetEl_->installEventFilter(this);
+    // No smaller than a window whose menus, numbers and captions all show.
+    setMinimumSize(std::max(toPixels(kLayoutMinWidth), menuBar()->sizeHint().width()),
+                   toPixels(kLayoutMinHeight - kTitleBarTwips));
     sync();
 }
 
 QPushButton* AntennaWindowView::addButton(QWidget* parent, Button& model) {
     auto* b = new QPushButton(parent);
-    b->setFocusPolicy(Qt::NoFocus);
+    // Tab reaches every button and shows where it is; a click leaves the
+    // focus where it was (in the preset box).
+    b->setFocusPolicy(Qt::TabFocus);
     binder_.button(b, model, true);
     buttons_.emplace_back(&model, b);
     return b;
@@ -212,8 +237,13 @@ void AntennaWindowView::changeEvent(QEvent* event) {
 }
 
 bool AntennaWindowView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == preset_ && event->type() == QEvent::ShortcutOverride) {
+    if ((watched == preset_ || watched == presetEl_) &&
+        event->type() == QEvent::ShortcutOverride) {
         const auto* key = static_cast<QKeyEvent*>(event);
+        if (isEditingKey(*key)) {
+            event->accept();  // the box's own: no menu item may take it
+            return true;
+        }
         const QKeySequence pressed(key->keyCombination());
         for (const auto& [item, action] : actions_) {
             if (action->isVisible() && action->isEnabled() && !action->shortcut().isEmpty() &&

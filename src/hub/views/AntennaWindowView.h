@@ -29,6 +29,7 @@ class AntennaWindowView : public QMainWindow {
     QAction* action(const MenuItem& item) const;
     QPushButton* button(const Button& model) const;
     QLineEdit* presetBox() const { return preset_; }
+    QLineEdit* elevationPresetBox() const { return presetEl_; }
 
   protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -51,6 +52,7 @@ class AntennaWindowView : public QMainWindow {
     DialView* azimuth_;
     DialView* elevation_;
     QLineEdit* preset_ = nullptr;
+    QLineEdit* presetEl_ = nullptr;
     std::vector<std::pair<const MenuItem*, QAction*>> actions_;
     std::vector<std::pair<const Button*, QPushButton*>> buttons_;
     bool syncing_ = false;

@@ -1,9 +1,12 @@
 #include "hub/views/DialView.h"
 
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
@@ -37,6 +40,7 @@ DialView::DialView(Dial& model, QWidget* parent) : QWidget(parent), model_(model
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMinimumSize(40, 40);
     setCursor(Qt::CrossCursor);
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 void DialView::sync() {
@@ -49,7 +53,7 @@ void DialView::sync() {
     }
     if (shown_ && shown_->matches(model_)) return;
     shown_ = Shown{model_.appearance, model_.needle, model_.needleCount, model_.targetShown,
-                   model_.connectionColour};
+                   model_.connectionColour, model_.live};
     update();
 }
 
@@ -167,6 +171,12 @@ void DialView::paintEvent(QPaintEvent*) {
     p.drawPixmap(0, 0, layers_.marks);
     paintNeedles(p, f);
     if (!isEnabled()) p.fillRect(rect(), QColor(128, 128, 128, 96));
+    if (hasFocus()) {
+        // The focus ring: where the keys go, seen from across the room.
+        p.setBrush(Qt::NoBrush);
+        p.setPen(QPen(palette().color(QPalette::Highlight), 2, Qt::DashLine));
+        p.drawRect(QRectF(rect()).adjusted(1, 1, -1, -1));
+    }
 }
 
 void DialView::paintBackground(QPainter& p, const Face& f) const {
@@ -344,7 +354,12 @@ void DialView::paintNeedles(QPainter& p, const Face& f) const {
         const QPointF normal(-dir.y(), dir.x());
         const QPointF tip = f.centre + dir * (n.length * f.radius);
         const double w = std::max(1.0, n.width * px);
-        const QColor c = colour(n.color);
+        QColor c = colour(n.color);
+        // A position that is not the unit's now is drawn faded to grey.
+        if (!model_.live) {
+            const int grey = qGray(c.rgb());
+            c = QColor(grey, grey, grey, 110);
+        }
         if (n.shape == "Line" || n.shape == "Arrow") {
             QPen pen(c, w, n.shape == "Line" ? Qt::DashLine : Qt::SolidLine, Qt::RoundCap);
             p.setPen(pen);
@@ -371,6 +386,56 @@ void DialView::paintNeedles(QPainter& p, const Face& f) const {
     p.setPen(QPen(colour(model_.connectionColour), std::max(1.0, 1.5 * px)));
     p.setBrush(QColor(60, 64, 72));
     p.drawEllipse(f.centre, hub, hub);
+}
+
+void DialView::keyPressEvent(QKeyEvent* event) {
+    int degrees = 0;
+    switch (event->key()) {
+        case Qt::Key_Right:
+        case Qt::Key_Up:
+            degrees = 5;
+            break;
+        case Qt::Key_Left:
+        case Qt::Key_Down:
+            degrees = -5;
+            break;
+        case Qt::Key_PageUp:
+            degrees = 15;
+            break;
+        case Qt::Key_PageDown:
+            degrees = -15;
+            break;
+        default:
+            QWidget::keyPressEvent(event);
+            return;
+    }
+    model_.step(degrees);
+    sync();
+}
+
+void DialView::wheelEvent(QWheelEvent* event) {
+    // Only the focused dial: scrolling past it must not turn the antenna.
+    if (!hasFocus()) {
+        event->ignore();
+        return;
+    }
+    // A notch is 120; a touch pad's small deltas add up to one.
+    wheel_ += event->angleDelta().y();
+    const int notches = wheel_ / 120;
+    wheel_ -= notches * 120;
+    if (notches != 0) model_.step(5 * notches);
+    event->accept();
+    sync();
+}
+
+void DialView::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    update();
+}
+
+void DialView::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    update();
 }
 
 void DialView::mousePressEvent(QMouseEvent* event) {

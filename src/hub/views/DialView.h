@@ -12,7 +12,7 @@
 namespace kolt {
 
 // A dial on screen: paints its model, scaled to the widget, and turns mouse
-// presses into the model's events.
+// presses, keys and the wheel into the model's events.
 class DialView : public QWidget {
   public:
     explicit DialView(Dial& model, QWidget* parent = nullptr);
@@ -27,6 +27,12 @@ class DialView : public QWidget {
   protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // Focused, the arrow keys step 5 degrees (Page Up and Down 15), and so
+    // does each notch of the wheel.
+    void keyPressEvent(QKeyEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
   private:
     struct Face {
@@ -67,8 +73,9 @@ class DialView : public QWidget {
         int needleCount = 0;
         bool targetShown = false;
         Rgb connection;
+        bool live = true;
         bool matches(const Dial& d) const {
-            return needle == d.needle && needleCount == d.needleCount &&
+            return needle == d.needle && needleCount == d.needleCount && live == d.live &&
                    targetShown == d.targetShown && connection == d.connectionColour &&
                    look == d.appearance;
         }
@@ -78,6 +85,7 @@ class DialView : public QWidget {
     std::optional<Shown> shown_;
     std::string picturePath_;
     QPixmap picture_;
+    int wheel_ = 0;
     Layers layers_;
 };
 

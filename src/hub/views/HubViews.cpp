@@ -72,6 +72,8 @@ HubViews::HubViews(HubApplication& hub)
 HubViews::~HubViews() = default;
 
 void HubViews::sync() {
+    // A link that went or came back shows at once, with no timer of its own.
+    hub_.controllerLink().showReach();
     antenna_->sync();
     main_->sync();
     rotorSetup_->sync();

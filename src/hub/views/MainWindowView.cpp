@@ -180,12 +180,17 @@ QWidget* MainWindowView::ipTab() {
     return page(form);
 }
 
-QWidget* MainWindowView::saveTab() {
+// The model's last tab, "Save", is a row of its own under the tabs: a
+// button in a tab of its own looked unfinished.
+QLayout* MainWindowView::saveRow() {
     MainWindow& m = model_;
-    auto* box = new QVBoxLayout;
+    auto* box = new QHBoxLayout;
     box->addWidget(binder_.newCheck(m.chkGraphic));
-    box->addLayout(row({binder_.newButton(m.cmdSave)}));
-    return page(box);
+    box->addStretch();
+    QPushButton* save = binder_.newButton(m.cmdSave);
+    save->setDefault(true);
+    box->addWidget(save);
+    return box;
 }
 
 QLayout* MainWindowView::presetRows() {
@@ -217,13 +222,12 @@ QLayout* MainWindowView::presetRows() {
 MainWindowView::MainWindowView(MainWindow& model)
     : model_(model), tabs_(new QTabWidget(this)), monitor_(new QPlainTextEdit(this)) {
     auto* outer = new QVBoxLayout(this);
-    for (QWidget* tab :
-         {rotorTab(), virtualPortTab(), emulationTab(), ipTab(), loggersTab(), saveTab()}) {
+    for (QWidget* tab : {rotorTab(), virtualPortTab(), emulationTab(), ipTab(), loggersTab()})
         tabs_->addTab(tab, {});
-    }
     // The tabs take what their pages need; the monitor takes the rest.
     tabs_->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     outer->addWidget(tabs_);
+    outer->addLayout(saveRow());
     outer->addLayout(presetRows());
     monitor_->setReadOnly(true);
     monitor_->setMaximumBlockCount(0);
@@ -249,16 +253,19 @@ void MainWindowView::sync() {
     binder_.sync();
     {
         const QSignalBlocker block(tabs_);
-        for (int i = 0; i < MainWindow::kTabCount; ++i) {
+        for (int i = 0; i < tabs_->count(); ++i) {
             const auto k = static_cast<std::size_t>(i);
             const QString caption = qs(model_.tabCaptions[k]);
             if (tabs_->tabText(i) != caption) tabs_->setTabText(i, caption);
             if (tabs_->isTabEnabled(i) != model_.tabEnabled[k])
                 tabs_->setTabEnabled(i, model_.tabEnabled[k]);
         }
-        if (tabs_->currentIndex() != model_.tabIndex) tabs_->setCurrentIndex(model_.tabIndex);
+        if (model_.tabIndex < tabs_->count() && tabs_->currentIndex() != model_.tabIndex)
+            tabs_->setCurrentIndex(model_.tabIndex);
     }
-    mirror_.sync(model_.txtRX, *monitor_);
+    // A hidden window's monitor catches up when it is shown: laying out text
+    // no one sees cost a tracker's every query.
+    if (model_.form.visible) mirror_.sync(model_.txtRX, *monitor_);
     const bool wasVisible = isVisible();
     // The operator may size this window freely: only caption and visibility follow.
     if (windowTitle() != qs(model_.form.caption)) setWindowTitle(qs(model_.form.caption));

@@ -38,7 +38,7 @@ class MainWindowView : public QWidget {
     QWidget* emulationTab();
     QWidget* ipTab();
     QWidget* loggersTab();
-    QWidget* saveTab();
+    QLayout* saveRow();
     QLayout* presetRows();
 
     MainWindow& model_;

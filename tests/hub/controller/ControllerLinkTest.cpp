@@ -549,6 +549,56 @@ TEST_F(ControllerLinkTest, AUnitThatStopsAnsweringIsToldOnceAndAgainWhenItAnswer
     }
 }
 
+// The antenna window says in words when what it shows is not the unit's now,
+// and greys the needles, until the unit answers again.
+TEST_F(ControllerLinkTest, TheWindowShowsWhetherThePositionIsLive) {
+    activeAntennaRecord(state()).name = "Antenna 1";
+    useModel(RotatorModel::KoltUsb);
+    openAzimuth(5);
+    state().unitPhase = UnitPhase::Normal;
+    serial.deviceSends(5, "+0200+0000\r\n");
+    link().showReach();
+    EXPECT_EQ(antenna().form.caption, "Antenna 1 @ 200º");
+    EXPECT_TRUE(antenna().AG_Az.live);
+
+    loop.advance(12 * timers().TmrAz->interval());  // the unit is silent
+    link().showReach();
+    EXPECT_EQ(antenna().form.caption,
+              "Antenna 1 @ 200º (not live: " + link().reach().why + ")");
+    EXPECT_NE(antenna().form.caption.find("does not answer"), std::string::npos);
+    EXPECT_FALSE(antenna().AG_Az.live);
+    EXPECT_FALSE(antenna().AG_EL.live);
+
+    serial.unplug(5);
+    link().showReach();
+    EXPECT_NE(antenna().form.caption.find("is closed"), std::string::npos)
+        << antenna().form.caption;
+    EXPECT_FALSE(antenna().AG_Az.live);
+
+    serial.addDevice(5);
+    ports().openAzimuthPort();
+    link().showReach();
+    EXPECT_FALSE(antenna().AG_Az.live);  // open, but nothing from the unit yet
+    state().unitPhase = UnitPhase::Normal;
+    serial.deviceSends(5, "+0201+0000\r\n");
+    link().showReach();
+    EXPECT_EQ(antenna().form.caption, "Antenna 1 @ 201º");
+    EXPECT_TRUE(antenna().AG_Az.live);
+}
+
+TEST_F(ControllerLinkTest, TheTitleDropsTheElevationWithAModelWithout) {
+    activeAntennaRecord(state()).name = "Antenna 1";
+    useModel(RotatorModel::AzimuthElevation);
+    openAzimuth(5);
+    openElevation(6);
+    serial.deviceSends(5, stx("A,?,200,."));
+    serial.deviceSends(6, stx("A,?,10,."));
+    link().showReach();
+    ASSERT_EQ(antenna().form.caption, "Antenna 1 @ 200º | 10º");
+    useModel(RotatorModel::Azimuth);
+    EXPECT_EQ(antenna().form.caption, "Antenna 1 @ 200º");
+}
+
 TEST_F(ControllerLinkTest, LineEventsAreTracedWithTheirNames) {
     useModel(RotatorModel::Azimuth);
     openAzimuth(5);

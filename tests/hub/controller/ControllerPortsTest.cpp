@@ -200,7 +200,12 @@ TEST_F(ControllerPortsTest, TheModelDecidesWhatIsShown) {
         EXPECT_EQ(setup.fraRemote.visible, c.model == RotatorModel::RemoteTcp);
         EXPECT_EQ(antenna().mnuRemote.visible, c.model == RotatorModel::RemoteTcp);
         EXPECT_EQ(antenna().AG_EL.visible, c.elevationShown);
-        EXPECT_EQ(antenna().txtPreset.visible, !c.elevationShown);
+        // "Elevation" alone has no azimuth to show, nor to point.
+        const bool azimuth = c.model != RotatorModel::Elevation;
+        EXPECT_EQ(antenna().AG_Az.visible, azimuth);
+        EXPECT_EQ(antenna().cmdPresetAz.visible, azimuth);
+        EXPECT_EQ(antenna().CmdStopAz.visible, azimuth);
+        EXPECT_EQ(antenna().txtPreset.visible, azimuth);
         EXPECT_EQ(setup.cmbModel.listIndex, static_cast<int>(c.model));
     }
     // The remote peer, the board's axes and the unit's flags show the elevation.
@@ -218,6 +223,40 @@ TEST_F(ControllerPortsTest, TheModelDecidesWhatIsShown) {
     hub->rotorSetup().cmbBoardAxes.choose(1);
     EXPECT_EQ(state().boardAxes, 2);
     EXPECT_TRUE(state().elevationShown);
+}
+
+TEST_F(ControllerPortsTest, DisplayOnlyAzimuthHidesTheElevationWhereverItIsOffered) {
+    const struct {
+        RotatorModel model;
+        bool remoteElevation;
+        bool unitElevation;
+    } cases[] = {
+        {RotatorModel::AzimuthElevation, false, false},
+        {RotatorModel::Combo, false, false},
+        {RotatorModel::RemoteTcp, true, false},
+        {RotatorModel::KoltUsb, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.model));
+        reset();
+        hub->start();
+        state().remoteHasElevation = c.remoteElevation;
+        state().firmwareFlags[1] = c.unitElevation ? 1 : 0;
+        useModel(c.model);
+        ASSERT_TRUE(antenna().mnuOnlyAzimuth.visible);
+        ASSERT_TRUE(antenna().AG_EL.visible);
+        antenna().mnuOnlyAzimuth.click();
+        EXPECT_TRUE(antenna().mnuOnlyAzimuth.checked);
+        EXPECT_FALSE(state().elevationShown);
+        EXPECT_FALSE(antenna().AG_EL.visible);
+        EXPECT_TRUE(antenna().txtPreset.visible);
+        EXPECT_TRUE(antenna().CmdMemo[0].visible);
+        EXPECT_EQ(setting("General", "Force to Display Only Azimuth"), "1");
+        antenna().mnuOnlyAzimuth.click();
+        EXPECT_TRUE(state().elevationShown);
+        EXPECT_TRUE(antenna().AG_EL.visible);
+        EXPECT_FALSE(antenna().CmdMemo[0].visible);
+    }
 }
 
 TEST_F(ControllerPortsTest, SaveStoresTheChoicesAndCancelDoesNot) {
@@ -251,6 +290,44 @@ TEST_F(ControllerPortsTest, SaveStoresTheChoicesAndCancelDoesNot) {
     EXPECT_FALSE(setup.form.visible);
     state().quitting = true;
     EXPECT_TRUE(setup.form.requestClose());
+}
+
+TEST_F(ControllerPortsTest, AHighlightedModelIsNotChosenAndCancelRestoresTheModelInEffect) {
+    RotorSetup& setup = hub->rotorSetup();
+    useModel(RotatorModel::KoltUsb);
+    openAzimuth(5);
+    antenna().mnuRotorSetup.click();
+    // Walking the list past "Remote TCP/IP" and "ZEB-SE on LPT" closes nothing.
+    for (const RotatorModel passed : {RotatorModel::ZebSe, RotatorModel::RemoteTcp,
+                                      RotatorModel::Combo, RotatorModel::Azimuth}) {
+        setup.cmbModel.highlight(static_cast<int>(passed));
+        EXPECT_EQ(state().model, RotatorModel::KoltUsb);
+        EXPECT_EQ(state().azPortOpen, 1);
+    }
+    setup.cmdCancel.click();
+    EXPECT_EQ(setup.cmbModel.listIndex, static_cast<int>(RotatorModel::KoltUsb));
+
+    // A chosen model that closed the port: Cancel brings both back.
+    antenna().mnuRotorSetup.click();
+    setup.cmbModel.choose(static_cast<int>(RotatorModel::RemoteTcp));
+    ASSERT_EQ(state().azPortOpen, 0);
+    setup.cmdCancel.click();
+    EXPECT_EQ(state().model, RotatorModel::KoltUsb);
+    EXPECT_EQ(state().azPortOpen, 1);
+    EXPECT_TRUE(hub->serialControls().MSComAz->isOpen());
+    EXPECT_EQ(setup.cmbModel.listIndex, static_cast<int>(RotatorModel::KoltUsb));
+    // The close box is a Cancel too.
+    antenna().mnuRotorSetup.click();
+    setup.cmbModel.choose(static_cast<int>(RotatorModel::Azimuth));
+    EXPECT_FALSE(setup.form.requestClose());
+    EXPECT_EQ(state().model, RotatorModel::KoltUsb);
+
+    // "Save" takes the highlighted model.
+    antenna().mnuRotorSetup.click();
+    setup.cmbModel.highlight(static_cast<int>(RotatorModel::Azimuth));
+    setup.cmdSave.click();
+    EXPECT_EQ(state().model, RotatorModel::Azimuth);
+    EXPECT_EQ(setting("Prosistel", "Model"), "1");
 }
 
 class ConfigurationLaunchTest : public ControllerPortsTest {

@@ -290,6 +290,23 @@ TEST_F(PointingControlTest, TheTargetNeedleShowsTheBearingAskedFor) {
     }
 }
 
+TEST_F(PointingControlTest, AStopTakesTheTargetNeedleAway) {
+    useModel(RotatorModel::AzimuthElevation);
+    openAzimuth(5);
+    openElevation(6);
+    presetAzimuth("100");
+    ASSERT_TRUE(antenna().AG_Az.targetShown);
+    antenna().CmdStopAz.click();
+    EXPECT_FALSE(antenna().AG_Az.targetShown);
+    // A position drawn after the stop does not bring the old target back.
+    activeAntennaRecord(state()).rotorAzimuth = 50;
+    hub->display().updateAzimuth();
+    EXPECT_FALSE(antenna().AG_Az.targetShown);
+    antenna().AG_EL.setTarget(30);
+    antenna().CmdStopEl.click();
+    EXPECT_FALSE(antenna().AG_EL.targetShown);
+}
+
 TEST_F(PointingControlTest, StepsWithAnOffsetChainInBearings) {
     useModel(RotatorModel::KoltUsb);
     openAzimuth(5);

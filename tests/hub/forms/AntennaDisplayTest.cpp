@@ -135,8 +135,37 @@ TEST_F(AntennaDisplayTest, ElevationAndBusyColours) {
     state.azBusy = false;
     display.showAzimuthBusy();
     EXPECT_FALSE(main.lblAzBusy.visible);
-    EXPECT_EQ(window.cmdPresetAz.backColour, (Rgb{0, 192, 0}));
+    // At rest no button is coloured, whatever the kind of unit.
+    EXPECT_EQ(window.cmdPresetAz.backColour, std::nullopt);
     EXPECT_EQ(window.CmdStopAz.backColour, std::nullopt);
+}
+
+// A unit that does not say when it turns (KOLT-USB, a remote site) turns
+// while its needle moves from one report to the next.
+TEST_F(AntennaDisplayTest, AUnitThatDoesNotSayItTurnsIsBusyWhileItsNeedleMoves) {
+    display.setBusyFromMovement(true);
+    AntennaRecord& a = activeAntennaRecord(state);
+    const Rgb green{0, 192, 0};
+    a.rotorAzimuth = 10;
+    display.updateAzimuth();  // the first position is no movement
+    EXPECT_EQ(window.CmdStopAz.backColour, std::nullopt);
+    display.updateAzimuth();
+    EXPECT_EQ(window.CmdStopAz.backColour, std::nullopt);
+    a.rotorAzimuth = 15;
+    display.updateAzimuth();
+    EXPECT_EQ(window.CmdStopAz.backColour, green);
+    EXPECT_EQ(window.CmdStop.backColour, green);
+    EXPECT_EQ(window.cmdPresetAz.backColour, std::nullopt);
+    display.updateAzimuth();  // the same position again: it rests
+    EXPECT_EQ(window.CmdStopAz.backColour, std::nullopt);
+    state.displayElevation = 10;
+    display.updateElevation();
+    EXPECT_EQ(window.CmdStopEl.backColour, std::nullopt);
+    state.displayElevation = 20;
+    display.updateElevation();
+    EXPECT_EQ(window.CmdStopEl.backColour, green);
+    display.updateElevation();
+    EXPECT_EQ(window.CmdStopEl.backColour, std::nullopt);
 }
 
 }  // namespace

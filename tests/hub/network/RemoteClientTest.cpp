@@ -297,6 +297,24 @@ TEST_F(RemoteClientTest, NothingServesTheFarHubsPositionUnlessItIsLive) {
     EXPECT_TRUE(reachIs(RotatorReach::State::Closed));
 }
 
+TEST_F(RemoteClientTest, TheRingKeepsItsColourWhileReportsFlow) {
+    directory("REMOTO 1", "IP", "localhost");
+    Station station(net, 6000);
+    startRemote(false);
+    remote().connectRemote();
+    settle();
+    ASSERT_EQ(remote().state(), SocketState::Connected);
+    const Rgb green{0, 255, 0};
+    for (int report = 0; report < 6; ++report) {
+        station.say("+0100+0010\r\n");
+        settle();
+        EXPECT_EQ(antenna().AG_Az.connectionColour, green) << report;
+        loop.advance(500);
+        EXPECT_EQ(antenna().AG_Az.connectionColour, green) << report;
+        loop.advance(500);
+    }
+}
+
 TEST_F(RemoteClientTest, AnUnknownHostSaysSoOnlyForTheFirstSixEntries) {
     for (const char* section : {"REMOTO 1", "REMOTO 8"}) {
         directory(section, "Nombre", "Far");

@@ -16,6 +16,12 @@ class AntennaSelectionTest : public ::testing::Test, public test::HubOnFakes {
     std::string setting(const std::string& key) {
         return ProfileFile(home / "koltvcom.ini").readString("Antenna Setup", key);
     }
+    // The title's antenna and bearing; no port is open here, which the
+    // title adds after them.
+    std::string bearingTitle() {
+        const std::string& t = antenna().form.caption;
+        return t.substr(0, t.find(" (not live: "));
+    }
 };
 
 TEST_F(AntennaSelectionTest, DefaultsGiveOneAntennaInTheMenuWithItsCheckMark) {
@@ -78,10 +84,10 @@ TEST_F(AntennaSelectionTest, SelectingAnotherAntennaRetitlesAndOffsetsThePresets
     hub->start();
     activeAntennaRecord(state()).rotorAzimuth = 10;
     hub->display().updateAzimuth();
-    EXPECT_EQ(antenna().form.caption, "Antenna 1 @ 10º");
+    EXPECT_EQ(bearingTitle(), "Antenna 1 @ 10º");
     antenna().mnuAnt[1].click();
     EXPECT_EQ(state().activeAntenna, 1);
-    EXPECT_EQ(antenna().form.caption, "Dipole @ 100º");
+    EXPECT_EQ(bearingTitle(), "Dipole @ 100º");
     EXPECT_EQ(state().shownAzimuth, 100);
     EXPECT_FALSE(antenna().mnuAnt[0].checked);
     EXPECT_TRUE(antenna().mnuAnt[1].checked);
@@ -142,7 +148,7 @@ TEST_F(AntennaSelectionTest, TheSetupDialogStoresRowsAndCancelKeepsTheTable) {
     // The menu and the title follow at once.
     EXPECT_TRUE(antenna().mnuAnt[2].visible);
     EXPECT_EQ(antenna().mnuAnt[2].caption, "Vertical");
-    EXPECT_EQ(antenna().form.caption, "Antenna 1 @ 30º | 0º");
+    EXPECT_EQ(bearingTitle(), "Antenna 1 @ 30º | 0º");
 
     antenna().mnuAntennaSetup.click();
     d.txtName[0].text = "Changed";

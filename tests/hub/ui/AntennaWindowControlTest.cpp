@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "hub/ui/AntennaLayout.h"
 #include "support/HubOnFakes.h"
 
 namespace kolt {
@@ -60,40 +61,47 @@ TEST_F(AntennaWindowControlTest, AFirstStartTakesTheDefaultSizeAndLaterStartsThe
     setting("Prosistel", "Model", "1");
     hub->start();
     EXPECT_TRUE(hub->firstStart());
-    EXPECT_EQ(antenna().form.width, 3675);
-    EXPECT_EQ(antenna().form.height, 2460);
-    EXPECT_EQ(antenna().form.caption, "Antenna 1 @ 0º");
+    EXPECT_EQ(antenna().form.width, 7500);
+    EXPECT_EQ(antenna().form.height, 5400);
+    EXPECT_EQ(antenna().form.caption.substr(0, 15), "Antenna 1 @ 0º");
     antenna().form.left = 1200;
     antenna().form.top = 900;
-    control().resized(5000, 4000);
+    control().resized(8000, 6000);
     antenna().mnuExit.click();
     EXPECT_EQ(setting("Graphic", "Left"), "1200");
-    EXPECT_EQ(setting("Graphic", "Width"), "5000");
+    EXPECT_EQ(setting("Graphic", "Width"), "8000");
 
     reset();
     hub->start();
     EXPECT_FALSE(hub->firstStart());
     EXPECT_EQ(antenna().form.left, 1200);
     EXPECT_EQ(antenna().form.top, 900);
-    EXPECT_EQ(antenna().form.width, 5000);
-    EXPECT_EQ(antenna().form.height, 4000);
+    EXPECT_EQ(antenna().form.width, 8000);
+    EXPECT_EQ(antenna().form.height, 6000);
 
     // Sizes of 1500 or less and places of 0 or less are not taken.
     setting("Graphic", "Width", "1500");
     setting("Graphic", "Left", "-40");
     reset();
     hub->start();
-    EXPECT_EQ(antenna().form.width, 3675);
+    EXPECT_EQ(antenna().form.width, 7500);
     EXPECT_EQ(antenna().form.left, 0);
+    // A size stored before the window had a smallest one opens at that.
+    setting("Graphic", "Width", "3675");
+    setting("Graphic", "Height", "2460");
+    reset();
+    hub->start();
+    EXPECT_EQ(antenna().form.width, kLayoutMinWidth);
+    EXPECT_EQ(antenna().form.height, kLayoutMinHeight);
 }
 
 TEST_F(AntennaWindowControlTest, AMinimisedWindowIsNotSaved) {
     setting("Prosistel", "Model", "1");
     hub->start();
-    control().resized(5000, 4000);
+    control().resized(8000, 6000);
     antenna().form.windowState = WindowState::Minimized;
     control().resized(100, 100);  // ignored while minimised
-    EXPECT_EQ(antenna().form.width, 5000);
+    EXPECT_EQ(antenna().form.width, 8000);
     antenna().mnuExit.click();
     EXPECT_EQ(setting("Graphic", "Width"), "");
 }
@@ -102,19 +110,24 @@ TEST_F(AntennaWindowControlTest, ResizingWithElevationKeepsTheProportion) {
     setting("Prosistel", "Model", "0");
     hub->start();
     ASSERT_TRUE(state().elevationShown);
-    EXPECT_EQ(antenna().form.height, antenna().form.width / 2 + 725);
-    control().resized(6000, antenna().form.height);
-    EXPECT_EQ(antenna().form.height, 3725);
-    control().resized(6000, 4725);
-    EXPECT_EQ(antenna().form.width, 8000);
+    // Two to one, plus the menu bar and the row of bearing boxes.
+    constexpr int kBelow = kLayoutChrome + kBoxRow;
+    EXPECT_EQ(antenna().form.height, antenna().form.width / 2 + kBelow);
+    control().resized(8000, antenna().form.height);
+    EXPECT_EQ(antenna().form.height, 4000 + kBelow);
+    control().resized(8000, 5000 + kBelow);
+    EXPECT_EQ(antenna().form.width, 10000);
     EXPECT_TRUE(antenna().AG_EL.visible);
     EXPECT_EQ(antenna().AG_EL.rect.width, antenna().AG_Az.rect.width);
     EXPECT_TRUE(antenna().mnuParkEl.visible);
     EXPECT_FALSE(antenna().CmdMemo[0].visible);
-    EXPECT_FALSE(antenna().txtPreset.visible);
+    // A box to type a bearing for each axis; "Go" and "Stop" sit at the dials.
+    EXPECT_TRUE(antenna().txtPreset.visible);
+    EXPECT_TRUE(antenna().txtPresetEl.visible);
+    EXPECT_FALSE(antenna().cmdGo.visible);
     antenna().mnuDefaultSize.click();
-    EXPECT_EQ(antenna().form.width, 3675);
-    EXPECT_EQ(antenna().form.height, 3675 / 2 + 725);
+    EXPECT_EQ(antenna().form.width, AntennaWindow::kDefaultWidth);
+    EXPECT_EQ(antenna().form.height, AntennaWindow::kDefaultWidth / 2 + kBelow);
 }
 
 TEST_F(AntennaWindowControlTest, AzimuthAloneHidesTheElevationDialAndItsParking) {

@@ -4,6 +4,7 @@
 
 #include <cctype>
 
+#include "hub/ui/AntennaLayout.h"
 #include "support/HubOnFakes.h"
 
 namespace kolt {
@@ -77,16 +78,29 @@ TEST_F(MemoriesTest, TheDialogRoundsAnglesAndRefusesThoseOutOfRange) {
     ASSERT_TRUE(d.form.visible);
     EXPECT_EQ(d.helpTopic, 2200);
     EXPECT_EQ(d.form.caption, "Memory Setup");
+    // A bearing out of range is refused whole: the dialog stays, nothing is stored.
+    for (const char* refused : {"400", "-1", "361"}) {
+        d.txtAngle[0].text = refused;
+        d.txtMemory[0].text = "Europe";
+        dialogs.messages.clear();
+        d.cmdOK.click();
+        EXPECT_TRUE(d.form.visible) << refused;
+        ASSERT_EQ(dialogs.messages.size(), 1u) << refused;
+        EXPECT_EQ(dialogs.messages[0].text, "Memory-1: the angle must be 0 to 360");
+        EXPECT_EQ(settings().memoryNames[0], "Memory-1");
+        EXPECT_EQ(setting("Memory", "Name-1"), "Memory-1");
+    }
     const struct {
         const char* typed;
         int stored;
-    } angles[] = {{"400", 0}, {"359.5", 360}, {" 45x", 45}, {"-1", 0},
-                  {"", 0},    {"180.5", 180}, {"abc", 0},   {"360", 360}};
+    } angles[] = {{"0", 0}, {"359.5", 360}, {" 45x", 45}, {"-0", 0},
+                  {"", 0},  {"180.5", 180}, {"abc", 0},   {"360", 360}};
     for (std::size_t i = 0; i < 8; ++i)
         d.txtAngle[i].text = angles[i].typed;
-    d.txtMemory[0].text = "Europe";
+    dialogs.messages.clear();
     d.cmdOK.click();
     EXPECT_FALSE(d.form.visible);
+    EXPECT_TRUE(dialogs.messages.empty());
     for (std::size_t i = 0; i < 8; ++i)
         EXPECT_EQ(settings().memoryAngles[i], angles[i].stored) << angles[i].typed;
     EXPECT_EQ(antenna().CmdMemo[0].caption, "Europe");
@@ -134,7 +148,8 @@ TEST_F(MemoriesTest, MemoryButtonsShowOnlyBesideTheAzimuthDialAlone) {
         {RotatorModel::AzimuthElevation, false, false, false},
         {RotatorModel::Azimuth, false, false, true},
         {RotatorModel::Elevation, false, false, false},
-        {RotatorModel::Combo, false, true, false},
+        {RotatorModel::Combo, false, false, false},
+        {RotatorModel::Combo, false, true, true},  // "Display only Azimuth"
         {RotatorModel::RemoteTcp, false, false, true},
         {RotatorModel::RemoteTcp, true, false, false},
         {RotatorModel::RemoteTcp, true, true, true},
@@ -158,8 +173,10 @@ TEST_F(MemoriesTest, MemoryButtonsShowOnlyBesideTheAzimuthDialAlone) {
             EXPECT_EQ(memories().azimuthDialAlone(), c.alone) << model;
             EXPECT_EQ(antenna().CmdMemo[0].visible, c.alone && checked) << model;
             EXPECT_EQ(antenna().CmdMemo[7].visible, c.alone && checked) << model;
-            EXPECT_EQ(antenna().txtPreset.visible, c.alone && checked) << model;
-            EXPECT_EQ(antenna().CmdStop.visible, c.alone && checked) << model;
+            // The preset box stays without the buttons: typing a bearing is
+            // the keyboard's way to point.
+            EXPECT_EQ(antenna().txtPreset.visible, c.model != RotatorModel::Elevation) << model;
+            EXPECT_EQ(antenna().CmdStop.visible, c.alone) << model;
             EXPECT_EQ(antenna().mnuButton.visible, c.alone) << model;
             EXPECT_EQ(antenna().mnuButtonSeparator.visible, c.alone) << model;
         }
@@ -172,16 +189,16 @@ TEST_F(MemoriesTest, TheMemoryButtonsOptionIsStoredAndLaysTheWindowOut) {
     hub->start();
     EXPECT_FALSE(antenna().mnuButton.checked);
     EXPECT_FALSE(antenna().CmdMemo[0].visible);
-    antenna().form.width = 2000;
-    hub->antennaControl().layOut();
-    EXPECT_EQ(antenna().form.width, 2000);  // without buttons it may be narrow
     antenna().mnuButton.click();
     EXPECT_TRUE(antenna().mnuButton.checked);
     EXPECT_TRUE(antenna().CmdMemo[0].visible);
     EXPECT_EQ(storedLine("Button"), "Button= 1");
-    EXPECT_EQ(antenna().form.width, 2700);  // room for the buttons
+    // Room for the buttons beside a square dial.
+    EXPECT_EQ(antenna().AG_Az.rect.width, antenna().AG_Az.rect.height);
+    EXPECT_GE(antenna().CmdMemo[0].rect.left, antenna().AG_Az.rect.width);
     antenna().mnuButton.click();
     EXPECT_EQ(storedLine("Button"), "Button= 0");
+    EXPECT_EQ(antenna().AG_Az.rect.width, antenna().form.width - 3 * kLayoutMargin);
 }
 
 TEST_F(MemoriesTest, ParkingInputBoxesInEnglishAndSpanish) {

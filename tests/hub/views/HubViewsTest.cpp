@@ -17,6 +17,7 @@
 #include <QSystemTrayIcon>
 #include <QTabWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -25,6 +26,7 @@
 #include "sim/SimUnit.h"
 #include "support/HubOnFakes.h"
 #include "support/LinkSettings.h"
+#include "hub/ui/AntennaLayout.h"
 
 namespace kolt {
 namespace {
@@ -175,9 +177,13 @@ TEST_F(HubViewsTest, AModelChangeReachesTheWidgets) {
     startWith(RotatorModel::Azimuth);
     AntennaWindowView& view = views->antenna();
     ASSERT_TRUE(view.isVisible());
-    EXPECT_EQ(view.windowTitle(), "Antenna 1 @ 0º");
-    // The window's height without its title bar (300 twips).
-    EXPECT_EQ(view.size(), QSize(3675 / 15, (2460 - 300) / 15));
+    // No port is open: the title says the position is not the unit's now.
+    EXPECT_TRUE(view.windowTitle().startsWith("Antenna 1 @ 0º (not live: ")) << qPrintable(view.windowTitle());
+    // The window's height without its title bar (300 twips), at least the
+    // first size, which holds the whole menu bar.
+    EXPECT_EQ(view.size(), QSize(antenna().form.width / 15, (antenna().form.height - 300) / 15));
+    EXPECT_GE(view.width(), AntennaWindow::kDefaultWidth / 15);
+    EXPECT_GE(view.width(), view.menuBar()->sizeHint().width());
     QPushButton* memory = view.button(antenna().CmdMemo[0]);
     ASSERT_NE(memory, nullptr);
     EXPECT_TRUE(memory->isVisible());
@@ -362,15 +368,74 @@ TEST_F(HubViewsTest, MenuActionsReachTheModel) {
     EXPECT_FALSE(views->memoryDialog().isVisible());
 }
 
-TEST_F(HubViewsTest, MenuShortcutsWinOverThePresetBoxsEditingKeys) {
+TEST_F(HubViewsTest, ThePresetBoxKeepsItsEditingKeysFromTheMenus) {
     startWith(RotatorModel::Azimuth);
     AntennaWindowView& view = views->antenna();
     view.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
-    view.presetBox()->setFocus();
-    QTest::keyClick(view.presetBox(), Qt::Key_A, Qt::ControlModifier);  // select-all in a box
+    QLineEdit* box = view.presetBox();
+    box->setFocus();
+    box->selectAll();
+    QTest::keyClicks(box, "123");
+    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);  // select all, not "Antenna Setup"
+    views->sync();
+    EXPECT_FALSE(hub->antennas().dialog().form.visible);
+    EXPECT_EQ(box->selectedText(), "123");
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);  // cut, not "Exit"
+    views->sync();
+    EXPECT_FALSE(loop.exited());
+    EXPECT_EQ(box->text(), "");
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);  // paste, not the virtual port
+    views->sync();
+    EXPECT_FALSE(hub->virtualPortDialog().form.visible);
+    EXPECT_EQ(box->text(), "123");
+
+    // The menus' other keys still work from the box, and their editing
+    // keys once the box has let go of the focus.
+    QTest::keyClick(box, Qt::Key_R, Qt::ControlModifier);
+    views->sync();
+    EXPECT_TRUE(hub->rotorSetup().form.visible);
+    hub->rotorSetup().cmdCancel.click();
+    views->sync();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    box->clearFocus();
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
     views->sync();
     EXPECT_TRUE(hub->antennas().dialog().form.visible);
+}
+
+TEST_F(HubViewsTest, ArrowKeysInTheModelListHighlightAndEnterChooses) {
+    startWith(RotatorModel::KoltUsb);
+    openAzimuth(5);
+    antenna().mnuRotorSetup.click();
+    views->sync();
+    QComboBox* models = nullptr;
+    for (QComboBox* list : views->rotorSetup().findChildren<QComboBox*>()) {
+        if (list->count() > 0 && list->itemText(0) == "Azimuth & Elevation") models = list;
+    }
+    ASSERT_NE(models, nullptr);
+    models->setFocus();
+    // From "KOLT-USB" up past "ZEB-SE on LPT" and "Remote TCP/IP" to "Combo".
+    for (int press = 0; press < 3; ++press) {
+        QTest::keyClick(models, Qt::Key_Up);
+        views->sync();
+        EXPECT_EQ(state().model, RotatorModel::KoltUsb);
+        EXPECT_EQ(state().azPortOpen, 1);
+    }
+    QWheelEvent wheel(QPointF(5, 5), models->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(models, &wheel);
+    views->sync();
+    EXPECT_EQ(models->currentText(), "Combo (Az & El)");
+    EXPECT_EQ(state().model, RotatorModel::KoltUsb);
+    QTest::keyClick(models, Qt::Key_Return);
+    views->sync();
+    EXPECT_EQ(state().model, RotatorModel::Combo);
+    hub->rotorSetup().cmdCancel.click();
+    views->sync();
+    EXPECT_EQ(state().model, RotatorModel::KoltUsb);
+    EXPECT_EQ(models->currentText(), "KOLT-USB");
 }
 
 TEST_F(HubViewsTest, TheAntennaSetupClosesWithItsButtons) {
@@ -404,20 +469,97 @@ TEST_F(HubViewsTest, ResizingTheWindowKeepsTheDialsInProportion) {
     AntennaWindowView& view = views->antenna();
     view.resize(600, view.height());
     views->sync();
+    constexpr int kBelow = kLayoutChrome + kBoxRow;
     EXPECT_EQ(antenna().form.width, 9000);
-    EXPECT_EQ(antenna().form.height, 9000 / 2 + 725);
-    EXPECT_EQ(view.height(), (9000 / 2 + 725 - 300) / 15);
+    EXPECT_EQ(antenna().form.height, 9000 / 2 + kBelow);
+    EXPECT_EQ(view.height(), (9000 / 2 + kBelow - 300) / 15);
     EXPECT_EQ(view.azimuthDial()->width(), view.elevationDial()->width());
 
     // The window system reporting the model's own size back changes nothing,
-    // though 5225 twips are not a whole number of pixels.
+    // though 5585 twips are not a whole number of pixels.
     for (int i = 0; i < 5; ++i) {
         QResizeEvent again(view.size(), view.size());
         QApplication::sendEvent(&view, &again);
         views->sync();
     }
     EXPECT_EQ(antenna().form.width, 9000);
-    EXPECT_EQ(antenna().form.height, 5225);
+    EXPECT_EQ(antenna().form.height, 9000 / 2 + kBelow);
+}
+
+TEST_F(HubViewsTest, EveryLayoutCanBeWorkedFromTheKeyboard) {
+    startWith(RotatorModel::AzimuthElevation);
+    openAzimuth(5);
+    openElevation(6);
+    timers().TmrAz->stop();
+    timers().TmrEl->stop();
+    AntennaWindowView& view = views->antenna();
+    view.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&view));
+    // A bearing box for each axis.
+    ASSERT_TRUE(view.presetBox()->isVisible());
+    ASSERT_TRUE(view.elevationPresetBox()->isVisible());
+    QLineEdit* el = view.elevationPresetBox();
+    el->setFocus();
+    el->selectAll();
+    QTest::keyClicks(el, "45");
+    QTest::keyClick(el, Qt::Key_Return);
+    views->sync();
+    EXPECT_EQ(main().txtPreEl.text, "045");
+    EXPECT_EQ(antenna().AG_EL.needle[1], 45);
+    EXPECT_NE(taken(6), "");
+
+    // Tab reaches the buttons, and a focused dial shows it has the keys.
+    DialView* dial = view.azimuthDial();
+    const QImage unfocused = dial->grab().toImage();
+    dial->setFocus();
+    views->sync();
+    EXPECT_NE(dial->grab().toImage(), unfocused);
+    bool buttonReached = false;
+    for (int press = 0; press < 12 && !buttonReached; ++press) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        buttonReached = qobject_cast<QPushButton*>(QApplication::focusWidget()) != nullptr;
+    }
+    EXPECT_TRUE(buttonReached);
+
+    // The arrow keys and the wheel step the focused dial.
+    dial->setFocus();
+    taken(5);
+    QTest::keyClick(dial, Qt::Key_Right);
+    views->sync();
+    EXPECT_EQ(main().txtPreAz.text, "005");
+    EXPECT_NE(taken(5), "");
+    QWheelEvent up(QPointF(5, 5), dial->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, 120),
+                   Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(dial, &up);
+    views->sync();
+    EXPECT_EQ(main().txtPreAz.text, "010");
+    // A dial without the focus lets the wheel scroll past it.
+    view.elevationDial()->clearFocus();
+    QWheelEvent past(QPointF(5, 5), view.elevationDial()->mapToGlobal(QPointF(5, 5)), QPoint(),
+                     QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(view.elevationDial(), &past);
+    views->sync();
+    EXPECT_EQ(main().txtPreEl.text, "045");
+
+    // Without memory buttons the azimuth-only window keeps its preset box.
+    useModel(RotatorModel::Azimuth);
+    if (antenna().mnuButton.checked) antenna().mnuButton.click();
+    views->sync();
+    EXPECT_TRUE(view.presetBox()->isVisible());
+    EXPECT_TRUE(view.button(antenna().cmdGo)->isVisible());
+    EXPECT_FALSE(view.button(antenna().CmdMemo[0])->isVisible());
+}
+
+// "Elevation" alone has no azimuth compass: its dial takes the window.
+TEST_F(HubViewsTest, AnElevationRotatorShowsOnlyItsDial) {
+    startWith(RotatorModel::Elevation);
+    AntennaWindowView& view = views->antenna();
+    EXPECT_FALSE(view.azimuthDial()->isVisible());
+    EXPECT_FALSE(view.button(antenna().cmdPresetAz)->isVisible());
+    EXPECT_FALSE(view.presetBox()->isVisible());
+    ASSERT_TRUE(view.elevationDial()->isVisible());
+    EXPECT_GT(view.elevationDial()->width(), view.width() * 3 / 4);
+    EXPECT_TRUE(view.elevationPresetBox()->isVisible());
 }
 
 TEST_F(HubViewsTest, TheSettingsWindowPointsFromItsPresetBox) {
@@ -432,7 +574,15 @@ TEST_F(HubViewsTest, TheSettingsWindowPointsFromItsPresetBox) {
     EXPECT_EQ(view.windowTitle(), "KOLT-Virtual COM");
     EXPECT_TRUE(view.tabs()->isTabEnabled(1));
     EXPECT_FALSE(view.tabs()->isTabEnabled(4));
-    EXPECT_TRUE(view.tabs()->isTabEnabled(5));
+    // "Save" is a button row under the tabs, not a tab of its own.
+    EXPECT_EQ(view.tabs()->count(), 5);
+    bool saveUnderTheTabs = false;
+    for (QPushButton* b : view.findChildren<QPushButton*>()) {
+        if (b->text() == "Save" && b->isVisible())
+            saveUnderTheTabs = b->mapTo(&view, QPoint()).y() >
+                               view.tabs()->mapTo(&view, QPoint()).y() + view.tabs()->height();
+    }
+    EXPECT_TRUE(saveUnderTheTabs);
     QLineEdit* box = view.azimuthPresetBox();
     box->setText("");
     QTest::keyClicks(box, "200");
@@ -459,6 +609,24 @@ TEST_F(HubViewsTest, TheMonitorShowsALoggedTextOnOneLine) {
     const QStringList lines = monitor->toPlainText().split('\n');
     ASSERT_EQ(lines.size(), 3) << monitor->toPlainText().toStdString();
     EXPECT_TRUE(lines[2].endsWith("Line control changed"));
+}
+
+// A tracker's queries cost no text layout while the monitor is not on
+// screen; shown, it has every line.
+TEST_F(HubViewsTest, AHiddenMonitorCatchesUpWhenShown) {
+    startWith(RotatorModel::Azimuth);
+    ASSERT_FALSE(main().form.visible);
+    auto* monitor = views->main().findChild<QPlainTextEdit*>();
+    ASSERT_NE(monitor, nullptr);
+    const QString before = monitor->toPlainText();
+    hub->trace().logToMonitor("RX: C2");
+    hub->trace().logToMonitor("TX: +0135+0000");
+    views->sync();
+    EXPECT_EQ(monitor->toPlainText(), before);
+    main().form.visible = true;
+    views->sync();
+    EXPECT_TRUE(monitor->toPlainText().endsWith("TX: +0135+0000")) << qPrintable(monitor->toPlainText());
+    EXPECT_TRUE(monitor->toPlainText().contains("RX: C2"));
 }
 
 TEST_F(HubViewsTest, TheEmulationsAreChosenOneOfSixWithRadioButtons) {

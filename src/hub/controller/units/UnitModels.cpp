@@ -18,22 +18,26 @@ std::array<ModelRow, 7> makeRows() {
     both.elevation = ElevationShown::Always;
     both.codec = &singleUnitCodec();
     both.azimuthOnlyOffered = AzimuthOnlyOffered::Always;
+    both.reportsBusy = true;
 
     ModelRow& azimuth = rows[static_cast<std::size_t>(RotatorModel::Azimuth)];
     azimuth.azimuthPort = true;
     azimuth.codec = &singleUnitCodec();
     azimuth.azimuthAlone = AzimuthAlone::Always;
+    azimuth.reportsBusy = true;
     azimuth.serverModel = {"Az Prosistel", "Az Prosistel"};
 
     ModelRow& elevation = rows[static_cast<std::size_t>(RotatorModel::Elevation)];
     elevation.elevationPort = true;
     elevation.azimuthControls = false;
+    elevation.reportsBusy = true;
     elevation.elevation = ElevationShown::Always;
     elevation.codec = &singleUnitCodec();
 
     ModelRow& combo = rows[static_cast<std::size_t>(RotatorModel::Combo)];
     combo.azimuthPort = true;
     combo.comboPort = true;
+    combo.reportsBusy = true;
     combo.azimuthOnlyOffered = AzimuthOnlyOffered::Always;
     combo.azimuthPortLabel = "Combo serial port:";
     combo.elevation = ElevationShown::Always;
@@ -103,15 +107,14 @@ bool elevationAxisFor(const RotatorState& state) {
 }
 
 // The operator may hide the elevation of a board or a unit that has one.
+// "Display only Azimuth" hides the elevation of every model that offers it.
 bool elevationShownFor(const RotatorState& state) {
-    const ElevationShown rule = modelRow(state.model).elevation;
-    const bool hideable =
-        rule == ElevationShown::WhenTheBoardHasTwo || rule == ElevationShown::WhenTheUnitHasOne;
-    return elevationAxisFor(state) && !(hideable && state.forceAzimuthOnly);
+    return elevationAxisFor(state) && !(azimuthOnlyOfferedFor(state) && state.forceAzimuthOnly);
 }
 
 bool azimuthAloneFor(const RotatorState& state) {
     const bool force = state.forceAzimuthOnly;
+    if (force && azimuthOnlyOfferedFor(state)) return true;
     switch (modelRow(state.model).azimuthAlone) {
         case AzimuthAlone::Never:
             return false;

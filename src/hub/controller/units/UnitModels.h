@@ -46,6 +46,9 @@ struct ModelRow {
     bool boardControls = false;
     // The azimuth's own controls in the main window.
     bool azimuthControls = true;
+    // The unit says when an axis turns; for the others the window takes a
+    // needle that moved since the last report as turning.
+    bool reportsBusy = false;
     ElevationShown elevation = ElevationShown::Never;
     AzimuthAlone azimuthAlone = AzimuthAlone::Never;
     AzimuthOnlyOffered azimuthOnlyOffered = AzimuthOnlyOffered::Never;
