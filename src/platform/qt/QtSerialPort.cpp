@@ -36,8 +36,16 @@ std::string deviceGroup(const std::filesystem::path& path) {
 // how to let go of it.
 std::string inUseText(const std::filesystem::path& path) {
     const std::string device = deviceText(path);
-    const std::vector<RunningProgram> holders = deviceHolders("/proc", path);
-    if (holders.empty()) return "in use by another program: " + device;
+    std::vector<RunningProgram> holders = deviceHolders("/proc", path);
+    const auto self = std::find_if(holders.begin(), holders.end(), [](const RunningProgram& p) {
+        return p.pid == static_cast<int>(::getpid());
+    });
+    const bool heldHere = self != holders.end();
+    if (heldHere) holders.erase(self);
+    if (holders.empty())
+        return (heldHere ? "in use by this program (another of its ports): "
+                         : "in use by another program: ") +
+               device;
     // A pseudo-terminal's far end holds it too: the hub is the one to name.
     const auto hub = std::find_if(holders.begin(), holders.end(),
                                   [](const RunningProgram& p) { return p.baseName == "koltvcom"; });

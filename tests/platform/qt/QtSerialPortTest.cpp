@@ -134,7 +134,9 @@ TEST_F(QtSerialPortTest, AFailedOpenNamesTheDeviceAndTheReason) {
     port->setPortNumber(5);
     const auto busy = port->open();
     ASSERT_TRUE(busy);
-    EXPECT_EQ(busy->description.rfind("in use by another program: " + (dir / "com5").string(), 0),
+    // Held by this very process: said so, not as another program.
+    EXPECT_EQ(busy->description.rfind(
+                  "in use by this program (another of its ports): " + (dir / "com5").string(), 0),
               0u)
         << busy->description;
 }
