@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -10,6 +11,9 @@
 #include "platform/qt/QtSupport.h"
 
 #include <sys/resource.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace kolt {
 namespace {
@@ -134,9 +138,30 @@ class QtUdpSocket : public UdpSocket {
         return socket_->state() == QAbstractSocket::BoundState ? SocketState::Open
                                                                : SocketState::Closed;
     }
-    std::optional<SocketError> bind(std::uint16_t port) override {
-        if (!socket_->bind(QHostAddress::AnyIPv4, port,
-                           QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+    using UdpSocket::bind;
+    // A socket bound to one LAN address on Linux would not hear the
+    // broadcasts of its network, which the loggers send: it listens on every
+    // address and keeps what was sent to that address or its broadcasts.
+    std::optional<SocketError> bind(std::uint16_t port, const std::string& address) override {
+        accepted_.clear();
+        QHostAddress at(QString::fromStdString(address));
+        if (address.empty()) at = QHostAddress::AnyIPv4;
+        if (at.isNull()) return SocketError{-1, "Not an address: " + address};
+        if (at.protocol() == QAbstractSocket::IPv4Protocol && !at.isLoopback() &&
+            at != QHostAddress::AnyIPv4) {
+            for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+                for (const QNetworkAddressEntry& e : i.addressEntries()) {
+                    if (e.ip() != at) continue;
+                    accepted_ = {at, QHostAddress(QHostAddress::Broadcast)};
+                    if (!e.broadcast().isNull()) accepted_.push_back(e.broadcast());
+                }
+            }
+            if (accepted_.empty())
+                return SocketError{-1, "Not an address of this machine: " + address};
+            at = QHostAddress::AnyIPv4;
+        }
+        if (!socket_->bind(at, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+            accepted_.clear();
             return errorOf(*socket_);
         }
         return std::nullopt;
@@ -164,6 +189,10 @@ class QtUdpSocket : public UdpSocket {
         while (socket_->hasPendingDatagrams()) {
             const QNetworkDatagram d = socket_->receiveDatagram();
             if (!d.isValid()) break;
+            if (!accepted_.empty() && !d.destinationAddress().isNull() &&
+                std::find(accepted_.begin(), accepted_.end(), d.destinationAddress()) ==
+                    accepted_.end())
+                continue;
             const QByteArray bytes = d.data();
             fireEvent(
                 events_.datagram,
@@ -177,6 +206,8 @@ class QtUdpSocket : public UdpSocket {
     QtOwned<QUdpSocket> socket_{new QUdpSocket};
     Events events_;
     AliveToken token_;
+    // Bound to one address: the destinations it hears.
+    std::vector<QHostAddress> accepted_;
 };
 
 }  // namespace
@@ -201,6 +232,16 @@ std::size_t QtNetwork::descriptorLimit() const {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
     return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+std::vector<InterfaceAddress> QtNetwork::interfaceAddresses() const {
+    std::vector<InterfaceAddress> out;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        if (!(i.flags() & QNetworkInterface::IsUp)) continue;
+        for (const QNetworkAddressEntry& e : i.addressEntries())
+            out.push_back({e.ip().toString().toStdString(), e.prefixLength()});
+    }
+    return out;
 }
 
 std::optional<std::string> QtNetwork::resolveHost(const std::string& name) {
