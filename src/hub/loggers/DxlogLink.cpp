@@ -33,6 +33,9 @@ DxlogLink::DxlogLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainW
 }
 
 void DxlogLink::listen() {
+    // As stored now: the main settings may start the listener before this
+    // link's own settings are read.
+    loadDoor(ini_, kSection);
     listenOn(port_);
 }
 

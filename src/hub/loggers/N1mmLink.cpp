@@ -44,6 +44,9 @@ void N1mmLink::wire() {
 }
 
 void N1mmLink::listen() {
+    // As stored now: the main settings may start the listener before this
+    // link's own settings are read.
+    loadDoor(ini_, kSection);
     listenOn(settings_.n1mmUdpPort);
 }
 
