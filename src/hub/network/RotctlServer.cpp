@@ -214,7 +214,8 @@ void RotctlServer::acceptConnection(int requestId) {
         }
         return;
     }
-    if (clients_.size() + 1 < limit) toldFull_ = false;
+    // There was room: the next time it is full is news again.
+    toldFull_ = false;
     clients_.add(std::make_shared<Connection>(*this, std::move(socket), host));
     if (!idleTimer_->isActive()) {
         idleTimer_->setInterval(static_cast<int>(idleTimeoutMs()));
