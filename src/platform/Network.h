@@ -93,7 +93,7 @@ class UdpSocket {
     // Binds to the local port, shared with other programs that listen to
     // the same broadcasts: on every address when the address is empty, else
     // as the port of that one address (its unicasts, and the broadcasts of
-    // its network; loopback hears this machine only).
+    // its network; loopback hears what this machine sends, to any address).
     virtual std::optional<SocketError> bind(std::uint16_t port, const std::string& address) = 0;
     std::optional<SocketError> bind(std::uint16_t port) { return bind(port, {}); }
     virtual void close() = 0;

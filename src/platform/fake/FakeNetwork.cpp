@@ -43,7 +43,9 @@ void FakeNetwork::deliverDatagram(std::uint16_t port, const std::string& data,
                                   const std::string& fromHost, std::uint16_t fromPort) {
     for (FakeUdpSocket* s : udpSockets_) {
         if (s->port_ != port) continue;
-        if (loopbackText(s->address_) && !loopbackText(fromHost)) continue;
+        const bool own = std::any_of(interfaces.begin(), interfaces.end(),
+                                     [&fromHost](const auto& i) { return i.address == fromHost; });
+        if (loopbackText(s->address_) && !loopbackText(fromHost) && !own) continue;
         s->receive({data, fromHost, fromPort});
     }
 }

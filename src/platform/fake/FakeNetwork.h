@@ -38,7 +38,7 @@ class FakeNetwork : public Network {
     std::string clientHost = "127.0.0.1";
 
     // A datagram from another machine to whatever is bound to the port; a
-    // socket bound to a loopback address hears only this machine.
+    // socket bound to a loopback address hears only this machine's addresses.
     void deliverDatagram(std::uint16_t port, const std::string& data,
                          const std::string& fromHost = "127.0.0.1", std::uint16_t fromPort = 50000);
 

@@ -37,6 +37,15 @@ SocketError errorOf(const QAbstractSocket& s) {
     return {static_cast<int>(s.error()), s.errorString().toStdString()};
 }
 
+bool fromThisMachine(const QHostAddress& sender) {
+    bool ok = false;
+    const QHostAddress plain(sender.toIPv4Address(&ok));
+    const QHostAddress& a = ok ? plain : sender;
+    if (a.isLoopback()) return true;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    return std::find(own.begin(), own.end(), a) != own.end();
+}
+
 // Connected sockets from the server or from connectToHost.
 class QtTcpSocket : public TcpSocket {
   public:
@@ -140,15 +149,21 @@ class QtUdpSocket : public UdpSocket {
     }
     using UdpSocket::bind;
     // A socket bound to one LAN address on Linux would not hear the
-    // broadcasts of its network, which the loggers send: it listens on every
-    // address and keeps what was sent to that address or its broadcasts.
+    // broadcasts of its network, which the loggers send, nor one bound to
+    // loopback what a logger on this machine broadcasts to its LAN: it
+    // listens on every address and keeps what was sent to that address or
+    // its broadcasts, or for loopback what came from this machine.
     std::optional<SocketError> bind(std::uint16_t port, const std::string& address) override {
         accepted_.clear();
+        ownMachineOnly_ = false;
         QHostAddress at(QString::fromStdString(address));
         if (address.empty()) at = QHostAddress::AnyIPv4;
         if (at.isNull()) return SocketError{-1, "Not an address: " + address};
-        if (at.protocol() == QAbstractSocket::IPv4Protocol && !at.isLoopback() &&
-            at != QHostAddress::AnyIPv4) {
+        if (at.protocol() == QAbstractSocket::IPv4Protocol && at.isLoopback()) {
+            ownMachineOnly_ = true;
+            at = QHostAddress::AnyIPv4;
+        } else if (at.protocol() == QAbstractSocket::IPv4Protocol &&
+                   at != QHostAddress::AnyIPv4) {
             for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
                 for (const QNetworkAddressEntry& e : i.addressEntries()) {
                     if (e.ip() != at) continue;
@@ -162,6 +177,7 @@ class QtUdpSocket : public UdpSocket {
         }
         if (!socket_->bind(at, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
             accepted_.clear();
+            ownMachineOnly_ = false;
             return errorOf(*socket_);
         }
         return std::nullopt;
@@ -189,6 +205,7 @@ class QtUdpSocket : public UdpSocket {
         while (socket_->hasPendingDatagrams()) {
             const QNetworkDatagram d = socket_->receiveDatagram();
             if (!d.isValid()) break;
+            if (ownMachineOnly_ && !fromThisMachine(d.senderAddress())) continue;
             if (!accepted_.empty() && !d.destinationAddress().isNull() &&
                 std::find(accepted_.begin(), accepted_.end(), d.destinationAddress()) ==
                     accepted_.end())
@@ -208,6 +225,8 @@ class QtUdpSocket : public UdpSocket {
     AliveToken token_;
     // Bound to one address: the destinations it hears.
     std::vector<QHostAddress> accepted_;
+    // Bound to loopback: it hears this machine alone.
+    bool ownMachineOnly_ = false;
 };
 
 }  // namespace
