@@ -20,10 +20,25 @@ void DoorGuard::configure(const std::string& text,
 
 bool DoorGuard::admit(const std::string& sender, std::string_view what) {
     if (senders_.allows(sender)) return true;
-    if (const auto count = tally_.drop(sender, clock_.elapsedMs())) {
-        tell(door_ + ": refused " + std::to_string(*count) + " " + std::string(what) +
-             (*count == 1 ? "" : "s") + " from " + sender + " (not in Allowed Senders)");
+    const std::int64_t now = clock_.elapsedMs();
+    if (now - minuteStart_ >= DropTally::kTellEveryMs) {
+        if (untoldThisMinute_ > 0) {
+            tell(door_ + ": refused " + std::to_string(untoldThisMinute_) +
+                 " more from other senders (not in Allowed Senders)");
+        }
+        minuteStart_ = now;
+        toldThisMinute_ = 0;
+        untoldThisMinute_ = 0;
     }
+    const auto count = tally_.drop(sender, now);
+    if (!count) return false;
+    if (toldThisMinute_ >= kTellsAMinute) {
+        untoldThisMinute_ += *count;
+        return false;
+    }
+    ++toldThisMinute_;
+    tell(door_ + ": refused " + std::to_string(*count) + " " + std::string(what) +
+         (*count == 1 ? "" : "s") + " from " + sender + " (not in Allowed Senders)");
     return false;
 }
 

@@ -48,6 +48,12 @@ class DoorGuard {
     TraceLog& trace_;
     SenderList senders_ = SenderList::anySender();
     DropTally tally_;
+    // Forged sources may be many: at most kTellsAMinute senders are named a
+    // minute, the rest summed up when the minute is over.
+    static constexpr int kTellsAMinute = 10;
+    std::int64_t minuteStart_ = 0;
+    int toldThisMinute_ = 0;
+    std::uint64_t untoldThisMinute_ = 0;
 };
 
 }  // namespace kolt

@@ -273,6 +273,27 @@ TEST_F(LoggerLinksTest, EachUdpDoorServesItsStationAndRefusesAndTellsTheRest) {
     EXPECT_EQ(taken(5).find("AG"), std::string::npos);  // the polls of the minute only
 }
 
+// Forged sources are many: a minute names ten of them, and sums up the rest.
+TEST_F(LoggerLinksTest, ManySendersAreNamedTenAMinuteAndTheRestSummedUp) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    setting("N1MM", "UDP Port", "12040");
+    start();
+    main().txtRX.clear();
+    for (int i = 1; i <= 15; ++i)
+        net.deliverDatagram(12040, turn(55, "14"), "203.0.113." + std::to_string(i));
+    loop.processEvents();
+    const std::string minute = main().txtRX.text();
+    EXPECT_NE(minute.find("from 203.0.113.10 "), std::string::npos);
+    EXPECT_EQ(minute.find("from 203.0.113.11 "), std::string::npos);
+    loop.advance(60'000);
+    net.deliverDatagram(12040, turn(55, "14"), "203.0.113.99");
+    loop.processEvents();
+    EXPECT_NE(main().txtRX.text().find("N1MM: refused 5 more from other senders"),
+              std::string::npos);
+    EXPECT_NE(main().txtRX.text().find("from 203.0.113.99 "), std::string::npos);
+    EXPECT_EQ(n1mm().guard().dropped(), 16u);
+}
+
 TEST_F(LoggerLinksTest, TheStoredListAndAddressAreTheDoorsFromTheDialogToo) {
     setting("N1MM", "Enabled N1MM feature", "1");
     setting("N1MM", "UDP Port", "12040");
