@@ -493,8 +493,8 @@ std::string HubApplication::doorsText() const {
            doorLine("wintest (WinTest, UDP)", winTest_.networkOpen(),
                     addressText(winTest_.listenAddress()), winTest_.guard(),
                     winTest_.allowedSenders()) +
-           doorLine("server (control server, TCP " + settings_.tcpPort + ")",
-                    server_.listening(), addressText(server_.effectiveAddress()), server_.guard(),
+           doorLine("server (control server, TCP " + settings_.tcpPort + ")", server_.listening(),
+                    addressText(server_.effectiveAddress()), server_.guard(),
                     settings_.allowedSenders) +
            doorLine("rotctl (Hamlib rotctl, TCP " + settings_.rotctldPort + ")",
                     rotctl_.listening(), addressText(settings_.rotctldListenAddress),

@@ -98,7 +98,8 @@ SenderList SenderList::stationDefault(const std::vector<InterfaceAddress>& inter
     for (const InterfaceAddress& i : interfaces) {
         const auto address = parseIpAddress(i.address);
         // A network of the whole Internet is no station's LAN.
-        if (!address || i.prefixLength <= 0 || i.prefixLength > static_cast<int>(address->size()) * 8)
+        if (!address || i.prefixLength <= 0 ||
+            i.prefixLength > static_cast<int>(address->size()) * 8)
             continue;
         list.add({masked(*address, i.prefixLength), i.prefixLength});
     }
@@ -121,8 +122,9 @@ std::optional<SenderList> SenderList::parse(std::string_view text, std::string* 
             if (ok && slash != std::string::npos) {
                 const std::string digits = entry.substr(slash + 1);
                 ok = !digits.empty() && digits.size() <= 3 &&
-                     std::all_of(digits.begin(), digits.end(),
-                                 [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+                     std::all_of(digits.begin(), digits.end(), [](char c) {
+                         return std::isdigit(static_cast<unsigned char>(c));
+                     });
                 if (ok) {
                     ok = std::stoi(digits) <= prefix;
                     prefix = ok ? std::stoi(digits) : prefix;

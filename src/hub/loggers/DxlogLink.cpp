@@ -91,8 +91,8 @@ void DxlogLink::fillDialog() {
 
 void DxlogLink::saveDialog() {
     const bool newPort = dialog_.txtDXLogPort.text != port_;
-    const bool newDoor = dialog_.txtListen.text != listenAddress() ||
-                         dialog_.txtAllowed.text != allowedSenders();
+    const bool newDoor =
+        dialog_.txtListen.text != listenAddress() || dialog_.txtAllowed.text != allowedSenders();
     port_ = dialog_.txtDXLogPort.text;
     takeDoor(dialog_.txtListen, dialog_.txtAllowed);
     broadcast_ = dialog_.txtBroadcastIP.text;

@@ -21,7 +21,7 @@ struct N1mmDialog {
     Label lblNote;    // grey: "By default, N1MM uses UDP Port 12040"
     Label lblAccept;  // "Accept Remote Rotor Commands on those Bands:"
     std::array<CheckBox, kLoggerBandCount> ChkBand;
-    Label lblListen;   // "Listen on address:"
+    Label lblListen;  // "Listen on address:"
     TextBox txtListen;
     Label lblAllowed;  // "Allowed senders:"
     TextBox txtAllowed;
@@ -52,7 +52,7 @@ struct DxlogDialog {
     TextBox txtName;
     Label lblAccept;
     std::array<CheckBox, kLoggerBandCount> ChkBand;
-    Label lblListen;   // "Listen on address:"
+    Label lblListen;  // "Listen on address:"
     TextBox txtListen;
     Label lblAllowed;  // "Allowed senders:"
     TextBox txtAllowed;

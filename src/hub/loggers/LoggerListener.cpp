@@ -5,10 +5,9 @@
 
 namespace kolt {
 
-LoggerListener::LoggerListener(Network& network, Dialogs& dialogs, std::string errorPrefix,
-                               PortReading reading,
-                               std::function<void(const std::string&, const std::string&)>
-                                   onDatagram)
+LoggerListener::LoggerListener(
+    Network& network, Dialogs& dialogs, std::string errorPrefix, PortReading reading,
+    std::function<void(const std::string&, const std::string&)> onDatagram)
     : dialogs_(dialogs),
       errorPrefix_(std::move(errorPrefix)),
       reading_(reading),

@@ -20,9 +20,9 @@ class LoggerListener {
     // a number and nothing else (DXLog, whose other text is a failure).
     enum class PortReading { Leading, Strict };
 
-    LoggerListener(Network& network, Dialogs& dialogs, std::string errorPrefix, PortReading reading,
-                   std::function<void(const std::string& text, const std::string& sender)>
-                       onDatagram);
+    LoggerListener(
+        Network& network, Dialogs& dialogs, std::string errorPrefix, PortReading reading,
+        std::function<void(const std::string& text, const std::string& sender)> onDatagram);
     ~LoggerListener();
     LoggerListener(const LoggerListener&) = delete;
     LoggerListener& operator=(const LoggerListener&) = delete;

@@ -11,8 +11,9 @@ WinTestDialog::WinTestDialog() {
     txtWTPort.maxLength = 5;
     txtBroadcast.toolTip = "This address must be the same used on the WinTest network";
     chkRpt.enabled = false;
-    txtListen.toolTip = "The address of this machine the WinTest network is heard on; 0.0.0.0 "
-                        "for every address";
+    txtListen.toolTip =
+        "The address of this machine the WinTest network is heard on; 0.0.0.0 "
+        "for every address";
     txtAllowed.toolTip =
         "Addresses and networks, as 127.0.0.1, 192.168.1.0/24, ::1; empty for this machine "
         "and its own networks";

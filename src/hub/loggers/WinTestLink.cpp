@@ -581,10 +581,9 @@ bool WinTestLink::validate() {
 
 void WinTestLink::saveDialog() {
     if (!validate()) return;
-    const bool reopen = dialog_.txtBroadcast.text != broadcast_ ||
-                        dialog_.txtWTPort.text != port_ ||
-                        dialog_.txtListen.text != listenAddress_ ||
-                        dialog_.txtAllowed.text != allowedSenders_;
+    const bool reopen =
+        dialog_.txtBroadcast.text != broadcast_ || dialog_.txtWTPort.text != port_ ||
+        dialog_.txtListen.text != listenAddress_ || dialog_.txtAllowed.text != allowedSenders_;
     listenAddress_ = dialog_.txtListen.text;
     allowedSenders_ = dialog_.txtAllowed.text;
     for (std::size_t i = 0; i < kLoggerBandCount; ++i)

@@ -40,10 +40,10 @@ void LoginBackoff::makeRoom(std::int64_t nowMs) {
         return nowMs - entry.second.lastFailureMs >= kForgetAfterMs;
     });
     if (addresses_.size() < kMaxAddresses) return;
-    addresses_.erase(std::min_element(addresses_.begin(), addresses_.end(), [](const auto& a,
-                                                                                const auto& b) {
-        return a.second.lastFailureMs < b.second.lastFailureMs;
-    }));
+    addresses_.erase(
+        std::min_element(addresses_.begin(), addresses_.end(), [](const auto& a, const auto& b) {
+            return a.second.lastFailureMs < b.second.lastFailureMs;
+        }));
 }
 
 }  // namespace kolt

@@ -327,10 +327,10 @@ RotctlStatus RotctlServer::position(RotctlPosition& position) const {
 RotctlStatus RotctlServer::point(double azimuth, double elevation) {
     // A tracking program is at work: no auto-parking under it.
     state_.autoParkingIdle = 0;
-    guard_.tellAction("azimuth to " + plainNumberText(azimuth) +
-                          (elevationServed() ? ", elevation to " + plainNumberText(elevation)
-                                             : std::string()),
-                      sender_);
+    guard_.tellAction(
+        "azimuth to " + plainNumberText(azimuth) +
+            (elevationServed() ? ", elevation to " + plainNumberText(elevation) : std::string()),
+        sender_);
     main_.txtPreAz.text = plainNumberText(azimuth);
     pointing_.goAzimuth();
     if (elevationServed()) {

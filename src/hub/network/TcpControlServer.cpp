@@ -184,8 +184,7 @@ void TcpControlServer::setAllowedSenders(const std::string& senders) {
 void TcpControlServer::loginFailed(const std::string& sender) {
     const std::int64_t wait = backoff_.failed(sender, loop_.elapsedMs());
     std::string text = "failed login";
-    if (wait > 0)
-        text += "; its next input waits " + std::to_string((wait + 999) / 1000) + " s";
+    if (wait > 0) text += "; its next input waits " + std::to_string((wait + 999) / 1000) + " s";
     guard_.tellAction(text, sender);
 }
 
@@ -250,11 +249,11 @@ void TcpControlServer::execute(const ControlCommand& c, const std::string& sende
             pointing_.goElevation();
             break;
         case Kind::PointBoth:
-            guard_.tellAction("azimuth to " + std::to_string(c.azimuth) +
-                                  (c.elevationInRange
-                                       ? ", elevation to " + std::to_string(c.elevation)
-                                       : std::string()),
-                              sender);
+            guard_.tellAction(
+                "azimuth to " + std::to_string(c.azimuth) +
+                    (c.elevationInRange ? ", elevation to " + std::to_string(c.elevation)
+                                        : std::string()),
+                sender);
             main_.txtPreAz.text = std::to_string(c.azimuth);
             pointing_.goAzimuth();
             loop_.processEvents();

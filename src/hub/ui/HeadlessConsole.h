@@ -61,7 +61,8 @@ class HeadlessConsole {
         // Each network door: where it listens, who may use it, what it refused.
         std::function<std::string()> listDoors;
         // Sets a door's allowed senders ("" for its default); says what it holds now.
-        std::function<std::string(const std::string& door, const std::string& senders)> allowSenders;
+        std::function<std::string(const std::string& door, const std::string& senders)>
+            allowSenders;
     } hooks;
 
     static std::span<const Command> commands();

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <map>
-#include <optional>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -32,8 +32,7 @@ class FakeNetwork : public Network {
     std::optional<std::string> resolveHost(const std::string& name) override;
     std::vector<InterfaceAddress> interfaceAddresses() const override { return interfaces; }
     // The machine's addresses: loopback and one station LAN.
-    std::vector<InterfaceAddress> interfaces{
-        {"127.0.0.1", 8}, {"::1", 128}, {"192.168.1.20", 24}};
+    std::vector<InterfaceAddress> interfaces{{"127.0.0.1", 8}, {"::1", 128}, {"192.168.1.20", 24}};
     // Where the next connection comes from, as its server sees it.
     std::string clientHost = "127.0.0.1";
 

@@ -162,8 +162,7 @@ class QtUdpSocket : public UdpSocket {
         if (at.protocol() == QAbstractSocket::IPv4Protocol && at.isLoopback()) {
             ownMachineOnly_ = true;
             at = QHostAddress::AnyIPv4;
-        } else if (at.protocol() == QAbstractSocket::IPv4Protocol &&
-                   at != QHostAddress::AnyIPv4) {
+        } else if (at.protocol() == QAbstractSocket::IPv4Protocol && at != QHostAddress::AnyIPv4) {
             for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
                 for (const QNetworkAddressEntry& e : i.addressEntries()) {
                     if (e.ip() != at) continue;

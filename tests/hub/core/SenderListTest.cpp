@@ -12,7 +12,7 @@ namespace {
 // A station PC on a home LAN, with an IPv6 prefix and a link-local address
 // as Qt lists them (zone included), and a VPN of its own.
 const std::vector<InterfaceAddress> kStation{
-    {"127.0.0.1", 8},      {"::1", 128},          {"192.168.1.20", 24},
+    {"127.0.0.1", 8},       {"::1", 128},          {"192.168.1.20", 24},
     {"2001:db8:1::20", 64}, {"fe80::20%eth0", 64}, {"10.8.0.6", 32},
 };
 
@@ -25,21 +25,21 @@ TEST(SenderListTest, TheDefaultIsLoopbackAndTheMachinesOwnNetworks) {
         bool allowed;
     };
     const Case cases[] = {
-        {"127.0.0.1", true},          // this machine
-        {"127.0.0.2", true},          // this machine, another loopback address
-        {"::1", true},                // this machine over IPv6
-        {"::ffff:127.0.0.1", true},   // this machine on a dual-stack socket
-        {"192.168.1.33", true},       // the next PC of the station LAN
+        {"127.0.0.1", true},         // this machine
+        {"127.0.0.2", true},         // this machine, another loopback address
+        {"::1", true},               // this machine over IPv6
+        {"::ffff:127.0.0.1", true},  // this machine on a dual-stack socket
+        {"192.168.1.33", true},      // the next PC of the station LAN
         {"::ffff:192.168.1.33", true},
-        {"2001:db8:1::99", true},     // the LAN's IPv6 prefix
-        {"fe80::1234", true},         // link-local on the LAN
-        {"192.168.2.33", false},      // routed in from another network
-        {"8.8.8.8", false},           // the Internet
-        {"2001:db8:2::1", false},     // another IPv6 network
-        {"10.8.0.7", false},          // the VPN's other end: only the address itself was the machine's
-        {"192.168.1.255", false},     // the LAN's broadcast is no sender
-        {"255.255.255.255", false},   // nor the limited broadcast
-        {"224.0.0.1", false},         // nor a multicast group
+        {"2001:db8:1::99", true},  // the LAN's IPv6 prefix
+        {"fe80::1234", true},      // link-local on the LAN
+        {"192.168.2.33", false},   // routed in from another network
+        {"8.8.8.8", false},        // the Internet
+        {"2001:db8:2::1", false},  // another IPv6 network
+        {"10.8.0.7", false},       // the VPN's other end: only the address itself was the machine's
+        {"192.168.1.255", false},  // the LAN's broadcast is no sender
+        {"255.255.255.255", false},  // nor the limited broadcast
+        {"224.0.0.1", false},        // nor a multicast group
         {"0.0.0.0", false},
         {"ff02::1", false},
         {"not an address", false},
@@ -59,7 +59,8 @@ TEST(SenderListTest, AListReadsAddressesAndNetworksAndRefusesWhatIsNeither) {
     EXPECT_FALSE(list->allows("127.0.0.2"));
     EXPECT_TRUE(list->allows("2001:db8:ffff::1"));
 
-    for (const char* bad : {"192.168.1.0/33", "::1/129", "host.example", "10.0.0.1/", "1.2.3.4/x"}) {
+    for (const char* bad :
+         {"192.168.1.0/33", "::1/129", "host.example", "10.0.0.1/", "1.2.3.4/x"}) {
         EXPECT_FALSE(SenderList::parse(std::string("127.0.0.1, ") + bad, &error)) << bad;
         EXPECT_EQ(error, std::string("not an address or network: ") + bad);
     }

@@ -401,7 +401,7 @@ TEST_F(WinTestLinkTest, OnEveryAddressTheStationIsServedAndTheRestRefused) {
         bool served;
     };
     const Case cases[] = {
-        {"127.0.0.1", true},   {"192.168.1.33", true}, {"::1", true},
+        {"127.0.0.1", true},    {"192.168.1.33", true}, {"::1", true},
         {"192.168.7.5", false}, {"2001:db8::5", false}, {"192.168.1.255", false},
     };
     for (const Case& c : cases) {
@@ -410,8 +410,9 @@ TEST_F(WinTestLinkTest, OnEveryAddressTheStationIsServedAndTheRestRefused) {
         loop.processEvents();
         if (c.served) {
             EXPECT_EQ(taken(5), test::stx("AG40")) << c.sender;
-            EXPECT_NE(main().txtRX.text().find(std::string("WinTest: turned to 40 from ") + c.sender),
-                      std::string::npos);
+            EXPECT_NE(
+                main().txtRX.text().find(std::string("WinTest: turned to 40 from ") + c.sender),
+                std::string::npos);
         } else {
             EXPECT_EQ(taken(5), "") << c.sender;
             EXPECT_NE(main().txtRX.text().find(std::string("WinTest: refused 1 message from ") +
