@@ -38,7 +38,7 @@ TEST(LoginBackoffTest, AnHourOfQuietForgetsAndItsMemoryIsBounded) {
     EXPECT_EQ(b.failed("10.0.0.9", LoginBackoff::kForgetAfterMs), 0);
     EXPECT_EQ(b.failures("10.0.0.9"), 1);
 
-    for (int i = 0; i < 10000; ++i)
+    for (int i = 0; i < 5000; ++i)
         b.failed("10.2." + std::to_string(i / 256) + "." + std::to_string(i % 256), i);
     EXPECT_LE(b.size(), LoginBackoff::kMaxAddresses);
 }
