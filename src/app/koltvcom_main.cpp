@@ -84,6 +84,10 @@ struct HeadlessFace {
               loop, std::make_unique<QtInputReader>(STDIN_FILENO), hub.state(), hub.antennaWindow(),
               [this](std::string_view line) { return console.handleLine(line); }, std::cout) {
         console.hooks.switchRotctld = [&hub](bool on) { return hub.rotctlServer().switchOn(on); };
+        console.hooks.listDoors = [&hub] { return hub.doorsText(); };
+        console.hooks.allowSenders = [&hub](const std::string& door, const std::string& senders) {
+            return hub.allowSenders(door, senders);
+        };
     }
 
     HeadlessConsole console;

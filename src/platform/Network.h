@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kolt {
 
@@ -89,13 +90,23 @@ class UdpSocket {
     virtual ~UdpSocket() = default;
     virtual void setEvents(Events events) = 0;
     virtual SocketState state() const = 0;
-    // Binds to the local port on every address, shared with other programs
-    // that listen to the same broadcasts.
-    virtual std::optional<SocketError> bind(std::uint16_t port) = 0;
+    // Binds to the local port, shared with other programs that listen to
+    // the same broadcasts: on every address when the address is empty, else
+    // as the port of that one address (its unicasts, and the broadcasts of
+    // its network; loopback hears what this machine sends, to any address).
+    virtual std::optional<SocketError> bind(std::uint16_t port, const std::string& address) = 0;
+    std::optional<SocketError> bind(std::uint16_t port) { return bind(port, {}); }
     virtual void close() = 0;
     virtual std::optional<SocketError> sendTo(const std::string& host, std::uint16_t port,
                                               std::string_view data) = 0;
     virtual std::uint16_t localPort() const = 0;
+};
+
+// One address of one of the machine's interfaces, with its network's
+// prefix length ("192.168.1.20", 24).
+struct InterfaceAddress {
+    std::string address;
+    int prefixLength = 0;
 };
 
 class Network {
@@ -109,6 +120,8 @@ class Network {
     virtual std::optional<std::string> resolveHost(const std::string& name) = 0;
     // How many descriptors (sockets, files, ports) the program may have open.
     virtual std::size_t descriptorLimit() const = 0;
+    // The addresses of the machine's interfaces that are up, loopback too.
+    virtual std::vector<InterfaceAddress> interfaceAddresses() const = 0;
 };
 
 }  // namespace kolt

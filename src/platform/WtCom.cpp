@@ -92,7 +92,7 @@ WtCom::WtCom(Network& network) : socket_(network.createUdpSocket()) {
         const auto line = wtcom::lineOf(d.data);
         if (!line || !onLine) return;
         if (std::find(sent_.begin(), sent_.end(), *line) != sent_.end()) return;
-        onLine(*line);
+        onLine(*line, d.host);
     };
     socket_->setEvents(std::move(e));
 }
@@ -102,9 +102,10 @@ WtCom::~WtCom() {
     socket_->close();
 }
 
-std::optional<SocketError> WtCom::open(const std::string& broadcastAddress, std::uint16_t port) {
+std::optional<SocketError> WtCom::open(const std::string& broadcastAddress, std::uint16_t port,
+                                       const std::string& listenAddress) {
     close();
-    if (auto error = socket_->bind(port)) return error;
+    if (auto error = socket_->bind(port, listenAddress)) return error;
     address_ = broadcastAddress;
     port_ = port;
     open_ = true;

@@ -40,8 +40,8 @@ std::vector<std::string> fields(std::string_view line);
 
 // The hub's place on the WinTest network: open with the broadcast address
 // and port, one line delivered for every packet received, send a line,
-// close. It listens on the port on every address, shared with WinTest
-// itself on the same machine.
+// close. It listens on the port on one address or every address, shared
+// with WinTest itself on the same machine.
 class WtCom {
   public:
     explicit WtCom(Network& network);
@@ -49,10 +49,13 @@ class WtCom {
     WtCom(const WtCom&) = delete;
     WtCom& operator=(const WtCom&) = delete;
 
-    // Called with each received line, checksum checked and taken off.
-    std::function<void(const std::string& line)> onLine;
+    // Called with each received line, checksum checked and taken off, and
+    // the address it came from.
+    std::function<void(const std::string& line, const std::string& sender)> onLine;
 
-    std::optional<SocketError> open(const std::string& broadcastAddress, std::uint16_t port);
+    // Listens on the address (every address when it is empty).
+    std::optional<SocketError> open(const std::string& broadcastAddress, std::uint16_t port,
+                                    const std::string& listenAddress = {});
     void send(std::string_view line);
     void close();
     bool isOpen() const { return open_; }

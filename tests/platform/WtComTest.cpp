@@ -56,7 +56,7 @@ TEST(WtComTest, TheHubsSocketSendsAndReceivesLines) {
     FakeNetwork net(loop);
     WtCom wt(net);
     std::vector<std::string> lines;
-    wt.onLine = [&](const std::string& line) { lines.push_back(line); };
+    wt.onLine = [&](const std::string& line, const std::string&) { lines.push_back(line); };
     ASSERT_EQ(wt.open("192.168.255.255", 9871), std::nullopt);
     EXPECT_TRUE(wt.isOpen());
     wt.send(kReadAzimuth);

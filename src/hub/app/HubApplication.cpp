@@ -40,9 +40,9 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
       virtualPort_(state_, settings_, ini_, mainWindow_, virtualDialog_, trace_, platform_.dialogs,
                    platform_.loop, platform_.virtualPort, emulator_),
       server_(state_, settings_, ini_, mainWindow_, ipDialog_, pointing_, link_, platform_.network,
-              platform_.loop, platform_.dialogs),
+              platform_.loop, platform_.dialogs, trace_),
       rotctl_(state_, settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, link_,
-              platform_.network, platform_.loop, platform_.dialogs),
+              platform_.network, platform_.loop, platform_.dialogs, trace_),
       n1mm_(settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, platform_.network,
             trace_, platform_.dialogs),
       dxlog_(settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, platform_.network,
@@ -485,6 +485,60 @@ void HubApplication::exitHub() {
     if (antennaWindow_.form.windowState == WindowState::Normal) windowControl_.savePosition();
     windowControl_.saveDigitalPosition();
     platform_.loop.exitNow(0);
+}
+
+namespace {
+
+std::string doorLine(const std::string& name, bool open, const std::string& where,
+                     const DoorGuard& guard, const std::string& stored) {
+    std::string line = name + ": ";
+    line += open ? "listening on " + where : std::string("off");
+    line += "; allowed: ";
+    line += open ? guard.senders().text() : (stored.empty() ? "(default)" : stored);
+    if (stored.empty() && open) line += " (default)";
+    return line + "; refused: " + std::to_string(guard.dropped()) + "\n";
+}
+
+std::string addressText(const std::string& address) {
+    return address.empty() ? "every address" : address;
+}
+
+}  // namespace
+
+std::string HubApplication::doorsText() const {
+    return doorLine("n1mm (N1MM, UDP " + settings_.n1mmUdpPort + ")", n1mm_.listening(),
+                    addressText(n1mm_.listenAddress()), n1mm_.guard(), n1mm_.allowedSenders()) +
+           doorLine("dxlog (DXLog, UDP)", dxlog_.listening(), addressText(dxlog_.listenAddress()),
+                    dxlog_.guard(), dxlog_.allowedSenders()) +
+           doorLine("wintest (WinTest, UDP)", winTest_.networkOpen(),
+                    addressText(winTest_.listenAddress()), winTest_.guard(),
+                    winTest_.allowedSenders()) +
+           doorLine("server (control server, TCP " + settings_.tcpPort + ")", server_.listening(),
+                    addressText(server_.effectiveAddress()), server_.guard(),
+                    settings_.allowedSenders) +
+           doorLine("rotctl (Hamlib rotctl, TCP " + settings_.rotctldPort + ")",
+                    rotctl_.listening(), addressText(settings_.rotctldListenAddress),
+                    rotctl_.guard(), settings_.rotctldAllowedSenders);
+}
+
+std::string HubApplication::allowSenders(const std::string& door, const std::string& senders) {
+    std::string error;
+    if (!senders.empty() && !SenderList::parse(senders, &error)) return error + "\n";
+    if (door == "n1mm") {
+        n1mm_.setDoor(n1mm_.listenAddress(), senders);
+    } else if (door == "dxlog") {
+        dxlog_.setDoor(dxlog_.listenAddress(), senders);
+    } else if (door == "wintest") {
+        winTest_.setDoor(winTest_.listenAddress(), senders);
+    } else if (door == "server") {
+        server_.setAllowedSenders(senders);
+    } else if (door == "rotctl") {
+        rotctl_.setAllowedSenders(senders);
+    } else {
+        return "no door " + door + ": n1mm, dxlog, wintest, server or rotctl\n";
+    }
+    return door + " allows " + (senders.empty() ? std::string("its default") : senders) +
+           " from now on\n";
 }
 
 }  // namespace kolt

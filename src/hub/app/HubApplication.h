@@ -113,6 +113,10 @@ class HubApplication {
     DxlogLink& dxlog() { return dxlog_; }
     AutoFocus& autoFocus() { return autoFocus_; }
     WinTestLink& winTest() { return winTest_; }
+    // The network doors for the console: where each listens, who may use
+    // it and what it refused; and a door's allowed senders changed.
+    std::string doorsText() const;
+    std::string allowSenders(const std::string& door, const std::string& senders);
     RemoteSiteDialog& remoteSiteDialog() { return remoteDialog_; }
     RemoteClient& remoteClient() { return remote_; }
     const PortDirectory& portDirectory() const { return portDirectory_; }

@@ -1,5 +1,6 @@
 #include "hub/app/MainSettingsLoader.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "hub/core/NumericText.h"
@@ -259,6 +260,18 @@ std::vector<SettingRow> buildTable() {
              [](Targets& t, const std::string& v) { t.settings.rotctldPort = v; }),
         text("Rotctld", "Listen Address", kRotctldDefaultAddress, firstStart,
              [](Targets& t, const std::string& v) { t.settings.rotctldListenAddress = v; }),
+        // Empty: the door's own default (any sender for the server, whose
+        // password guards it; this machine and its networks for rotctl).
+        text("IP Server", "Allowed Senders", "", notWritten,
+             [](Targets& t, const std::string& v) { t.settings.allowedSenders = v; }),
+        text("Rotctld", "Allowed Senders", "", notWritten,
+             [](Targets& t, const std::string& v) { t.settings.rotctldAllowedSenders = v; }),
+        number(
+            "Rotctld", "Idle Timeout", "600", firstStart,
+            [](Targets& t, int v) {
+                t.settings.rotctldIdleSeconds = v > 0 ? std::min(v, 86400) : 600;
+            },
+            Reading::Value, Width::Int32),
         // The N1MM link's own settings write its port (12040) when it is missing;
         // this earlier read must not put its different default there first.
         text("N1MM", "UDP Port", "12056", notWritten,

@@ -53,6 +53,11 @@ struct HubSettings {
     bool rotctldEnabled = false;
     std::string rotctldPort = "4533";
     std::string rotctldListenAddress = kRotctldDefaultAddress;
+    // Who may use the doors; empty for each door's default.
+    std::string allowedSenders;
+    std::string rotctldAllowedSenders;
+    // A rotctl client silent this long is closed ([Rotctld] "Idle Timeout", seconds).
+    std::int32_t rotctldIdleSeconds = 600;
     std::string n1mmUdpPort = "12056";
     bool n1mmEnabled = false;
     bool dxlogEnabled = false;

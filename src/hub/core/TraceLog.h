@@ -44,6 +44,8 @@ class TraceLog {
     std::filesystem::path dailyFile(const LocalDateTime& day) const;
 
     TraceWindow& window() { return window_; }
+    // The clock its lines are stamped with.
+    const EventLoop& clock() const { return clock_; }
     bool traceWindowOn = false;
     bool traceWtOn = false;
 

@@ -13,6 +13,11 @@ IpSetupDialog::IpSetupDialog() {
     txtTCP.maxLength = 5;
     lblListen.caption = "Listen on address:";
     txtListen.maxLength = 45;
+    txtListen.toolTip =
+        "One address of this machine; empty for every address while a password "
+        "is required, for this machine alone while none is";
+    lblAllowed.caption = "Allowed senders:";
+    txtAllowed.toolTip = "Addresses and networks, as 127.0.0.1, 192.168.1.0/24, ::1; empty for any";
     chkPassword.caption = "Password required on connection";
     txtPswd.maxLength = 8;
     chkN1MM.caption = "N1MM Network Messages";
@@ -26,6 +31,13 @@ IpSetupDialog::IpSetupDialog() {
     txtRotctldPort.maxLength = 5;
     lblRotctldListen.caption = "Listen on address:";
     txtRotctldListen.maxLength = 45;
+    lblRotctldAllowed.caption = "Allowed senders:";
+    txtRotctldAllowed.toolTip =
+        "Addresses and networks, as 127.0.0.1, 192.168.1.0/24, ::1; empty "
+        "for this machine and its own networks";
+    lblRotctldIdle.caption = "Idle timeout (s):";
+    txtRotctldIdle.maxLength = 5;
+    txtRotctldIdle.toolTip = "A client that sends nothing this long is closed";
     cmdSave.caption = "Save";
     cmdCancel.caption = "Cancel";
     cmdHelp.caption = "Help";

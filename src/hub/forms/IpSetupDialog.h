@@ -18,6 +18,8 @@ struct IpSetupDialog {
     TextBox txtTCP;
     Label lblListen;  // "Listen on address:"
     TextBox txtListen;
+    Label lblAllowed;  // "Allowed senders:"
+    TextBox txtAllowed;
     CheckBox chkPassword;  // "Password required on connection"
     TextBox txtPswd;
     CheckBox chkN1MM;
@@ -32,6 +34,10 @@ struct IpSetupDialog {
     TextBox txtRotctldPort;
     Label lblRotctldListen;
     TextBox txtRotctldListen;
+    Label lblRotctldAllowed;
+    TextBox txtRotctldAllowed;
+    Label lblRotctldIdle;  // "Idle timeout (s):"
+    TextBox txtRotctldIdle;
     Button cmdSave;
     Button cmdCancel;
     Button cmdHelp;  // hidden

@@ -22,7 +22,7 @@ DxlogLink::DxlogLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainW
     : LoggerLink({mainWindow, antennaWindow, ipDialog, ipDialog.chkDXLog, ipDialog.cmdDXLogConfig,
                   dialog_.form},
                  pointing, network, trace, dialogs,
-                 "UDP DXLog Error: ", LoggerListener::PortReading::Strict),
+                 "UDP DXLog Error: ", LoggerListener::PortReading::Strict, "DXLog"),
       settings_(settings),
       ini_(ini) {
     wireForms();
@@ -33,7 +33,10 @@ DxlogLink::DxlogLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainW
 }
 
 void DxlogLink::listen() {
-    listener_.listen(port_);
+    // As stored now: the main settings may start the listener before this
+    // link's own settings are read.
+    loadDoor(ini_, kSection);
+    listenOn(port_);
 }
 
 void DxlogLink::loadSettings() {
@@ -49,6 +52,8 @@ void DxlogLink::loadSettings() {
     broadcast_ = text("Broadcast Address", "192.168.0.255");
     antennaNumber_ = text("Antenna", "1");
     name_ = text("Name", "Tribander");
+    // Before the box, which starts the listener on them.
+    loadDoor(ini_, kSection);
     const std::string enabled = ini_.readString(kSection, "Enabled DXLog feature");
     if (enabled.empty()) ini_.writeString(kSection, "Enabled DXLog feature", "0");
     const bool on = !enabled.empty() && leadingNumber(enabled) == 1;
@@ -68,10 +73,12 @@ void DxlogLink::saveSettings() {
     ini_.writeString(kSection, "Name", name_);
     for (std::size_t band = 0; band < kLoggerBandCount; ++band)
         ini_.writeString(kSection, bandKey(band), bands_[band] ? "1" : "0");
+    saveDoor(ini_, kSection);
 }
 
 void DxlogLink::fillDialog() {
     dialog_.txtDXLogPort.text = port_;
+    showDoor(dialog_.txtListen, dialog_.txtAllowed);
     dialog_.txtBroadcastIP.text = broadcast_;
     dialog_.CmbAnt.text = antennaNumber_;
     const auto& items = dialog_.CmbAnt.items;
@@ -84,7 +91,10 @@ void DxlogLink::fillDialog() {
 
 void DxlogLink::saveDialog() {
     const bool newPort = dialog_.txtDXLogPort.text != port_;
+    const bool newDoor =
+        dialog_.txtListen.text != listenAddress() || dialog_.txtAllowed.text != allowedSenders();
     port_ = dialog_.txtDXLogPort.text;
+    takeDoor(dialog_.txtListen, dialog_.txtAllowed);
     broadcast_ = dialog_.txtBroadcastIP.text;
     antennaNumber_ = dialog_.CmbAnt.text;
     name_ = dialog_.txtName.text;
@@ -93,7 +103,7 @@ void DxlogLink::saveDialog() {
     saveSettings();
     loadSettings();
     // A new port is listened on at once, the box ticked or not.
-    if (newPort) {
+    if (newPort || (newDoor && listening())) {
         listener_.clearLatch();
         listen();
     }
@@ -109,7 +119,7 @@ void DxlogLink::datagram(const std::string& text) {
     trace_.logToMonitor("UDP DXlog RX: " + text);
     const DxlogDatagram d = readDxlogDatagram(text);
     if (d.azimuth) turnTo(*d.azimuth);
-    if (d.stop) pointing_.stopAzimuth();
+    if (d.stop) stopAzimuth();
 }
 
 }  // namespace kolt

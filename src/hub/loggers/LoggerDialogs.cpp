@@ -4,6 +4,17 @@ namespace kolt {
 
 namespace {
 
+// The door's rows, the same in every logger's options.
+template <typename Dialog>
+void captionDoor(Dialog& d) {
+    d.lblListen.caption = "Listen on address:";
+    d.txtListen.toolTip = "One address of this machine; empty for every address";
+    d.lblAllowed.caption = "Allowed senders:";
+    d.txtAllowed.toolTip =
+        "Addresses and networks, as 127.0.0.1, 192.168.1.0/24, ::1; empty for this machine "
+        "and its own networks";
+}
+
 void captionBands(std::array<CheckBox, kLoggerBandCount>& boxes, const char* tip) {
     for (std::size_t i = 0; i < boxes.size(); ++i) {
         boxes[i].caption = kLoggerBandCaptions[i];
@@ -25,6 +36,7 @@ N1mmDialog::N1mmDialog() {
     lblNote.foreColour = Rgb{128, 128, 128};
     lblAccept.caption = "Accept Remote Rotor Commands on those Bands:";
     captionBands(ChkBand, "Enabled this band on the N1MM network");
+    captionDoor(*this);
     cmdSave.caption = "Save";
     cmdCancel.caption = "Cancel";
     cmdHelp.caption = "Help";
@@ -48,6 +60,7 @@ DxlogDialog::DxlogDialog() {
     lblAccept.caption = "Accept Remote Rotor Commands on those Bands:";
     captionBands(ChkBand, "Enabled this band on the DXLog network");
     ChkBand[0].toolTip = "Enabled this band on the N1MM network";
+    captionDoor(*this);
     for (int i = 1; i <= 8; ++i)
         CmbAnt.addItem(std::to_string(i));
     cmdSave.caption = "Save";

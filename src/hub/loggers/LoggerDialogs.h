@@ -21,6 +21,10 @@ struct N1mmDialog {
     Label lblNote;    // grey: "By default, N1MM uses UDP Port 12040"
     Label lblAccept;  // "Accept Remote Rotor Commands on those Bands:"
     std::array<CheckBox, kLoggerBandCount> ChkBand;
+    Label lblListen;  // "Listen on address:"
+    TextBox txtListen;
+    Label lblAllowed;  // "Allowed senders:"
+    TextBox txtAllowed;
     Button cmdSave;
     Button cmdCancel;
     Button cmdHelp;  // hidden
@@ -48,6 +52,10 @@ struct DxlogDialog {
     TextBox txtName;
     Label lblAccept;
     std::array<CheckBox, kLoggerBandCount> ChkBand;
+    Label lblListen;  // "Listen on address:"
+    TextBox txtListen;
+    Label lblAllowed;  // "Allowed senders:"
+    TextBox txtAllowed;
     Button cmdSave;
     Button cmdCancel;
     Button cmdHelp;  // hidden

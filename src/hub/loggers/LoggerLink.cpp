@@ -4,12 +4,56 @@ namespace kolt {
 
 LoggerLink::LoggerLink(Forms forms, PointingControl& pointing, Network& network, TraceLog& trace,
                        Dialogs& dialogs, std::string errorPrefix,
-                       LoggerListener::PortReading reading)
+                       LoggerListener::PortReading reading, std::string door)
     : forms_(forms),
       pointing_(pointing),
       trace_(trace),
+      network_(network),
+      guard_(std::move(door), DoorGuard::Default::Station, trace),
       listener_(network, dialogs, std::move(errorPrefix), reading,
-                [this](const std::string& text) { datagram(text); }) {}
+                [this](const std::string& text, const std::string& sender) {
+                    if (!guard_.admit(sender, "datagram")) return;
+                    sender_ = sender;
+                    datagram(text);
+                }) {}
+
+void LoggerLink::listenOn(const std::string& portText) {
+    guard_.configure(allowedSenders_, network_.interfaceAddresses());
+    listener_.listen(portText, listenAddress_);
+}
+
+void LoggerLink::loadDoor(SettingsFile& ini, const char* section) {
+    doorIni_ = &ini;
+    doorSection_ = section;
+    listenAddress_ = ini.readString(section, "Listen Address");
+    allowedSenders_ = ini.readString(section, "Allowed Senders");
+}
+
+void LoggerLink::saveDoor(SettingsFile& ini, const char* section) const {
+    ini.writeString(section, "Listen Address", listenAddress_);
+    ini.writeString(section, "Allowed Senders", allowedSenders_);
+}
+
+void LoggerLink::setDoor(const std::string& address, const std::string& senders) {
+    listenAddress_ = address;
+    allowedSenders_ = senders;
+    if (doorIni_) saveDoor(*doorIni_, doorSection_);
+    if (listening()) {
+        close();
+        listener_.clearLatch();
+        listen();
+    }
+}
+
+void LoggerLink::showDoor(TextBox& listen, TextBox& senders) const {
+    listen.text = listenAddress_;
+    senders.text = allowedSenders_;
+}
+
+void LoggerLink::takeDoor(const TextBox& listen, const TextBox& senders) {
+    listenAddress_ = listen.text;
+    allowedSenders_ = senders.text;
+}
 
 void LoggerLink::wireForms() {
     forms_.box.onClick = [this] { boxClicked(); };
@@ -47,6 +91,12 @@ void LoggerLink::turnTo(int azimuth) {
     forms_.main.txtPreAz.text = std::to_string(azimuth);
     forms_.antenna.AG_Az.setTarget(azimuth);
     pointing_.goAzimuth();
+    guard_.tellAction("turned to " + std::to_string(azimuth), sender_);
+}
+
+void LoggerLink::stopAzimuth() {
+    pointing_.stopAzimuth();
+    guard_.tellAction("stopped the azimuth", sender_);
 }
 
 }  // namespace kolt

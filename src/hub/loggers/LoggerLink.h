@@ -4,6 +4,8 @@
 #include <string>
 
 #include "hub/controller/PointingControl.h"
+#include "hub/core/DoorGuard.h"
+#include "hub/core/SettingsFile.h"
 #include "hub/core/TraceLog.h"
 #include "hub/forms/AntennaWindow.h"
 #include "hub/forms/IpSetupDialog.h"
@@ -30,7 +32,8 @@ class LoggerLink {
     };
 
     LoggerLink(Forms forms, PointingControl& pointing, Network& network, TraceLog& trace,
-               Dialogs& dialogs, std::string errorPrefix, LoggerListener::PortReading reading);
+               Dialogs& dialogs, std::string errorPrefix, LoggerListener::PortReading reading,
+               std::string door);
     virtual ~LoggerLink() = default;
     LoggerLink(const LoggerLink&) = delete;
     LoggerLink& operator=(const LoggerLink&) = delete;
@@ -47,6 +50,14 @@ class LoggerLink {
     // One datagram, as the socket delivers it.
     virtual void datagram(const std::string& text) = 0;
 
+    // Where the listener binds (empty: every address) and who may send to
+    // it (empty: loopback and the machine's own networks), as stored.
+    const std::string& listenAddress() const { return listenAddress_; }
+    const std::string& allowedSenders() const { return allowedSenders_; }
+    // Both kept in the link's section and applied: the listener binds anew.
+    void setDoor(const std::string& address, const std::string& senders);
+    const DoorGuard& guard() const { return guard_; }
+
   protected:
     // The box, the button and the options' close box; called by a link once
     // its options dialog is made.
@@ -60,11 +71,29 @@ class LoggerLink {
     void closeOptions();
     // Where the datagram points: the preset box, the dial's target, the pointing.
     void turnTo(int azimuth);
+    void stopAzimuth();
+    // Binds the port text's port on the stored address, the allowed senders
+    // read afresh with the machine's interfaces.
+    void listenOn(const std::string& portText);
+    // The door's two keys from the link's settings section; and written.
+    void loadDoor(SettingsFile& ini, const char* section);
+    void saveDoor(SettingsFile& ini, const char* section) const;
+    // The door's two boxes in the options dialog, and back.
+    void showDoor(TextBox& listen, TextBox& senders) const;
+    void takeDoor(const TextBox& listen, const TextBox& senders);
 
     Forms forms_;
     PointingControl& pointing_;
     TraceLog& trace_;
+    Network& network_;
+    DoorGuard guard_;
     LoggerListener listener_;
+    std::string listenAddress_;
+    std::string allowedSenders_;
+    SettingsFile* doorIni_ = nullptr;
+    const char* doorSection_ = nullptr;
+    // The sender of the datagram being handled.
+    std::string sender_;
 };
 
 }  // namespace kolt

@@ -5,16 +5,16 @@
 
 namespace kolt {
 
-LoggerListener::LoggerListener(Network& network, Dialogs& dialogs, std::string errorPrefix,
-                               PortReading reading,
-                               std::function<void(const std::string&)> onDatagram)
+LoggerListener::LoggerListener(
+    Network& network, Dialogs& dialogs, std::string errorPrefix, PortReading reading,
+    std::function<void(const std::string&, const std::string&)> onDatagram)
     : dialogs_(dialogs),
       errorPrefix_(std::move(errorPrefix)),
       reading_(reading),
       socket_(network.createUdpSocket()) {
     UdpSocket::Events e;
     e.datagram = [handler = std::move(onDatagram)](const UdpSocket::Datagram& d) {
-        handler(d.data);
+        handler(d.data, d.host);
     };
     e.error = [this](const SocketError&) { fireEvent(onError); };
     socket_->setEvents(std::move(e));
@@ -25,7 +25,7 @@ LoggerListener::~LoggerListener() {
     socket_->close();
 }
 
-void LoggerListener::listen(const std::string& portText) {
+void LoggerListener::listen(const std::string& portText, const std::string& address) {
     if (latched_) return;
     if (socket_->state() != SocketState::Closed) close();
     if (reading_ == PortReading::Strict && !isNumericText(portText)) {
@@ -44,8 +44,10 @@ void LoggerListener::listen(const std::string& portText) {
         fail("the " + holder + " link listens on UDP port " + std::to_string(*port));
         return;
     }
-    if (const auto error = socket_->bind(portNumber))
-        fail(error->description + ", UDP port " + std::to_string(*port));
+    if (const auto error = socket_->bind(portNumber, address)) {
+        const std::string on = address.empty() ? "" : " on " + address;
+        fail(error->description + ", UDP port " + std::to_string(*port) + on);
+    }
 }
 
 void LoggerListener::close() {

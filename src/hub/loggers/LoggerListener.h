@@ -10,8 +10,8 @@
 
 namespace kolt {
 
-// A contest logger's UDP listener: one socket bound to a local port on every
-// address, shared with the logger and other programs on the same machine,
+// A contest logger's UDP listener: one socket bound to a local port, on one
+// address or every address, shared with the logger and other programs on the same machine,
 // and the latch that keeps a failed start from being repeated until the
 // operator asks again.
 class LoggerListener {
@@ -20,15 +20,17 @@ class LoggerListener {
     // a number and nothing else (DXLog, whose other text is a failure).
     enum class PortReading { Leading, Strict };
 
-    LoggerListener(Network& network, Dialogs& dialogs, std::string errorPrefix, PortReading reading,
-                   std::function<void(const std::string&)> onDatagram);
+    LoggerListener(
+        Network& network, Dialogs& dialogs, std::string errorPrefix, PortReading reading,
+        std::function<void(const std::string& text, const std::string& sender)> onDatagram);
     ~LoggerListener();
     LoggerListener(const LoggerListener&) = delete;
     LoggerListener& operator=(const LoggerListener&) = delete;
 
-    // Binds to the port the text names; a port of 0 binds nothing. A failure
-    // is told once in a box ("UDP Error: …, UDP port N") and sets the latch.
-    void listen(const std::string& portText);
+    // Binds to the port the text names, on the address (every address when
+    // it is empty); a port of 0 binds nothing. A failure is told once in a
+    // box ("UDP Error: …, UDP port N") and sets the latch.
+    void listen(const std::string& portText, const std::string& address = {});
     void close();
     void clearLatch() { latched_ = false; }
     // The socket reported an error.

@@ -21,7 +21,7 @@ N1mmLink::N1mmLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainWin
     : LoggerLink({mainWindow, antennaWindow, ipDialog, ipDialog.chkN1MM, ipDialog.cmdN1MMConfig,
                   dialog_.form},
                  pointing, network, trace, dialogs,
-                 "UDP Error: ", LoggerListener::PortReading::Leading),
+                 "UDP Error: ", LoggerListener::PortReading::Leading, "N1MM"),
       settings_(settings),
       ini_(ini) {
     wire();
@@ -44,7 +44,10 @@ void N1mmLink::wire() {
 }
 
 void N1mmLink::listen() {
-    listener_.listen(settings_.n1mmUdpPort);
+    // As stored now: the main settings may start the listener before this
+    // link's own settings are read.
+    loadDoor(ini_, kSection);
+    listenOn(settings_.n1mmUdpPort);
 }
 
 void N1mmLink::close() {
@@ -61,6 +64,8 @@ void N1mmLink::loadSettings() {
     // A listener the main settings started on their own default keeps its
     // port until it is bound again.
     settings_.n1mmUdpPort = port;
+    // Before the box, which starts the listener on them.
+    loadDoor(ini_, kSection);
     const std::string enabled = ini_.readString(kSection, "Enabled N1MM feature");
     if (enabled.empty()) ini_.writeString(kSection, "Enabled N1MM feature", "0");
     const bool on = !enabled.empty() && leadingNumber(enabled) == 1;
@@ -79,18 +84,24 @@ void N1mmLink::saveSettings() {
     ini_.writeString(kSection, "UDP Port", settings_.n1mmUdpPort);
     for (std::size_t band = 0; band < kLoggerBandCount; ++band)
         ini_.writeString(kSection, bandKey(band), bands_[band] ? "1" : "0");
+    saveDoor(ini_, kSection);
 }
 
 void N1mmLink::fillDialog() {
     dialog_.txtN1MMPort.text = settings_.n1mmUdpPort;
+    showDoor(dialog_.txtListen, dialog_.txtAllowed);
     for (std::size_t band = 0; band < kLoggerBandCount; ++band)
         dialog_.ChkBand[band].value = bands_[band];
 }
 
-// Bands take effect with the next datagram; only a new port binds again.
+// Bands take effect with the next datagram; only a new port, address or
+// list of senders binds again.
 void N1mmLink::saveDialog() {
-    const bool newPort = dialog_.txtN1MMPort.text != settings_.n1mmUdpPort;
+    const bool newPort = dialog_.txtN1MMPort.text != settings_.n1mmUdpPort ||
+                         dialog_.txtListen.text != listenAddress() ||
+                         dialog_.txtAllowed.text != allowedSenders();
     settings_.n1mmUdpPort = dialog_.txtN1MMPort.text;
+    takeDoor(dialog_.txtListen, dialog_.txtAllowed);
     for (std::size_t band = 0; band < kLoggerBandCount; ++band)
         bands_[band] = dialog_.ChkBand[band].value;
     saveSettings();
@@ -122,7 +133,7 @@ void N1mmLink::datagram(const std::string& text) {
         if (const auto band = bandOfKilohertz(d.kilohertz)) band_ = *band;
         if (band_ && bands_[*band_]) turnTo(*d.azimuth);
     }
-    if (d.stop) pointing_.stopAzimuth();
+    if (d.stop) stopAzimuth();
 }
 
 }  // namespace kolt

@@ -11,6 +11,12 @@ WinTestDialog::WinTestDialog() {
     txtWTPort.maxLength = 5;
     txtBroadcast.toolTip = "This address must be the same used on the WinTest network";
     chkRpt.enabled = false;
+    txtListen.toolTip =
+        "The address of this machine the WinTest network is heard on; 0.0.0.0 "
+        "for every address";
+    txtAllowed.toolTip =
+        "Addresses and networks, as 127.0.0.1, 192.168.1.0/24, ::1; empty for this machine "
+        "and its own networks";
     ChkWTServer.toolTip = "If you want to accept WinTest remote rotor commands";
     txtStackName.toolTip = "This is the rotator name that will be published on the WinTest Network";
     for (std::size_t i = 0; i < kLoggerBandCount; ++i) {
@@ -51,6 +57,8 @@ void WinTestDialog::applyCaptions(bool spanish) {
     Label7.caption = pick("Puerto UDP:", "UDP Port:");
     Label14.caption = pick("Dir. Broadcast:", "Broadcast Address:");
     chkRpt.caption = pick("Repetidor de Broadcasts:", "Repeater Broadcasts:");
+    lblListen.caption = pick("Escuchar en IP:", "Listen IP Address:");
+    lblAllowed.caption = pick("Remitentes permitidos:", "Allowed senders:");
     Frame2.caption = pick("Servidor de Rotor de Bandas", "Rotator Bands Server");
     ChkWTServer.caption = pick("Aceptar comandos de rotor en estas bandas",
                                "Accept Remote Rotor Commands on those Antennas");

@@ -31,6 +31,10 @@ struct WinTestDialog {
     Label Label14;  // "Broadcast Address:"
     TextBox txtBroadcast;
     CheckBox chkRpt;  // disabled
+    Label lblListen;  // "Listen IP Address:"
+    TextBox txtListen;
+    Label lblAllowed;  // "Allowed senders:"
+    TextBox txtAllowed;
     Label Frame2;     // "Rotator Bands Server"
     CheckBox ChkWTServer;
     Label Label9;  // "Rotator Name:"

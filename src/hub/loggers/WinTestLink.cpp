@@ -56,6 +56,8 @@ WinTestLink::WinTestLink(RotatorState& state, SettingsFile& ini, MainWindow& mai
       trace_(trace),
       dialogs_(dialogs),
       wt_(network),
+      network_(network),
+      guard_("WinTest", DoorGuard::Default::Station, trace),
       tmrWT_(loop.createTimer()),
       watchdog_(loop.createTimer()) {
     wire();
@@ -75,7 +77,9 @@ WinTestLink::~WinTestLink() {
 }
 
 void WinTestLink::wire() {
-    wt_.onLine = [this](const std::string& line) { handleLine(line); };
+    wt_.onLine = [this](const std::string& line, const std::string& sender) {
+        if (guard_.admit(sender, "message")) handleLine(line, sender);
+    };
     tmrWT_->setHandler([this] { announce(); });
     watchdog_->setInterval(60000);
     watchdog_->setHandler([this] { watchdogTick(); });
@@ -189,6 +193,14 @@ void WinTestLink::disable() {
     fireEvent(hooks.switched);
 }
 
+void WinTestLink::setDoor(const std::string& address, const std::string& senders) {
+    listenAddress_ = address;
+    allowedSenders_ = senders;
+    ini_.writeString(kSection, "Listen IP Address", listenAddress_);
+    ini_.writeString(kSection, "Allowed Senders", allowedSenders_);
+    if (wt_.isOpen()) openNetwork();
+}
+
 // UDP_WT_Close: the matrix connects afresh at the next band message.
 void WinTestLink::closeAndForget() {
     closeNetwork();
@@ -216,8 +228,16 @@ void WinTestLink::openNetwork() {
     if (!port || *port < 1 || *port > 65535) {
         error = SocketError{0, "\"" + port_ + "\" is not a port number"};
     } else {
-        error = wt_.open(broadcast_, static_cast<std::uint16_t>(*port));
+        guard_.configure(allowedSenders_, network_.interfaceAddresses());
+        error = wt_.open(broadcast_, static_cast<std::uint16_t>(*port), listenAddress_);
         if (error) error->description += ", UDP port " + std::to_string(*port);
+    }
+    const auto heard = parseIpAddress(listenAddress_);
+    if (!error && heard && isLoopback(*heard) && !toldLoopback_) {
+        toldLoopback_ = true;
+        guard_.tell("WinTest: listening on " + listenAddress_ +
+                    ": WinTest on other machines is not heard (set [WT] Listen IP Address to "
+                    "this machine's LAN address, or 0.0.0.0 for every address)");
     }
     if (error) {
         dialogs_.message(
@@ -266,7 +286,8 @@ void WinTestLink::monitorAppend(const std::string& text) {
     monitor_.txtData.append(text, loop_.localNow());
 }
 
-void WinTestLink::handleLine(const std::string& line) {
+void WinTestLink::handleLine(const std::string& line, const std::string& sender) {
+    sender_ = sender;
     received_ = received_ >= 99999 ? 0 : received_ + 1;
     std::vector<std::string> f = wtcom::fields(line);
     f.resize(wtcom::kMaxFields);
@@ -292,6 +313,7 @@ void WinTestLink::handleLine(const std::string& line) {
 void WinTestLink::pointTo(int azimuth) {
     main_.txtPreAz.text = std::to_string(azimuth);
     pointing_.goAzimuth();
+    guard_.tellAction("turned to " + std::to_string(azimuth), sender_);
 }
 
 void WinTestLink::commandAuto(int band, int azimuth, const std::string& station) {
@@ -395,7 +417,9 @@ void WinTestLink::loadSettings() {
         ini_.writeString(kSection, "Timer interval", blankNumberText(intervalSeconds_));
     tmrWT_->setInterval(intervalSeconds_ * 1000);
     broadcast_ = text("Broadcast Address", "192.168.255.255");
+    // Kept as stored, and where the network is heard.
     listenAddress_ = text("Listen IP Address", "127.0.0.1");
+    allowedSenders_ = ini_.readString(kSection, "Allowed Senders");
     port_ = text("Broadcast Port", "9871");
     repeater_ = isOn(text("Broadcast Repeater", "0"));
     (void)text("Traffic Monitor", "1");
@@ -445,6 +469,8 @@ void WinTestLink::saveSettings() {
     ini_.writeString(kSection, "Network Station", station_);
     ini_.writeString(kSection, "Broadcast Address", broadcast_);
     ini_.writeString(kSection, "Broadcast Port", port_);
+    ini_.writeString(kSection, "Listen IP Address", listenAddress_);
+    ini_.writeString(kSection, "Allowed Senders", allowedSenders_);
     ini_.writeString("Antenna Setup", "Rotor Name", state_.rotorName);
     ini_.writeString(kSection, "Broadcast Repeater", flag(repeater_));
     ini_.writeString(kSection, "Rotor Server Commands", flag(serverCommands_));
@@ -471,6 +497,8 @@ void WinTestLink::fillDialog() {
     dialog_.txtStation.text = station_;
     dialog_.txtBroadcast.text = broadcast_;
     dialog_.txtWTPort.text = port_;
+    dialog_.txtListen.text = listenAddress_;
+    dialog_.txtAllowed.text = allowedSenders_;
     dialog_.txtRotorName.text = state_.rotorName;
     dialog_.txtStackName.text = stack_;
     dialog_.chkRpt.value = repeater_;
@@ -553,7 +581,11 @@ bool WinTestLink::validate() {
 
 void WinTestLink::saveDialog() {
     if (!validate()) return;
-    const bool reopen = dialog_.txtBroadcast.text != broadcast_ || dialog_.txtWTPort.text != port_;
+    const bool reopen =
+        dialog_.txtBroadcast.text != broadcast_ || dialog_.txtWTPort.text != port_ ||
+        dialog_.txtListen.text != listenAddress_ || dialog_.txtAllowed.text != allowedSenders_;
+    listenAddress_ = dialog_.txtListen.text;
+    allowedSenders_ = dialog_.txtAllowed.text;
     for (std::size_t i = 0; i < kLoggerBandCount; ++i)
         bands_[i].name = dialog_.txtAntennaName[i].text;
     station_ = dialog_.txtStation.text;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hub/controller/PointingControl.h"
+#include "hub/core/DoorGuard.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
 #include "hub/core/TraceLog.h"
@@ -53,8 +54,15 @@ class WinTestLink {
     // UDP_WT_Listen and UDP_WT_Close.
     void openNetwork();
     void closeNetwork();
-    // One line as WtCom delivers it.
-    void handleLine(const std::string& line);
+    // One line as WtCom delivers it, from the sender it came from.
+    void handleLine(const std::string& line, const std::string& sender = {});
+    // Where the network is heard ([WT] "Listen IP Address") and who may be
+    // heard ("Allowed Senders"), as stored; setting them stores them and
+    // opens an open network again.
+    const std::string& listenAddress() const { return listenAddress_; }
+    const std::string& allowedSenders() const { return allowedSenders_; }
+    void setDoor(const std::string& address, const std::string& senders);
+    const DoorGuard& guard() const { return guard_; }
     // One announcement cycle (TmrWT).
     void announce();
     // The band/remote matrix: the station's own WinTest is on this band.
@@ -125,6 +133,8 @@ class WinTestLink {
     TraceLog& trace_;
     Dialogs& dialogs_;
     WtCom wt_;
+    Network& network_;
+    DoorGuard guard_;
     std::unique_ptr<Timer> tmrWT_;
     std::unique_ptr<Timer> watchdog_;
     WinTestDialog dialog_;
@@ -135,6 +145,11 @@ class WinTestLink {
     int intervalSeconds_ = 2;
     std::string broadcast_ = "192.168.255.255";
     std::string listenAddress_ = "127.0.0.1";
+    std::string allowedSenders_;
+    // The sender of the line being handled.
+    std::string sender_;
+    // Listening on loopback is told once, not at every reopening.
+    bool toldLoopback_ = false;
     std::string port_ = "9871";
     bool repeater_ = false;
     bool trace_stored_ = false;

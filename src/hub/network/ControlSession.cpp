@@ -90,6 +90,7 @@ bool ControlSession::login(const SessionSettings& settings, SessionOutput& out) 
         if (samePassword(line, settings.password)) {
             ++loginAttempts_;
             loggedIn_ = true;
+            out.loginSucceeded();
             out.send("\r\nLogin successful\r\nEnter your command: ");
             input_.clear();
             return false;
@@ -101,6 +102,7 @@ bool ControlSession::login(const SessionSettings& settings, SessionOutput& out) 
 // The last wrong attempt allowed ends the connection at once: a prompt after
 // it would ask for a password that could no longer be taken.
 bool ControlSession::wrongPassword(SessionOutput& out) {
+    out.loginFailed();
     if (++loginAttempts_ >= kMaxAttempts) {
         closeWith("Password invalid! bye...", out);
         return false;

@@ -40,6 +40,9 @@ class SessionOutput {
     // Closes the connection and stops its report timer.
     virtual void close() = 0;
     virtual void command(const ControlCommand& command) = 0;
+    // A wrong password, and the right one: the server keeps count by address.
+    virtual void loginFailed() {}
+    virtual void loginSucceeded() {}
 };
 
 struct SessionSettings {

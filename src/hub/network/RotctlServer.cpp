@@ -21,16 +21,31 @@ std::optional<std::uint16_t> portNumber(const std::string& text) {
     return static_cast<std::uint16_t>(port);
 }
 
+// Digits only, as a port, for a count of seconds.
+std::optional<unsigned> secondsNumber(const std::string& text) {
+    unsigned value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (error != std::errc() || end != text.data() + text.size() || value == 0) return std::nullopt;
+    return value;
+}
+
 }  // namespace
 
 // One client and its dialogue.
 class RotctlServer::Connection : public ServedClient {
   public:
-    Connection(RotctlServer& server, std::unique_ptr<TcpSocket> socket)
-        : ServedClient(std::move(socket)), server_(server) {}
+    Connection(RotctlServer& server, std::unique_ptr<TcpSocket> socket, std::string host)
+        : ServedClient(std::move(socket)),
+          server_(server),
+          host_(std::move(host)),
+          lastHeardMs_(server.loop_.elapsedMs()) {}
+
+    std::int64_t lastHeardMs() const { return lastHeardMs_; }
 
   private:
     void arrived(std::string bytes) override {
+        lastHeardMs_ = server_.loop_.elapsedMs();
+        server_.sender_ = host_;
         const std::string answer = session_.receive(bytes, server_);
         if (!answer.empty()) write(answer);
         if (session_.ended()) end();
@@ -38,12 +53,14 @@ class RotctlServer::Connection : public ServedClient {
 
     RotctlServer& server_;
     RotctlSession session_;
+    std::string host_;
+    std::int64_t lastHeardMs_;
 };
 
 RotctlServer::RotctlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
                            MainWindow& mainWindow, AntennaWindow& antennaWindow,
                            IpSetupDialog& dialog, PointingControl& pointing, ControllerLink& link,
-                           Network& network, EventLoop& loop, Dialogs& dialogs)
+                           Network& network, EventLoop& loop, Dialogs& dialogs, TraceLog& trace)
     : state_(state),
       settings_(settings),
       ini_(ini),
@@ -54,16 +71,63 @@ RotctlServer::RotctlServer(RotatorState& state, HubSettings& settings, SettingsF
       link_(link),
       network_(network),
       dialogs_(dialogs),
+      loop_(loop),
+      guard_("rotctl", DoorGuard::Default::Station, trace),
       server_(network.createTcpServer()),
+      idleTimer_(loop.createTimer()),
       clients_(loop) {
     TcpServer::Events e;
     e.connectionRequest = [this](int id) { acceptConnection(id); };
     server_->setEvents(std::move(e));
+    idleTimer_->setHandler([this] { closeIdleClients(); });
     wireDialog();
 }
 
 RotctlServer::~RotctlServer() {
+    idleTimer_->setHandler(nullptr);
     server_->setEvents({});
+}
+
+std::int64_t RotctlServer::idleTimeoutMs() const {
+    return std::int64_t{std::max(1, settings_.rotctldIdleSeconds)} * 1000;
+}
+
+// Hamlib's protocol has no login: a client that holds its place and says
+// nothing would keep the door full for ever.
+void RotctlServer::closeIdleClients() {
+    const std::int64_t now = loop_.elapsedMs();
+    const std::int64_t timeout = idleTimeoutMs();
+    std::int64_t next = timeout;
+    std::size_t closed = 0;
+    for (const auto& c : clients_.all()) {
+        const auto& connection = static_cast<Connection&>(*c);
+        const std::int64_t silent = now - connection.lastHeardMs();
+        if (silent >= timeout) {
+            c->end();
+            ++closed;
+        } else {
+            next = std::min(next, timeout - silent);
+        }
+    }
+    if (closed > 0) {
+        guard_.tellAction("closed " + std::to_string(closed) + " client" +
+                              (closed == 1 ? "" : "s") + " silent for " +
+                              std::to_string(timeout / 1000) + " s",
+                          "the idle timeout");
+    }
+    if (clients_.empty()) {
+        idleTimer_->stop();
+        return;
+    }
+    idleTimer_->setInterval(static_cast<int>(std::max<std::int64_t>(next, 1000)));
+    idleTimer_->start();
+}
+
+void RotctlServer::setAllowedSenders(const std::string& senders) {
+    settings_.rotctldAllowedSenders = senders;
+    ini_.writeString("Rotctld", "Allowed Senders", senders);
+    dialog_.txtRotctldAllowed.text = senders;
+    guard_.configure(senders, network_.interfaceAddresses());
 }
 
 void RotctlServer::load() {
@@ -91,6 +155,7 @@ std::string RotctlServer::apply() {
         dialogs_.message({text, ""});
         return text;
     }
+    guard_.configure(settings_.rotctldAllowedSenders, network_.interfaceAddresses());
     if (listening_ && *port == port_ && settings_.rotctldListenAddress == address_)
         return "rotctl server: listening on " + where();
     stopListening();
@@ -103,6 +168,12 @@ std::string RotctlServer::apply() {
         return text;
     }
     listening_ = true;
+    const auto at = parseIpAddress(address_);
+    if (!at || !isLoopback(*at)) {
+        guard_.tell("rotctl: listening on " + where() +
+                    ": Hamlib's protocol has no password, so whoever reaches it can turn the "
+                    "antenna; keep it on 127.0.0.1 unless the network is trusted");
+    }
     return "rotctl server: listening on " + where();
 }
 
@@ -122,15 +193,34 @@ void RotctlServer::stopListening() {
 void RotctlServer::acceptConnection(int requestId) {
     std::unique_ptr<TcpSocket> socket = server_->accept(requestId);
     if (!socket) return;
+    const std::string host = socket->remoteHost();
+    if (!guard_.admit(host, "connection")) {
+        socket->close();
+        return;
+    }
     // Below the program's descriptors, with room kept for its ports, files
     // and other doors.
     const std::size_t descriptors = network_.descriptorLimit();
     const std::size_t room = descriptors > 128 ? descriptors - 128 : 1;
-    if (clients_.size() >= std::min(kMaxClients, room)) {
+    const std::size_t limit = std::min(kMaxClients, room);
+    if (clients_.size() >= limit) {
+        (void)socket->send("Too many clients: " + std::to_string(limit) +
+                           " are served at once; try again later\n");
         socket->close();
+        if (!toldFull_) {
+            toldFull_ = true;
+            guard_.tell("rotctl: the door is full (" + std::to_string(limit) +
+                        " clients); more are turned away until one leaves");
+        }
         return;
     }
-    clients_.add(std::make_shared<Connection>(*this, std::move(socket)));
+    // There was room: the next time it is full is news again.
+    toldFull_ = false;
+    clients_.add(std::make_shared<Connection>(*this, std::move(socket), host));
+    if (!idleTimer_->isActive()) {
+        idleTimer_->setInterval(static_cast<int>(idleTimeoutMs()));
+        idleTimer_->start();
+    }
 }
 
 void RotctlServer::wireDialog() {
@@ -149,10 +239,16 @@ void RotctlServer::showSettings() {
     dialog_.chkRotctld.value = settings_.rotctldEnabled;
     dialog_.txtRotctldPort.text = settings_.rotctldPort.substr(0, dialog_.txtRotctldPort.maxLength);
     dialog_.txtRotctldListen.text = settings_.rotctldListenAddress;
+    dialog_.txtRotctldAllowed.text = settings_.rotctldAllowedSenders;
+    dialog_.txtRotctldIdle.text = std::to_string(settings_.rotctldIdleSeconds);
     for (Control* c : {static_cast<Control*>(&dialog_.lblRotctldPort),
                        static_cast<Control*>(&dialog_.txtRotctldPort),
                        static_cast<Control*>(&dialog_.lblRotctldListen),
-                       static_cast<Control*>(&dialog_.txtRotctldListen)}) {
+                       static_cast<Control*>(&dialog_.txtRotctldListen),
+                       static_cast<Control*>(&dialog_.lblRotctldAllowed),
+                       static_cast<Control*>(&dialog_.txtRotctldAllowed),
+                       static_cast<Control*>(&dialog_.lblRotctldIdle),
+                       static_cast<Control*>(&dialog_.txtRotctldIdle)}) {
         c->enabled = settings_.rotctldEnabled;
     }
 }
@@ -162,6 +258,22 @@ bool RotctlServer::saveDialog() {
         dialogs_.message({"Hamlib rotctl server: the port must be a number from 1 to 65535", ""});
         return false;
     }
+    const auto idle = secondsNumber(dialog_.txtRotctldIdle.text);
+    if (!idle || *idle > 86400) {
+        dialogs_.message(
+            {"Hamlib rotctl server: the idle timeout must be from 1 to 86400 seconds", ""});
+        return false;
+    }
+    std::string listError;
+    if (!dialog_.txtRotctldAllowed.text.empty() &&
+        !SenderList::parse(dialog_.txtRotctldAllowed.text, &listError)) {
+        dialogs_.message({"Hamlib rotctl server: allowed senders: " + listError, ""});
+        return false;
+    }
+    settings_.rotctldIdleSeconds = static_cast<std::int32_t>(*idle);
+    settings_.rotctldAllowedSenders = dialog_.txtRotctldAllowed.text;
+    ini_.writeString("Rotctld", "Idle Timeout", std::to_string(*idle));
+    ini_.writeString("Rotctld", "Allowed Senders", settings_.rotctldAllowedSenders);
     settings_.rotctldEnabled = dialog_.chkRotctld.value;
     settings_.rotctldPort = dialog_.txtRotctldPort.text;
     // An empty box is the default, as the settings file reads it at the next
@@ -215,6 +327,10 @@ RotctlStatus RotctlServer::position(RotctlPosition& position) const {
 RotctlStatus RotctlServer::point(double azimuth, double elevation) {
     // A tracking program is at work: no auto-parking under it.
     state_.autoParkingIdle = 0;
+    guard_.tellAction(
+        "azimuth to " + plainNumberText(azimuth) +
+            (elevationServed() ? ", elevation to " + plainNumberText(elevation) : std::string()),
+        sender_);
     main_.txtPreAz.text = plainNumberText(azimuth);
     pointing_.goAzimuth();
     if (elevationServed()) {
@@ -225,6 +341,7 @@ RotctlStatus RotctlServer::point(double azimuth, double elevation) {
 }
 
 RotctlStatus RotctlServer::stop() {
+    guard_.tellAction("stop", sender_);
     if (state_.model == RotatorModel::RemoteTcp) {
         pointing_.stopAzimuth();
         if (state_.remoteHasElevation) pointing_.stopElevation();
@@ -238,6 +355,7 @@ RotctlStatus RotctlServer::stop() {
 RotctlStatus RotctlServer::park() {
     const bool elevation = elevationServed() && antenna_.mnuParkEl.reachable();
     if (!antenna_.mnuParkAz.reachable() && !elevation) return RotctlStatus::NotImplemented;
+    guard_.tellAction("park", sender_);
     antenna_.mnuParkAz.click();
     if (elevation) antenna_.mnuParkEl.click();
     return linkStatus();
@@ -261,6 +379,7 @@ RotctlStatus RotctlServer::move(int direction, int) {
     }
     // Up or down on a rotator without an elevation.
     if (!sent) return RotctlStatus::InvalidArgument;
+    guard_.tellAction("move " + letters, sender_);
     return linkStatus();
 }
 

@@ -8,6 +8,7 @@
 
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/PointingControl.h"
+#include "hub/core/DoorGuard.h"
 #include "hub/core/HubSettings.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
@@ -33,7 +34,7 @@ class RotctlServer : private RotctlRotator {
     RotctlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
                  MainWindow& mainWindow, AntennaWindow& antennaWindow, IpSetupDialog& dialog,
                  PointingControl& pointing, ControllerLink& link, Network& network, EventLoop& loop,
-                 Dialogs& dialogs);
+                 Dialogs& dialogs, TraceLog& trace);
     ~RotctlServer() override;
     RotctlServer(const RotctlServer&) = delete;
     RotctlServer& operator=(const RotctlServer&) = delete;
@@ -48,6 +49,9 @@ class RotctlServer : private RotctlRotator {
     bool listening() const { return listening_; }
     std::uint16_t localPort() const { return server_->localPort(); }
     std::size_t connectionCount() const { return clients_.size(); }
+    const DoorGuard& guard() const { return guard_; }
+    // Who may connect, stored and applied at once.
+    void setAllowedSenders(const std::string& senders);
 
     // The dialog's Save and its opening.
     // False, and nothing stored, when the port is no port number.
@@ -63,6 +67,10 @@ class RotctlServer : private RotctlRotator {
     void stopListening();
     void acceptConnection(int requestId);
     std::string where() const;
+    // Closes the clients silent for the idle timeout, and waits for the
+    // next one that could be.
+    void closeIdleClients();
+    std::int64_t idleTimeoutMs() const;
 
     // What the protocol's commands act on.
     RotctlLimits limits() const override;
@@ -85,7 +93,15 @@ class RotctlServer : private RotctlRotator {
     ControllerLink& link_;
     Network& network_;
     Dialogs& dialogs_;
+    EventLoop& loop_;
+    DoorGuard guard_;
     std::unique_ptr<TcpServer> server_;
+    // Runs only while there are clients, and then once per timeout at most.
+    std::unique_ptr<Timer> idleTimer_;
+    // The monitor hears of a full door once, until it has room again.
+    bool toldFull_ = false;
+    // The sender of the command being carried out.
+    std::string sender_;
     bool listening_ = false;
     // What it listens on now, to restart only when that changes.
     std::uint16_t port_ = 0;

@@ -17,8 +17,19 @@ class TcpControlServer::Connection : public ServedClient, public SessionOutput {
     Connection(TcpControlServer& server, std::unique_ptr<TcpSocket> socket)
         : ServedClient(std::move(socket)), server_(server) {}
 
-    void start() {
+    void start(std::string host) {
+        host_ = std::move(host);
         session_.start(server_.sessionSettings(), kVersionText, server_.modelText(), *this);
+    }
+
+    // Input held while the address waits after failed logins is read once
+    // the wait is over.
+    void resumeIfDue() {
+        if (held_.empty() || ended()) return;
+        if (server_.backoff_.waitLeft(host_, server_.loop_.elapsedMs()) > 0) return;
+        std::string bytes;
+        bytes.swap(held_);
+        arrived(std::move(bytes));
     }
 
     // Once a second: the report, the model line when it changed, or the
@@ -26,6 +37,11 @@ class TcpControlServer::Connection : public ServedClient, public SessionOutput {
     void tick() {
         if (ended()) return;
         const auto keep = shared_from_this();
+        resumeIfDue();
+        // A waiting address's login time runs only once it is read again.
+        if (ended() || !held_.empty()) return;
+        if (!session_.loggedIn() && server_.backoff_.waitLeft(host_, server_.loop_.elapsedMs()) > 0)
+            return;
         session_.showModel(server_.modelText(), *this);
         session_.tick(server_.sessionSettings(), server_.report(), *this);
     }
@@ -33,21 +49,35 @@ class TcpControlServer::Connection : public ServedClient, public SessionOutput {
     // Envia_IP: only a connected socket sends.
     void send(const std::string& text) override { write(text); }
     void close() override { end(); }
-    void command(const ControlCommand& c) override { server_.execute(c); }
+    void command(const ControlCommand& c) override { server_.execute(c, host_); }
+    void loginFailed() override { server_.loginFailed(host_); }
+    void loginSucceeded() override { server_.backoff_.succeeded(host_); }
 
   private:
+    // The most input held for a waiting address; a client that sends more
+    // meanwhile is no logger waiting its turn.
+    static constexpr std::size_t kMaxHeld = 1024;
+
     void arrived(std::string bytes) override {
+        if (!held_.empty() || server_.backoff_.waitLeft(host_, server_.loop_.elapsedMs()) > 0) {
+            held_ += bytes;
+            if (held_.size() > kMaxHeld) end();
+            return;
+        }
         session_.receive(bytes, server_.sessionSettings(), *this);
     }
 
     TcpControlServer& server_;
     ControlSession session_;
+    std::string host_;
+    std::string held_;
 };
 
 TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
                                    MainWindow& mainWindow, IpSetupDialog& dialog,
                                    PointingControl& pointing, const ControllerLink& link,
-                                   Network& network, EventLoop& loop, Dialogs& dialogs)
+                                   Network& network, EventLoop& loop, Dialogs& dialogs,
+                                   TraceLog& trace)
     : state_(state),
       settings_(settings),
       ini_(ini),
@@ -58,6 +88,7 @@ TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, S
       network_(network),
       loop_(loop),
       dialogs_(dialogs),
+      guard_("Control server", DoorGuard::Default::Anyone, trace),
       WS_(network.createTcpServer()),
       reportTick_(loop.createTimer()),
       clients_(loop) {
@@ -113,14 +144,48 @@ void TcpControlServer::startListening() {
     if (failed_ || listening_) return;
     const auto port = toWholeInt32(readNumber(main_.txtTCP.text));
     if (!port || *port <= 0 || *port > 65535) return;
-    if (const auto error =
-            WS_->listen(static_cast<std::uint16_t>(*port), settings_.listenAddress)) {
+    guard_.configure(settings_.allowedSenders, network_.interfaceAddresses());
+    const std::string address = effectiveAddress();
+    if (const auto error = WS_->listen(static_cast<std::uint16_t>(*port), address)) {
         failed_ = true;
         listening_ = false;
         dialogs_.message({"TCP Error: " + error->description, ""});
         return;
     }
     listening_ = true;
+    warnIfOpen(address);
+}
+
+std::string TcpControlServer::effectiveAddress() const {
+    if (!settings_.listenAddress.empty()) return settings_.listenAddress;
+    return settings_.passwordRequired ? std::string() : std::string("127.0.0.1");
+}
+
+void TcpControlServer::warnIfOpen(const std::string& address) {
+    const auto at = parseIpAddress(address);
+    if (at && isLoopback(*at)) return;
+    const std::string where = address.empty() ? "every address" : address;
+    if (!settings_.passwordRequired) {
+        guard_.tell("Control server: listening on " + where +
+                    " with no password: whoever reaches it can turn the antenna");
+    } else if (settings_.serverPassword == kDefaultPassword) {
+        guard_.tell("Control server: listening on " + where +
+                    " with the built-in password: set a password of your own in IP Setup");
+    }
+}
+
+void TcpControlServer::setAllowedSenders(const std::string& senders) {
+    settings_.allowedSenders = senders;
+    ini_.writeString("IP Server", "Allowed Senders", senders);
+    dialog_.txtAllowed.text = senders;
+    guard_.configure(senders, network_.interfaceAddresses());
+}
+
+void TcpControlServer::loginFailed(const std::string& sender) {
+    const std::int64_t wait = backoff_.failed(sender, loop_.elapsedMs());
+    std::string text = "failed login";
+    if (wait > 0) text += "; its next input waits " + std::to_string((wait + 999) / 1000) + " s";
+    guard_.tellAction(text, sender);
 }
 
 void TcpControlServer::stopListening() {
@@ -131,6 +196,11 @@ void TcpControlServer::stopListening() {
 void TcpControlServer::acceptConnection(int requestId) {
     std::unique_ptr<TcpSocket> socket = WS_->accept(requestId);
     if (!socket) return;
+    const std::string host = socket->remoteHost();
+    if (!guard_.admit(host, "connection")) {
+        socket->close();
+        return;
+    }
     if (clients_.size() >= clientLimit()) {
         (void)socket->send("Too many clients: try again later\r\n");
         socket->close();
@@ -139,7 +209,7 @@ void TcpControlServer::acceptConnection(int requestId) {
     auto c = std::make_shared<Connection>(*this, std::move(socket));
     clients_.add(c);
     if (!reportTick_->isActive()) reportTick_->start();
-    c->start();
+    c->start(host);
 }
 
 // Below the program's descriptors, with some kept for its ports and files:
@@ -165,18 +235,25 @@ void TcpControlServer::reportToAll() {
         static_cast<Connection&>(*c).tick();
 }
 
-void TcpControlServer::execute(const ControlCommand& c) {
+void TcpControlServer::execute(const ControlCommand& c, const std::string& sender) {
     using Kind = ControlCommand::Kind;
     switch (c.kind) {
         case Kind::PointAzimuth:
+            guard_.tellAction("azimuth to " + std::to_string(c.azimuth), sender);
             main_.txtPreAz.text = std::to_string(c.azimuth);
             pointing_.goAzimuth();
             break;
         case Kind::PointElevation:
+            guard_.tellAction("elevation to " + std::to_string(c.elevation), sender);
             main_.txtPreEl.text = std::to_string(c.elevation);
             pointing_.goElevation();
             break;
         case Kind::PointBoth:
+            guard_.tellAction(
+                "azimuth to " + std::to_string(c.azimuth) +
+                    (c.elevationInRange ? ", elevation to " + std::to_string(c.elevation)
+                                        : std::string()),
+                sender);
             main_.txtPreAz.text = std::to_string(c.azimuth);
             pointing_.goAzimuth();
             loop_.processEvents();
@@ -186,14 +263,17 @@ void TcpControlServer::execute(const ControlCommand& c) {
             }
             break;
         case Kind::StopBoth:
+            guard_.tellAction("stop", sender);
             pointing_.stopAzimuth();
             loop_.processEvents();
             pointing_.stopElevation();
             break;
         case Kind::StopAzimuth:
+            guard_.tellAction("stop of the azimuth", sender);
             pointing_.stopAzimuth();
             break;
         case Kind::StopElevation:
+            guard_.tellAction("stop of the elevation", sender);
             pointing_.stopElevation();
             break;
     }
@@ -240,6 +320,7 @@ void TcpControlServer::serverBoxClicked() {
 void TcpControlServer::loadDialog() {
     dialog_.txtTCP.text = settings_.tcpPort.substr(0, dialog_.txtTCP.maxLength);
     dialog_.txtListen.text = settings_.listenAddress;
+    dialog_.txtAllowed.text = settings_.allowedSenders;
     dialog_.txtPswd.text = settings_.serverPassword;
     dialog_.chkPassword.value = settings_.passwordRequired;
     // As a click would: the server starts listening. The logger links set
@@ -265,8 +346,12 @@ void TcpControlServer::saveDialog() {
     ini_.writeString("IP Server", "Password_required", flag(dialog_.chkPassword.value));
     ini_.writeString("IP Server", "Password", dialog_.txtPswd.text);
     ini_.writeString("IP Server", "Listen Address", dialog_.txtListen.text);
+    ini_.writeString("IP Server", "Allowed Senders", dialog_.txtAllowed.text);
     // From the server's next start of listening, as the port.
     settings_.listenAddress = dialog_.txtListen.text;
+    // At once, for the next connection.
+    settings_.allowedSenders = dialog_.txtAllowed.text;
+    guard_.configure(settings_.allowedSenders, network_.interfaceAddresses());
     // Open connections too log in by the new rule from now on. An empty
     // password is the built-in one, as it is at the next start.
     settings_.passwordRequired = dialog_.chkPassword.value;

@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "hub/controller/PointingControl.h"
+#include "hub/core/DoorGuard.h"
 #include "hub/core/HubSettings.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
 #include "hub/forms/IpSetupDialog.h"
 #include "hub/forms/MainWindow.h"
 #include "hub/network/ControlSession.h"
+#include "hub/network/LoginBackoff.h"
 #include "hub/network/ServedClients.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
@@ -33,7 +35,7 @@ class TcpControlServer {
     TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
                      MainWindow& mainWindow, IpSetupDialog& dialog, PointingControl& pointing,
                      const ControllerLink& link, Network& network, EventLoop& loop,
-                     Dialogs& dialogs);
+                     Dialogs& dialogs, TraceLog& trace);
     ~TcpControlServer();
     TcpControlServer(const TcpControlServer&) = delete;
     TcpControlServer& operator=(const TcpControlServer&) = delete;
@@ -50,6 +52,13 @@ class TcpControlServer {
     SocketState state() const { return WS_->state(); }
     std::uint16_t localPort() const { return WS_->localPort(); }
     std::size_t connectionCount() const { return clients_.size(); }
+    // The address it listens on: the stored one; without one, every address
+    // while a password guards it, this machine alone while none does.
+    std::string effectiveAddress() const;
+    const DoorGuard& guard() const { return guard_; }
+    const LoginBackoff& backoff() const { return backoff_; }
+    // Who may connect, stored and applied at once.
+    void setAllowedSenders(const std::string& senders);
 
     // The dialog's boxes from the settings, as the start sets them.
     void loadDialog();
@@ -73,7 +82,11 @@ class TcpControlServer {
     void storePort(const std::string& port);
     // Conectar: takes a waiting client, or turns it away beyond the limit.
     void acceptConnection(int requestId);
-    void execute(const ControlCommand& command);
+    void execute(const ControlCommand& command, const std::string& sender);
+    void loginFailed(const std::string& sender);
+    // What the operator is told at every start of listening on a door a
+    // password does not really guard.
+    void warnIfOpen(const std::string& address);
     SessionSettings sessionSettings() const;
     std::size_t clientLimit() const;
     void reportToAll();
@@ -90,6 +103,8 @@ class TcpControlServer {
     Network& network_;
     EventLoop& loop_;
     Dialogs& dialogs_;
+    DoorGuard guard_;
+    LoginBackoff backoff_;
     std::unique_ptr<TcpServer> WS_;
     // Once a second while any client is there: every connection's report.
     std::unique_ptr<Timer> reportTick_;

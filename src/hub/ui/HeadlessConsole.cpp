@@ -38,7 +38,8 @@ std::string helpOf(const HeadlessConsole::Command& command) {
     std::vector<std::string> forms;
     for (std::string_view w : command.words) {
         forms.push_back(std::string(w));
-        if (command.takes == Takes::OneValue) forms.back() += " " + std::string(command.value);
+        if (command.takes == Takes::OneValue || command.takes == Takes::Rest)
+            forms.back() += " " + std::string(command.value);
     }
     if (command.takes == Takes::ElOrNothing) {
         for (std::string_view w : command.words)
@@ -93,7 +94,19 @@ std::span<const HeadlessConsole::Command> HeadlessConsole::commands() {
          .takes = Takes::OneValue,
          .value = "<on|off>",
          .run = &C::rotctld,
-         .about = "the Hamlib rotctl server"},
+         .about = "the Hamlib rotctl server",
+         .endsHelpLine = true},
+        {.words = {"doors"},
+         .run = &C::doors,
+         .about = "the network doors: where they listen, who may use them",
+         .endsHelpLine = true},
+        {.words = {"allow"},
+         .takes = Takes::Rest,
+         .value = "<door> <senders|default>",
+         .run = &C::allow,
+         .about = "who may use a door: n1mm, dxlog, wintest, server or rotctl;\n"
+                  "senders as 127.0.0.1, 192.168.1.0/24, ::1 or any",
+         .endsHelpLine = true},
         {.words = {"exit"}, .aliases = {"quit"}, .run = &C::exitHub},
         {.words = {"help"}, .aliases = {"?"}, .run = &C::showHelp},
     };
@@ -223,6 +236,22 @@ std::string HeadlessConsole::rotctld(std::string_view, const std::string& value)
     return hooks.switchRotctld(value == "on") + "\n";
 }
 
+std::string HeadlessConsole::doors(std::string_view, const std::string&) {
+    if (!hooks.listDoors) return "this hub has no network doors\n";
+    return hooks.listDoors();
+}
+
+// "allow rotctl 192.168.1.0/24, ::1"; "allow rotctl default" empties the list.
+std::string HeadlessConsole::allow(std::string_view, const std::string& value) {
+    const std::size_t blank = value.find(' ');
+    if (value.empty() || blank == std::string::npos)
+        return "allow takes a door and its senders, as: allow rotctl 192.168.1.0/24, ::1\n";
+    if (!hooks.allowSenders) return "this hub has no network doors\n";
+    std::string senders = value.substr(blank + 1);
+    if (senders == "default") senders.clear();
+    return hooks.allowSenders(value.substr(0, blank), senders);
+}
+
 std::string HeadlessConsole::handleLine(std::string_view line) {
     const std::uint64_t failedBefore = settings_.failedWrites();
     std::string answer = run(line);
@@ -242,6 +271,12 @@ std::string HeadlessConsole::run(std::string_view line) {
     const auto called = std::find_if(all.begin(), all.end(),
                                      [&first](const Command& c) { return calls(c, first); });
     if (called != all.end()) {
+        if (called->takes == Takes::Rest) {
+            std::string rest;
+            for (std::size_t i = 1; i < words.size(); ++i)
+                rest += (i > 1 ? " " : "") + words[i];
+            return (this->*called->run)(first, rest);
+        }
         if (called->takes != Takes::OneValue || words.size() == 2)
             return (this->*called->run)(first, second);
     } else if (words.size() == 1 && isNumericText(first)) {

@@ -26,6 +26,7 @@ class HeadlessConsole {
         Nothing,      // the rest of the line is not read
         ElOrNothing,  // "el" for the elevation, anything else the azimuth
         OneValue,     // exactly one word; a line with more or fewer is unknown
+        Rest,         // the words after it, joined by blanks (perhaps none)
     };
     using Handler = std::string (HeadlessConsole::*)(std::string_view word,
                                                      const std::string& value);
@@ -57,6 +58,11 @@ class HeadlessConsole {
     struct Hooks {
         // Switches the Hamlib rotctl server on or off; says what it listens on.
         std::function<std::string(bool on)> switchRotctld;
+        // Each network door: where it listens, who may use it, what it refused.
+        std::function<std::string()> listDoors;
+        // Sets a door's allowed senders ("" for its default); says what it holds now.
+        std::function<std::string(const std::string& door, const std::string& senders)>
+            allowSenders;
     } hooks;
 
     static std::span<const Command> commands();
@@ -77,6 +83,8 @@ class HeadlessConsole {
     std::string emulation(std::string_view word, const std::string& value);
     std::string openOrClose(std::string_view word, const std::string& value);
     std::string rotctld(std::string_view word, const std::string& value);
+    std::string doors(std::string_view word, const std::string& value);
+    std::string allow(std::string_view word, const std::string& value);
     std::string exitHub(std::string_view word, const std::string& value);
     std::string showHelp(std::string_view word, const std::string& value);
 

@@ -178,11 +178,13 @@ IpSetupView::IpSetupView(IpSetupDialog& m) : FormDialog(m.form) {
     grid->addWidget(narrow(binder_.newText(m.txtTCP)), 0, 2);
     grid->addWidget(binder_.newLabel(m.lblListen), 1, 0, 1, 2);
     grid->addWidget(binder_.newText(m.txtListen), 1, 2);
-    grid->addWidget(binder_.newCheck(m.chkPassword), 2, 0, 1, 2);
+    grid->addWidget(binder_.newLabel(m.lblAllowed), 2, 0, 1, 2);
+    grid->addWidget(binder_.newText(m.txtAllowed), 2, 2);
+    grid->addWidget(binder_.newCheck(m.chkPassword), 3, 0, 1, 2);
     QLineEdit* password = binder_.newText(m.txtPswd);
     password->setEchoMode(QLineEdit::Password);
-    grid->addWidget(password, 2, 2);
-    int row = 3;
+    grid->addWidget(password, 3, 2);
+    int row = 4;
     for (const auto& [box, config] :
          std::initializer_list<std::pair<CheckBox*, Button*>>{{&m.chkN1MM, &m.cmdN1MMConfig},
                                                               {&m.chkWT, &m.cmdWTConfig},
@@ -199,6 +201,10 @@ IpSetupView::IpSetupView(IpSetupDialog& m) : FormDialog(m.form) {
     door->addWidget(narrow(binder_.newText(m.txtRotctldPort)), 1, 1);
     door->addWidget(binder_.newLabel(m.lblRotctldListen), 2, 0);
     door->addWidget(binder_.newText(m.txtRotctldListen), 2, 1, 1, 2);
+    door->addWidget(binder_.newLabel(m.lblRotctldAllowed), 3, 0);
+    door->addWidget(binder_.newText(m.txtRotctldAllowed), 3, 1, 1, 2);
+    door->addWidget(binder_.newLabel(m.lblRotctldIdle), 4, 0);
+    door->addWidget(narrow(binder_.newText(m.txtRotctldIdle)), 4, 1);
     outer->addWidget(rotctld);
     outer->addLayout(helpSaveCancelRow(binder_, m.lblHelp, m.cmdHelp, m.cmdSave, m.cmdCancel));
     sync();
@@ -254,11 +260,21 @@ void bandRows(FormBinder& binder, QGridLayout* grid, int row, Dialog& m) {
     grid->addLayout(bandBoxes(binder, m.ChkBand), row + 1, 0, 1, 3);
 }
 
+// Where the logger's datagrams are heard, and from whom.
+template <typename Dialog>
+void doorRows(FormBinder& binder, QGridLayout* grid, int row, Dialog& m) {
+    grid->addWidget(binder.newLabel(m.lblListen), row, 0);
+    grid->addWidget(binder.newText(m.txtListen), row, 1, 1, 2);
+    grid->addWidget(binder.newLabel(m.lblAllowed), row + 1, 0);
+    grid->addWidget(binder.newText(m.txtAllowed), row + 1, 1, 1, 2);
+}
+
 }  // namespace
 
 N1mmOptionsView::N1mmOptionsView(N1mmDialog& m) : FormDialog(m.form) {
     QGridLayout* grid = loggerOptions(binder_, this, m, m.txtN1MMPort);
     bandRows(binder_, grid, 2, m);
+    doorRows(binder_, grid, 4, m);
     sync();
     setFixedSize(sizeHint());
 }
@@ -276,6 +292,7 @@ DxlogOptionsView::DxlogOptionsView(DxlogDialog& m) : FormDialog(m.form) {
     grid->addWidget(binder_.newLabel(m.lblName), 5, 0);
     grid->addWidget(binder_.newText(m.txtName), 5, 1, 1, 2);
     bandRows(binder_, grid, 6, m);
+    doorRows(binder_, grid, 8, m);
     sync();
     setFixedSize(sizeHint());
 }
@@ -292,6 +309,10 @@ WinTestOptionsView::WinTestOptionsView(WinTestDialog& m) : FormDialog(m.form) {
     top->addWidget(binder_.newLabel(m.Label14), 1, 0);
     top->addWidget(fitted(binder_.newText(m.txtBroadcast), 18), 1, 1);
     top->addWidget(binder_.newCheck(m.chkRpt), 1, 2, 1, 2);
+    top->addWidget(binder_.newLabel(m.lblListen), 2, 0);
+    top->addWidget(fitted(binder_.newText(m.txtListen), 18), 2, 1);
+    top->addWidget(binder_.newLabel(m.lblAllowed), 3, 0);
+    top->addWidget(binder_.newText(m.txtAllowed), 3, 1, 1, 3);
     QGroupBox* server = binder_.newFrame(m.Frame2);
     auto* bands = new QGridLayout(server);
     bands->addWidget(binder_.newCheck(m.ChkWTServer), 0, 0, 1, 4);

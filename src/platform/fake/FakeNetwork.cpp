@@ -6,6 +6,10 @@
 
 namespace kolt {
 namespace {
+bool loopbackText(const std::string& address) {
+    return address.rfind("127.", 0) == 0 || address == "::1" || address == "::ffff:127.0.0.1";
+}
+
 constexpr int kAddressInUse = 10048;
 constexpr int kAddressNotAvailable = 10049;
 constexpr int kConnectionRefused = 10061;
@@ -38,7 +42,11 @@ std::optional<std::string> FakeNetwork::resolveHost(const std::string& name) {
 void FakeNetwork::deliverDatagram(std::uint16_t port, const std::string& data,
                                   const std::string& fromHost, std::uint16_t fromPort) {
     for (FakeUdpSocket* s : udpSockets_) {
-        if (s->port_ == port) s->receive({data, fromHost, fromPort});
+        if (s->port_ != port) continue;
+        const bool own = std::any_of(interfaces.begin(), interfaces.end(),
+                                     [&fromHost](const auto& i) { return i.address == fromHost; });
+        if (loopbackText(s->address_) && !loopbackText(fromHost) && !own) continue;
+        s->receive({data, fromHost, fromPort});
     }
 }
 
@@ -127,7 +135,9 @@ std::string FakeTcpSocket::receiveAll() {
 std::optional<SocketError> FakeTcpServer::listen(std::uint16_t port, const std::string& address) {
     if (state_ == SocketState::Listening) return SocketError{kAddressInUse, "Address in use"};
     // The machine's addresses, and every address, as far as the tests go.
-    if (!address.empty() && address != "127.0.0.1" && address != "::1" && address != "0.0.0.0" &&
+    const bool own = std::any_of(net_.interfaces.begin(), net_.interfaces.end(),
+                                 [&address](const auto& i) { return i.address == address; });
+    if (!address.empty() && !own && !loopbackText(address) && address != "0.0.0.0" &&
         address != "::") {
         state_ = SocketState::Error;
         return SocketError{kAddressNotAvailable, "The address is not available"};
@@ -150,6 +160,8 @@ void FakeTcpServer::close() {
 
 bool FakeTcpServer::request(FakeTcpSocket& client) {
     if (state_ != SocketState::Listening || !events_.connectionRequest) return false;
+    // Loopback is not reached from another machine.
+    if (loopbackText(address_) && !loopbackText(net_.clientHost)) return false;
     pendingId_ = nextRequest_++;
     pendingClient_ = &client;
     accepted_ = false;
@@ -162,7 +174,7 @@ std::unique_ptr<TcpSocket> FakeTcpServer::accept(int requestId) {
     if (!pendingClient_ || requestId != pendingId_ || accepted_) return nullptr;
     auto server = std::make_unique<FakeTcpSocket>(net_);
     const std::uint16_t clientPort = net_.nextEphemeral_++;
-    server->attach(pendingClient_, "127.0.0.1", clientPort);
+    server->attach(pendingClient_, net_.clientHost, clientPort);
     pendingClient_->attach(server.get(), "127.0.0.1", port_);
     accepted_ = true;
     return server;
@@ -170,9 +182,15 @@ std::unique_ptr<TcpSocket> FakeTcpServer::accept(int requestId) {
 
 // ---- UDP
 
-std::optional<SocketError> FakeUdpSocket::bind(std::uint16_t port) {
+std::optional<SocketError> FakeUdpSocket::bind(std::uint16_t port, const std::string& address) {
     if (state_ != SocketState::Closed || net_.udpPortsTaken.count(port))
         return SocketError{kAddressInUse, "Address in use"};
+    const bool own = std::any_of(net_.interfaces.begin(), net_.interfaces.end(),
+                                 [&address](const auto& i) { return i.address == address; });
+    if (!address.empty() && !own && !loopbackText(address) && address != "0.0.0.0" &&
+        address != "::")
+        return SocketError{kAddressNotAvailable, "The address is not available"};
+    address_ = address;
     port_ = port ? port : net_.nextEphemeral_++;
     state_ = SocketState::Open;
     net_.udpSockets_.push_back(this);

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -29,8 +30,14 @@ class FakeNetwork : public Network {
     std::size_t descriptorLimit() const override { return descriptors; }
     std::size_t descriptors = 1024;
     std::optional<std::string> resolveHost(const std::string& name) override;
+    std::vector<InterfaceAddress> interfaceAddresses() const override { return interfaces; }
+    // The machine's addresses: loopback and one station LAN.
+    std::vector<InterfaceAddress> interfaces{{"127.0.0.1", 8}, {"::1", 128}, {"192.168.1.20", 24}};
+    // Where the next connection comes from, as its server sees it.
+    std::string clientHost = "127.0.0.1";
 
-    // A datagram from another machine to whatever is bound to the port.
+    // A datagram from another machine to whatever is bound to the port; a
+    // socket bound to a loopback address hears only this machine's addresses.
     void deliverDatagram(std::uint16_t port, const std::string& data,
                          const std::string& fromHost = "127.0.0.1", std::uint16_t fromPort = 50000);
 
@@ -130,7 +137,10 @@ class FakeUdpSocket : public UdpSocket {
 
     void setEvents(Events events) override { events_ = std::move(events); }
     SocketState state() const override { return state_; }
-    std::optional<SocketError> bind(std::uint16_t port) override;
+    using UdpSocket::bind;
+    std::optional<SocketError> bind(std::uint16_t port, const std::string& address) override;
+    // The address given to the last bind; empty for every address.
+    const std::string& boundAddress() const { return address_; }
     void close() override;
     std::optional<SocketError> sendTo(const std::string& host, std::uint16_t port,
                                       std::string_view data) override;
@@ -144,6 +154,7 @@ class FakeUdpSocket : public UdpSocket {
     Events events_;
     SocketState state_ = SocketState::Closed;
     std::uint16_t port_ = 0;
+    std::string address_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -3,6 +3,7 @@
 #include <arpa/inet.h>
 #include <fcntl.h>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -264,6 +265,16 @@ std::unique_ptr<TcpSocket> EpollTcpServer::accept(int requestId) {
     if (it == pending_.end()) return nullptr;
     const Pending p = it->second;
     pending_.erase(it);
+    // A client whose machine went away without a word is found out and its
+    // place freed: probes after a minute of silence, ten seconds apart.
+    const int on = 1;
+    const int idle = 60;
+    const int interval = 10;
+    const int count = 5;
+    ::setsockopt(p.fd, SOL_SOCKET, SO_KEEPALIVE, &on, sizeof on);
+    ::setsockopt(p.fd, IPPROTO_TCP, TCP_KEEPIDLE, &idle, sizeof idle);
+    ::setsockopt(p.fd, IPPROTO_TCP, TCP_KEEPINTVL, &interval, sizeof interval);
+    ::setsockopt(p.fd, IPPROTO_TCP, TCP_KEEPCNT, &count, sizeof count);
     return std::make_unique<EpollTcpSocket>(set_, p.fd, p.host, p.port);
 }
 

@@ -3,6 +3,7 @@
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkDatagram>
+#include <QNetworkInterface>
 #include <QTcpSocket>
 #include <QUdpSocket>
 
@@ -10,6 +11,9 @@
 #include "platform/qt/QtSupport.h"
 
 #include <sys/resource.h>
+
+#include <algorithm>
+#include <vector>
 
 namespace kolt {
 namespace {
@@ -31,6 +35,15 @@ std::string plainAddress(const QHostAddress& address) {
 
 SocketError errorOf(const QAbstractSocket& s) {
     return {static_cast<int>(s.error()), s.errorString().toStdString()};
+}
+
+bool fromThisMachine(const QHostAddress& sender) {
+    bool ok = false;
+    const QHostAddress plain(sender.toIPv4Address(&ok));
+    const QHostAddress& a = ok ? plain : sender;
+    if (a.isLoopback()) return true;
+    const QList<QHostAddress> own = QNetworkInterface::allAddresses();
+    return std::find(own.begin(), own.end(), a) != own.end();
 }
 
 // Connected sockets from the server or from connectToHost.
@@ -134,9 +147,36 @@ class QtUdpSocket : public UdpSocket {
         return socket_->state() == QAbstractSocket::BoundState ? SocketState::Open
                                                                : SocketState::Closed;
     }
-    std::optional<SocketError> bind(std::uint16_t port) override {
-        if (!socket_->bind(QHostAddress::AnyIPv4, port,
-                           QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+    using UdpSocket::bind;
+    // A socket bound to one LAN address on Linux would not hear the
+    // broadcasts of its network, which the loggers send, nor one bound to
+    // loopback what a logger on this machine broadcasts to its LAN: it
+    // listens on every address and keeps what was sent to that address or
+    // its broadcasts, or for loopback what came from this machine.
+    std::optional<SocketError> bind(std::uint16_t port, const std::string& address) override {
+        accepted_.clear();
+        ownMachineOnly_ = false;
+        QHostAddress at(QString::fromStdString(address));
+        if (address.empty()) at = QHostAddress::AnyIPv4;
+        if (at.isNull()) return SocketError{-1, "Not an address: " + address};
+        if (at.protocol() == QAbstractSocket::IPv4Protocol && at.isLoopback()) {
+            ownMachineOnly_ = true;
+            at = QHostAddress::AnyIPv4;
+        } else if (at.protocol() == QAbstractSocket::IPv4Protocol && at != QHostAddress::AnyIPv4) {
+            for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+                for (const QNetworkAddressEntry& e : i.addressEntries()) {
+                    if (e.ip() != at) continue;
+                    accepted_ = {at, QHostAddress(QHostAddress::Broadcast)};
+                    if (!e.broadcast().isNull()) accepted_.push_back(e.broadcast());
+                }
+            }
+            if (accepted_.empty())
+                return SocketError{-1, "Not an address of this machine: " + address};
+            at = QHostAddress::AnyIPv4;
+        }
+        if (!socket_->bind(at, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+            accepted_.clear();
+            ownMachineOnly_ = false;
             return errorOf(*socket_);
         }
         return std::nullopt;
@@ -164,6 +204,11 @@ class QtUdpSocket : public UdpSocket {
         while (socket_->hasPendingDatagrams()) {
             const QNetworkDatagram d = socket_->receiveDatagram();
             if (!d.isValid()) break;
+            if (ownMachineOnly_ && !fromThisMachine(d.senderAddress())) continue;
+            if (!accepted_.empty() && !d.destinationAddress().isNull() &&
+                std::find(accepted_.begin(), accepted_.end(), d.destinationAddress()) ==
+                    accepted_.end())
+                continue;
             const QByteArray bytes = d.data();
             fireEvent(
                 events_.datagram,
@@ -177,6 +222,10 @@ class QtUdpSocket : public UdpSocket {
     QtOwned<QUdpSocket> socket_{new QUdpSocket};
     Events events_;
     AliveToken token_;
+    // Bound to one address: the destinations it hears.
+    std::vector<QHostAddress> accepted_;
+    // Bound to loopback: it hears this machine alone.
+    bool ownMachineOnly_ = false;
 };
 
 }  // namespace
@@ -201,6 +250,16 @@ std::size_t QtNetwork::descriptorLimit() const {
     rlimit limit{};
     if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return 1 << 20;
     return static_cast<std::size_t>(limit.rlim_cur);
+}
+
+std::vector<InterfaceAddress> QtNetwork::interfaceAddresses() const {
+    std::vector<InterfaceAddress> out;
+    for (const QNetworkInterface& i : QNetworkInterface::allInterfaces()) {
+        if (!(i.flags() & QNetworkInterface::IsUp)) continue;
+        for (const QNetworkAddressEntry& e : i.addressEntries())
+            out.push_back({e.ip().toString().toStdString(), e.prefixLength()});
+    }
+    return out;
 }
 
 std::optional<std::string> QtNetwork::resolveHost(const std::string& name) {

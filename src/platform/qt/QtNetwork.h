@@ -13,6 +13,7 @@ class QtNetwork : public Network {
     std::string localHostName() const override;
     std::optional<std::string> resolveHost(const std::string& name) override;
     std::size_t descriptorLimit() const override;
+    std::vector<InterfaceAddress> interfaceAddresses() const override;
 };
 
 }  // namespace kolt

@@ -201,3 +201,134 @@ TEST_F(LoggerLinksTest, DxlogOptionsAreKeptAndANewPortListensEvenWhenOff) {
 
 }  // namespace
 }  // namespace kolt
+
+namespace kolt {
+namespace {
+
+// The senders a logger door meets. The machine (the fake network) is
+// 192.168.1.20/24 with loopback; the door's default lets in loopback and
+// that network.
+struct SenderCase {
+    const char* sender;
+    bool served;
+};
+const SenderCase kStationSenders[] = {
+    {"127.0.0.1", true},       // a logger on this machine
+    {"192.168.1.33", true},    // the next PC of the station LAN
+    {"::1", true},             // this machine over IPv6
+    {"192.168.7.5", false},    // routed in from another network
+    {"2001:db8::5", false},    // an IPv6 sender of no network of the machine
+    {"192.168.1.255", false},  // the LAN's broadcast address is no sender
+};
+
+TEST_F(LoggerLinksTest, EachUdpDoorServesItsStationAndRefusesAndTellsTheRest) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    setting("N1MM", "UDP Port", "12040");
+    setting("N1MM", "Rotor Band 20m", "1");
+    setting("DXLog", "Enabled DXLog feature", "1");
+    setting("DXLog", "UDP Port", "12041");
+    start();
+    struct Door {
+        const char* name;
+        std::uint16_t port;
+        std::string datagram;
+    };
+    const Door doors[] = {
+        {"N1MM", 12040, turn(55, "14")},
+        {"DXLog", 12041, "<TOVRA><AZIMUTH>55</AZIMUTH></TOVRA>"},
+    };
+    for (const Door& door : doors) {
+        for (const SenderCase& c : kStationSenders) {
+            main().txtRX.clear();
+            net.deliverDatagram(door.port, door.datagram, c.sender);
+            loop.processEvents();
+            const std::string monitor = main().txtRX.text();
+            if (c.served) {
+                EXPECT_EQ(taken(5), test::stx("AG55")) << door.name << " " << c.sender;
+                EXPECT_NE(monitor.find(std::string(door.name) + ": turned to 55 from " + c.sender),
+                          std::string::npos)
+                    << monitor;
+            } else {
+                EXPECT_EQ(taken(5), "") << door.name << " " << c.sender;
+                EXPECT_NE(monitor.find(std::string(door.name) + ": refused 1 datagram from " +
+                                       c.sender + " (not in Allowed Senders)"),
+                          std::string::npos)
+                    << monitor;
+            }
+        }
+    }
+
+    // A sender that goes on is told once a minute, with its count.
+    main().txtRX.clear();
+    for (int i = 0; i < 5; ++i)
+        net.deliverDatagram(12040, turn(55, "14"), "192.168.7.5");
+    loop.processEvents();
+    EXPECT_EQ(main().txtRX.text().find("refused"), std::string::npos);
+    loop.advance(60'000);
+    net.deliverDatagram(12040, turn(55, "14"), "192.168.7.5");
+    loop.processEvents();
+    EXPECT_NE(main().txtRX.text().find("N1MM: refused 6 datagrams from 192.168.7.5"),
+              std::string::npos);
+    EXPECT_EQ(n1mm().guard().dropped(), 3u + 6u);
+    EXPECT_EQ(taken(5).find("AG"), std::string::npos);  // the polls of the minute only
+}
+
+// Forged sources are many: a minute names ten of them, and sums up the rest.
+TEST_F(LoggerLinksTest, ManySendersAreNamedTenAMinuteAndTheRestSummedUp) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    setting("N1MM", "UDP Port", "12040");
+    start();
+    main().txtRX.clear();
+    for (int i = 1; i <= 15; ++i)
+        net.deliverDatagram(12040, turn(55, "14"), "203.0.113." + std::to_string(i));
+    loop.processEvents();
+    const std::string minute = main().txtRX.text();
+    EXPECT_NE(minute.find("from 203.0.113.10 "), std::string::npos);
+    EXPECT_EQ(minute.find("from 203.0.113.11 "), std::string::npos);
+    loop.advance(60'000);
+    net.deliverDatagram(12040, turn(55, "14"), "203.0.113.99");
+    loop.processEvents();
+    EXPECT_NE(main().txtRX.text().find("N1MM: refused 5 more from other senders"),
+              std::string::npos);
+    EXPECT_NE(main().txtRX.text().find("from 203.0.113.99 "), std::string::npos);
+    EXPECT_EQ(n1mm().guard().dropped(), 16u);
+}
+
+TEST_F(LoggerLinksTest, TheStoredListAndAddressAreTheDoorsFromTheDialogToo) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    setting("N1MM", "UDP Port", "12040");
+    setting("N1MM", "Rotor Band 20m", "1");
+    setting("N1MM", "Allowed Senders", "10.0.0.0/8, 192.168.1.33");
+    start();
+    EXPECT_EQ(n1mm().guard().senders().text(), "10.0.0.0/8, 192.168.1.33");
+    EXPECT_EQ(send(12040, turn(55, "14")), "");  // this machine is not listed
+    net.deliverDatagram(12040, turn(56, "14"), "10.9.8.7");
+    loop.processEvents();
+    EXPECT_EQ(taken(5), test::stx("AG56"));
+
+    // Bound to loopback from the options dialog: the LAN is not heard at all,
+    // and the list goes back to the default.
+    ip().cmdN1MMConfig.click();
+    EXPECT_EQ(n1mm().dialog().txtAllowed.text, "10.0.0.0/8, 192.168.1.33");
+    n1mm().dialog().txtListen.text = "127.0.0.1";
+    n1mm().dialog().txtAllowed.text = "";
+    n1mm().dialog().cmdSave.click();
+    EXPECT_EQ(setting("N1MM", "Listen Address"), "127.0.0.1");
+    EXPECT_EQ(setting("N1MM", "Allowed Senders"), "");
+    ASSERT_TRUE(n1mm().listening());
+    net.deliverDatagram(12040, turn(57, "14"), "192.168.1.33");
+    loop.processEvents();
+    EXPECT_EQ(taken(5), "");
+    EXPECT_EQ(n1mm().guard().dropped(), 1u);  // not even received
+    EXPECT_EQ(send(12040, turn(58, "14")), test::stx("AG58"));
+
+    // A list that cannot be read lets in this machine only, and says so.
+    n1mm().setDoor("", "192.168.1.0/24, lan-pc");
+    EXPECT_NE(main().txtRX.text().find(
+                  "N1MM: Allowed Senders: not an address or network: lan-pc; only this machine"),
+              std::string::npos);
+    EXPECT_EQ(n1mm().guard().senders().text(), "127.0.0.0/8, ::1");
+}
+
+}  // namespace
+}  // namespace kolt

@@ -369,3 +369,69 @@ TEST_F(BandMatrixTest, TheMatrixInTheDialog) {
 
 }  // namespace
 }  // namespace kolt
+
+namespace kolt {
+namespace {
+
+TEST_F(WinTestLinkTest, TheStoredListenAddressIsWhereTheNetworkIsHeard) {
+    // As every settings file holds it: this machine only, and the operator told.
+    start();
+    EXPECT_EQ(setting("WT", "Listen IP Address"), "127.0.0.1");
+    EXPECT_NE(main().txtRX.text().find("WinTest: listening on 127.0.0.1: WinTest on other "
+                                       "machines is not heard"),
+              std::string::npos);
+    const std::string command = wtcom::frame(R"(SETAZIMUTH: "STN2" "" "AUTO" 9 40)");
+    net.deliverDatagram(9871, command, "192.168.1.33");
+    loop.processEvents();
+    EXPECT_EQ(taken(5), "");
+    EXPECT_EQ(hear(R"(SETAZIMUTH: "STN2" "" "AUTO" 9 41)"), test::stx("AG41"));
+    EXPECT_NE(main().txtRX.text().find("WinTest: turned to 41 from 127.0.0.1"), std::string::npos);
+    // Told once, not at every reopening.
+    main().txtRX.clear();
+    wt().closeNetwork();
+    wt().openNetwork();
+    EXPECT_EQ(main().txtRX.text().find("not heard"), std::string::npos);
+}
+
+TEST_F(WinTestLinkTest, OnEveryAddressTheStationIsServedAndTheRestRefused) {
+    setting("WT", "Listen IP Address", "0.0.0.0");
+    start();
+    struct Case {
+        const char* sender;
+        bool served;
+    };
+    const Case cases[] = {
+        {"127.0.0.1", true},    {"192.168.1.33", true}, {"::1", true},
+        {"192.168.7.5", false}, {"2001:db8::5", false}, {"192.168.1.255", false},
+    };
+    for (const Case& c : cases) {
+        main().txtRX.clear();
+        net.deliverDatagram(9871, wtcom::frame(R"(SETAZIMUTH: "STN2" "" "AUTO" 9 40)"), c.sender);
+        loop.processEvents();
+        if (c.served) {
+            EXPECT_EQ(taken(5), test::stx("AG40")) << c.sender;
+            EXPECT_NE(
+                main().txtRX.text().find(std::string("WinTest: turned to 40 from ") + c.sender),
+                std::string::npos);
+        } else {
+            EXPECT_EQ(taken(5), "") << c.sender;
+            EXPECT_NE(main().txtRX.text().find(std::string("WinTest: refused 1 message from ") +
+                                               c.sender),
+                      std::string::npos);
+        }
+    }
+    EXPECT_EQ(wt().received(), 3u);
+
+    // From the dialog: the station LAN alone.
+    wt().fillDialog();
+    EXPECT_EQ(wt().dialog().txtListen.text, "0.0.0.0");
+    wt().setDoor("0.0.0.0", "192.168.1.0/24");
+    EXPECT_EQ(setting("WT", "Allowed Senders"), "192.168.1.0/24");
+    ASSERT_TRUE(wt().networkOpen());
+    net.deliverDatagram(9871, wtcom::frame(R"(SETAZIMUTH: "STN2" "" "AUTO" 9 42)"), "127.0.0.1");
+    loop.processEvents();
+    EXPECT_EQ(taken(5), "");
+}
+
+}  // namespace
+}  // namespace kolt

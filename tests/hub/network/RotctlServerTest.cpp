@@ -199,3 +199,118 @@ TEST_F(RotctlServerTest, TheDoorIsSwitchedFromTheDialogAndTheConsole) {
 
 }  // namespace
 }  // namespace kolt
+
+namespace kolt {
+namespace {
+
+class RotctlDoorTest : public RotctlServerTest {
+  protected:
+    std::unique_ptr<Client> connectFrom(const std::string& host) {
+        net.clientHost = host;
+        auto c = connect();
+        net.clientHost = "127.0.0.1";
+        return c;
+    }
+    bool told(const std::string& text) const {
+        return hub->mainWindow().txtRX.text().find(text) != std::string::npos;
+    }
+};
+
+TEST_F(RotctlDoorTest, AClientSilentForTheIdleTimeoutIsClosedAndOneThatPollsIsNot) {
+    setting("Rotctld", "Idle Timeout", "30");
+    startServing();
+    auto idle = connect();
+    loop.advance(5000);
+    auto tracker = connect();
+    // A tracker polls every few seconds; the other says nothing.
+    for (int s = 0; s < 20; s += 5) {
+        loop.advance(5000);
+        EXPECT_EQ(ask(*tracker, "p"), "0.00\n0.00\n");
+    }
+    loop.advance(4999);
+    EXPECT_FALSE(idle->closedByServer);  // a moment before its 30 s
+    loop.advance(1);
+    EXPECT_TRUE(idle->closedByServer);
+    EXPECT_TRUE(told("rotctl: closed 1 client silent for 30 s"));
+    EXPECT_EQ(door().connectionCount(), 1u);
+    // Once it too falls silent.
+    loop.advance(30'000);
+    EXPECT_TRUE(tracker->closedByServer);
+    EXPECT_EQ(door().connectionCount(), 0u);
+    // And the door's timer rests with no client.
+    const auto before = hub->mainWindow().txtRX.text();
+    loop.advance(600'000);
+    EXPECT_EQ(hub->mainWindow().txtRX.text(), before);
+}
+
+TEST_F(RotctlDoorTest, AFullDoorTellsTheClientAndTheMonitorOnce) {
+    net.descriptors = 128 + 2;  // room for two clients
+    startServing();
+    auto first = connect();
+    auto second = connect();
+    for (int i = 0; i < 3; ++i) {
+        auto over = connect();
+        EXPECT_EQ(over->take(), "Too many clients: 2 are served at once; try again later\n");
+        EXPECT_TRUE(over->closedByServer);
+    }
+    const std::string monitor = hub->mainWindow().txtRX.text();
+    const std::string notice = "rotctl: the door is full (2 clients)";
+    ASSERT_NE(monitor.find(notice), std::string::npos);
+    EXPECT_EQ(monitor.find(notice, monitor.find(notice) + 1), std::string::npos);
+    // With room again, and full again: told again.
+    ask(*first, "q");
+    auto third = connect();
+    EXPECT_EQ(ask(*third, "p"), "0.00\n0.00\n");
+    auto over = connect();
+    EXPECT_TRUE(over->closedByServer);
+    const std::string after = hub->mainWindow().txtRX.text();
+    EXPECT_NE(after.find(notice, after.find(notice) + 1), std::string::npos);
+}
+
+TEST_F(RotctlDoorTest, TheAllowedSendersAreServedEachTurnNamedAndTheRestRefused) {
+    setting("Rotctld", "Listen Address", "0.0.0.0");
+    std::string console;
+    startServing();
+    // Beyond loopback, the operator hears that the protocol has no password.
+    EXPECT_TRUE(told("rotctl: listening on 0.0.0.0:4533: Hamlib's protocol has no password"));
+    struct Case {
+        const char* host;
+        bool served;
+    };
+    for (const Case c : {Case{"127.0.0.1", true}, Case{"192.168.1.33", true},
+                         Case{"10.0.0.9", false}, Case{"::1", true}, Case{"2001:db8::5", false}}) {
+        auto client = connectFrom(c.host);
+        EXPECT_EQ(client->closedByServer, !c.served) << c.host;
+        if (!c.served) {
+            EXPECT_TRUE(told(std::string("rotctl: refused 1 connection from ") + c.host));
+            continue;
+        }
+        EXPECT_EQ(ask(*client, "P 100 20"), "RPRT 0\n");
+        EXPECT_TRUE(told(std::string("rotctl: azimuth to 100, elevation to 20 from ") + c.host))
+            << c.host;
+    }
+    // The list from the dialog: the next connection is judged by it.
+    antenna().mnuTcpIp.click();
+    dialog().txtRotctldAllowed.text = "10.0.0.0/8";
+    dialog().txtRotctldIdle.text = "120";
+    dialog().cmdSave.click();
+    EXPECT_EQ(setting("Rotctld", "Allowed Senders"), "10.0.0.0/8");
+    EXPECT_EQ(setting("Rotctld", "Idle Timeout"), "120");
+    EXPECT_FALSE(connectFrom("10.0.0.9")->closedByServer);
+    EXPECT_TRUE(connectFrom("127.0.0.1")->closedByServer);
+    // A list that is no list is refused, and nothing stored.
+    antenna().mnuTcpIp.click();
+    dialog().txtRotctldAllowed.text = "10.0.0.0/8, gpredict-pc";
+    dialog().cmdSave.click();
+    EXPECT_EQ(dialogs.messages.back().text,
+              "Hamlib rotctl server: allowed senders: not an address or network: gpredict-pc");
+    EXPECT_EQ(setting("Rotctld", "Allowed Senders"), "10.0.0.0/8");
+}
+
+TEST_F(RotctlDoorTest, OnLoopbackNothingWarns) {
+    startServing();
+    EXPECT_FALSE(told("no password"));
+}
+
+}  // namespace
+}  // namespace kolt

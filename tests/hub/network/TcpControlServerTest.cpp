@@ -340,3 +340,138 @@ TEST_F(TcpControlServerTest, TheLoggerBoxesEnableTheirSetupButtons) {
 
 }  // namespace
 }  // namespace kolt
+
+namespace kolt {
+namespace {
+
+class ControlServerDoorTest : public TcpControlServerTest {
+  protected:
+    // A client from another address of the station's network.
+    std::unique_ptr<Client> connectFrom(const std::string& host) {
+        net.clientHost = host;
+        auto c = connect();
+        net.clientHost = "127.0.0.1";
+        return c;
+    }
+    std::string monitor() const { return hub->mainWindow().txtRX.text(); }
+    bool told(const std::string& text) const { return monitor().find(text) != std::string::npos; }
+};
+
+TEST_F(ControlServerDoorTest, FailedLoginsAreToldAndMakeTheAddressWaitLongerEachTime) {
+    startServing(true);
+    EXPECT_EQ(server().effectiveAddress(), "");  // a password guards every address
+    auto guesser = connectFrom("192.168.1.33");
+    EXPECT_NE(guesser->take().find("Enter password:"), std::string::npos);
+    say(*guesser, "aaaa\rbbbb\rcccc\r");
+    EXPECT_TRUE(guesser->take().ends_with("Password invalid! bye..."));
+    EXPECT_TRUE(told("Control server: failed login from 192.168.1.33"));
+    EXPECT_TRUE(told("Control server: failed login; its next input waits 1 s from 192.168.1.33"));
+    EXPECT_EQ(server().backoff().failures("192.168.1.33"), 3);
+
+    // Its next connection is greeted, but what it sends waits its second.
+    auto second = connectFrom("192.168.1.33");
+    second->take();
+    say(*second, "dddd\r");
+    EXPECT_EQ(second->take(), "");
+    // Meanwhile another address is read at once.
+    auto other = connect();
+    other->take();
+    say(*other, "secret\r");
+    EXPECT_EQ(other->take(), "\r\nLogin successful\r\nEnter your command: ");
+    loop.advance(1000);
+    EXPECT_TRUE(second->take().starts_with("\r\nEnter password:"));
+    EXPECT_TRUE(told("its next input waits 2 s from 192.168.1.33"));
+
+    // The wait doubles: the right password too waits its two seconds.
+    auto third = connectFrom("192.168.1.33");
+    third->take();
+    say(*third, "secret\r");
+    loop.advance(1000);
+    EXPECT_EQ(third->take().find("Login successful"), std::string::npos);
+    loop.advance(1000);
+    EXPECT_NE(third->take().find("Login successful"), std::string::npos);
+    // A correct login forgets the failures.
+    EXPECT_EQ(server().backoff().failures("192.168.1.33"), 0);
+    say(*third, "M010\r");
+    EXPECT_EQ(taken(5), "M010\r\n");
+    EXPECT_TRUE(told("Control server: azimuth to 10 from 192.168.1.33"));
+}
+
+TEST_F(ControlServerDoorTest, OnlyTheAllowedSendersAreServed) {
+    setting("IP Server", "Allowed Senders", "192.168.1.0/24, ::1");
+    startServing(false);
+    // No password: this machine only, whatever the list says.
+    EXPECT_EQ(server().effectiveAddress(), "127.0.0.1");
+    auto lan = connectFrom("192.168.1.33");
+    EXPECT_EQ(lan->socket->state(), SocketState::Error);  // nothing listens there
+
+    // With a password every address is heard, and the list decides.
+    dialog().chkPassword.value = true;
+    dialog().cmdSave.click();
+    dialog().chkTCPServer.click();
+    dialog().chkTCPServer.click();
+    ASSERT_TRUE(server().listening());
+    struct Case {
+        const char* host;
+        bool served;
+    };
+    for (const Case c : {Case{"192.168.1.33", true}, Case{"10.0.0.9", false},
+                         Case{"127.0.0.1", false}, Case{"::1", true}}) {
+        auto client = connectFrom(c.host);
+        const std::string greeting = client->take();
+        EXPECT_EQ(greeting.find("KOLTVCOM Version") != std::string::npos, c.served) << c.host;
+        EXPECT_EQ(client->closedByServer, !c.served) << c.host;
+        EXPECT_EQ(told(std::string("Control server: refused 1 connection from ") + c.host),
+                  !c.served)
+            << c.host;
+    }
+    EXPECT_EQ(server().guard().dropped(), 2u);
+    // Changed in the dialog, it holds for the next connection.
+    dialog().txtAllowed.text = "10.0.0.0/8";
+    dialog().cmdSave.click();
+    EXPECT_EQ(setting("IP Server", "Allowed Senders"), "10.0.0.0/8");
+    EXPECT_NE(connectFrom("10.0.0.9")->take().find("KOLTVCOM Version"), std::string::npos);
+}
+
+TEST_F(ControlServerDoorTest, AServerOpenBeyondLoopbackWithoutARealPasswordSaysSoAtEveryStart) {
+    struct Case {
+        const char* listen;
+        const char* required;
+        const char* password;
+        const char* warning;  // null: none
+    };
+    const Case cases[] = {
+        {"", "0", "secret", nullptr},  // loopback only
+        {"0.0.0.0", "0", "secret",
+         "Control server: listening on 0.0.0.0 with no password: whoever reaches it can turn "
+         "the antenna"},
+        {"", "1", "QUILTEX",
+         "Control server: listening on every address with the built-in password"},
+        {"", "1", "secret", nullptr},
+        {"127.0.0.1", "1", "QUILTEX", nullptr},
+    };
+    for (const Case& c : cases) {
+        setting("Graphic", "Active", "0");
+        setting("IP Server", "TCP", "1");
+        setting("IP Server", "Listen Address", c.listen);
+        setting("IP Server", "Password_required", c.required);
+        setting("IP Server", "Password", c.password);
+        reset();
+        std::string console;
+        hub->trace().operatorConsole = [&console](std::string_view text) {
+            console += std::string(text) + "\n";
+        };
+        hub->start();
+        ASSERT_TRUE(server().listening()) << c.listen;
+        if (c.warning) {
+            EXPECT_NE(console.find(c.warning), std::string::npos) << console;
+            EXPECT_TRUE(told(c.warning));
+        } else {
+            EXPECT_EQ(console.find("Control server"), std::string::npos) << console;
+        }
+        hub->trace().operatorConsole = nullptr;
+    }
+}
+
+}  // namespace
+}  // namespace kolt

@@ -66,7 +66,12 @@ TEST_F(HeadlessConsoleTest, TheHelpComesFromTheCommandsAndEachOfThemIsAnswered) 
               "park (both parking positions), emulation <0-5> (the virtual port's protocol:\n"
               "0 GS-232, 1 ORION M2, 2 EasyComm, 3 TrackBox, 4 ProSisTel D, 5 DCU-1),\n"
               "open, close, open el, close el (the rotator's ports),\n"
-              "rotctld <on|off> (the Hamlib rotctl server), exit, help.\n");
+              "rotctld <on|off> (the Hamlib rotctl server),\n"
+              "doors (the network doors: where they listen, who may use them),\n"
+              "allow <door> <senders|default> (who may use a door: n1mm, dxlog, wintest, server or "
+              "rotctl;\n"
+              "senders as 127.0.0.1, 192.168.1.0/24, ::1 or any),\n"
+              "exit, help.\n");
     for (const HeadlessConsole::Command& command : HeadlessConsole::commands()) {
         for (const std::string_view word : command.words)
             EXPECT_NE(HeadlessConsole::help().find(word), std::string::npos) << word;
@@ -80,6 +85,36 @@ TEST_F(HeadlessConsoleTest, TheHelpComesFromTheCommandsAndEachOfThemIsAnswered) 
     }
     EXPECT_EQ(console.handleLine("?"), HeadlessConsole::help());
     EXPECT_TRUE(loop.exited());
+}
+
+TEST_F(HeadlessConsoleTest, TheDoorsAreListedAndWhoMayUseThemChanged) {
+    hub->start();
+    console.hooks.listDoors = [this] { return hub->doorsText(); };
+    console.hooks.allowSenders = [this](const std::string& door, const std::string& senders) {
+        return hub->allowSenders(door, senders);
+    };
+    EXPECT_EQ(console.handleLine("allow rotctl 192.168.1.0/24, ::1"),
+              "rotctl allows 192.168.1.0/24, ::1 from now on\n");
+    EXPECT_EQ(setting("Rotctld", "Allowed Senders"), "192.168.1.0/24, ::1");
+    EXPECT_EQ(console.handleLine("allow n1mm 10.0.0.0/8"), "n1mm allows 10.0.0.0/8 from now on\n");
+    EXPECT_EQ(setting("N1MM", "Allowed Senders"), "10.0.0.0/8");
+    EXPECT_EQ(console.handleLine("allow server lan-pc"), "not an address or network: lan-pc\n");
+    EXPECT_EQ(console.handleLine("allow router 10.0.0.1"),
+              "no door router: n1mm, dxlog, wintest, server or rotctl\n");
+    EXPECT_EQ(console.handleLine("allow"),
+              "allow takes a door and its senders, as: allow rotctl 192.168.1.0/24, ::1\n");
+    EXPECT_EQ(console.handleLine("allow n1mm default"), "n1mm allows its default from now on\n");
+    EXPECT_EQ(setting("N1MM", "Allowed Senders"), "");
+
+    hub->rotctlServer().switchOn(true);
+    const std::string doors = console.handleLine("doors");
+    EXPECT_NE(doors.find("n1mm (N1MM, UDP 12040): off; allowed: (default); refused: 0\n"),
+              std::string::npos)
+        << doors;
+    EXPECT_NE(doors.find("rotctl (Hamlib rotctl, TCP 4533): listening on 127.0.0.1; allowed: "
+                         "192.168.1.0/24, ::1; refused: 0\n"),
+              std::string::npos)
+        << doors;
 }
 
 TEST_F(HeadlessConsoleTest, SaysWhenTheRotatorCannotBeReached) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/resource.h>
@@ -168,6 +170,44 @@ TEST(QtNetworkTest, CarriesDatagrams) {
     EXPECT_EQ(got[0].host, "127.0.0.1");
     EXPECT_EQ(got[0].port, sender->localPort());
     EXPECT_EQ(got[1].data, "second");
+}
+
+// A listener bound to one address: loopback hears this machine (its
+// loopback range too); an address the machine does not have is refused;
+// the machine's own interfaces are listed with their networks.
+TEST(QtNetworkTest, ADatagramListenerBindsOneAddressOrRefusesAnyThatIsNone) {
+    QtNetwork net;
+    auto listener = net.createUdpSocket();
+    std::vector<UdpSocket::Datagram> got;
+    listener->setEvents({[&](const UdpSocket::Datagram& d) { got.push_back(d); }, {}});
+    ASSERT_FALSE(listener->bind(0, "127.0.0.1"));
+    const std::uint16_t port = listener->localPort();
+    for (const char* from : {"127.0.0.1", "127.0.0.2"}) {
+        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        ::inet_pton(AF_INET, from, &a.sin_addr);
+        ASSERT_EQ(::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        a.sin_port = htons(port);
+        ::inet_pton(AF_INET, "127.0.0.1", &a.sin_addr);
+        ASSERT_EQ(::sendto(s, "x", 1, 0, reinterpret_cast<sockaddr*>(&a), sizeof a), 1);
+        ::close(s);
+    }
+    ASSERT_TRUE(waitFor([&] { return got.size() == 2; }));
+    EXPECT_EQ(got[0].host, "127.0.0.1");
+    EXPECT_EQ(got[1].host, "127.0.0.2");
+
+    auto elsewhere = net.createUdpSocket();
+    const auto error = elsewhere->bind(0, "192.0.2.7");
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->description, "Not an address of this machine: 192.0.2.7");
+    EXPECT_EQ(elsewhere->state(), SocketState::Closed);
+
+    const auto interfaces = net.interfaceAddresses();
+    const auto loopback = std::find_if(interfaces.begin(), interfaces.end(),
+                                       [](const auto& i) { return i.address == "127.0.0.1"; });
+    ASSERT_NE(loopback, interfaces.end());
+    EXPECT_EQ(loopback->prefixLength, 8);
 }
 
 TEST(QtNetworkTest, HandlersMayEndTheirOwnSockets) {
