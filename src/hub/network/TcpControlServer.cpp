@@ -329,7 +329,15 @@ void TcpControlServer::loadDialog() {
     serverBoxClicked();
 }
 
+std::array<CheckBox*, 4> TcpControlServer::dialogSwitches() {
+    return {&dialog_.chkTCPServer, &dialog_.chkN1MM, &dialog_.chkDXLog, &dialog_.chkWT};
+}
+
 void TcpControlServer::openDialog() {
+    const auto switches = dialogSwitches();
+    switchesAtOpen_.emplace();
+    for (std::size_t i = 0; i < switches.size(); ++i)
+        (*switchesAtOpen_)[i] = switches[i]->value;
     fireEvent(hooks.beforeDialog);
     dialog_.helpTopic = 1400;
     dialog_.form.visible = true;
@@ -347,6 +355,7 @@ void TcpControlServer::saveDialog() {
     ini_.writeString("IP Server", "Password", dialog_.txtPswd.text);
     ini_.writeString("IP Server", "Listen Address", dialog_.txtListen.text);
     ini_.writeString("IP Server", "Allowed Senders", dialog_.txtAllowed.text);
+    switchesAtOpen_.reset();
     // From the server's next start of listening, as the port.
     settings_.listenAddress = dialog_.txtListen.text;
     // At once, for the next connection.
@@ -376,6 +385,12 @@ void TcpControlServer::storePort(const std::string& port) {
 }
 
 void TcpControlServer::cancelDialog() {
+    // A logger link or the server switched on and cancelled is off again, its
+    // stored switch with it.
+    const auto switches = dialogSwitches();
+    for (std::size_t i = 0; switchesAtOpen_ && i < switches.size(); ++i)
+        switches[i]->setValue((*switchesAtOpen_)[i]);
+    switchesAtOpen_.reset();
     dialog_.form.visible = false;
     fireEvent(hooks.afterDialog);
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <functional>
 #include <list>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "hub/controller/PointingControl.h"
@@ -75,6 +77,9 @@ class TcpControlServer {
 
   private:
     class Connection;
+    // The dialog's switches act at once; Cancel puts back what they were.
+    std::array<CheckBox*, 4> dialogSwitches();
+    std::optional<std::array<bool, 4>> switchesAtOpen_;
 
     void wireDialog();
     void enablingRule();

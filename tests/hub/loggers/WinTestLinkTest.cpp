@@ -274,6 +274,36 @@ TEST_F(WinTestLinkTest, SwitchedByEitherBoxAndAFailedOpenSwitchesItOff) {
     EXPECT_FALSE(antenna().mnuWinTestMessages.visible);
 }
 
+// The dialog's switches act at once, so Cancel undoes them: the link, its
+// stored switch, the menus and the dial's caption are as before the dialog.
+TEST_F(WinTestLinkTest, CancelInTheIpDialogUndoesItsSwitches) {
+    start();
+    hub->ipSetupDialog().chkWT.click();  // off, as a station without WinTest has it
+    ASSERT_EQ(setting("WT", "Enabled WT feature"), "0");
+    const std::string caption = antenna().AG_Az.caption();
+    hub->antennaWindow().mnuTcpIp.click();
+    ASSERT_TRUE(hub->ipSetupDialog().form.visible);
+    hub->ipSetupDialog().chkWT.click();
+    ASSERT_TRUE(wt().enabled());
+    EXPECT_EQ(setting("WT", "Enabled WT feature"), "1");
+    hub->ipSetupDialog().cmdCancel.click();
+    EXPECT_FALSE(hub->ipSetupDialog().form.visible);
+    EXPECT_FALSE(wt().enabled());
+    EXPECT_FALSE(wt().networkOpen());
+    EXPECT_FALSE(main().chkWT.value);
+    EXPECT_EQ(setting("WT", "Enabled WT feature"), "0");
+    EXPECT_FALSE(antenna().mnuWinTestMessages.visible);
+    EXPECT_EQ(antenna().AG_Az.caption(), caption);
+    // What Save keeps, a later Cancel leaves alone.
+    hub->antennaWindow().mnuTcpIp.click();
+    hub->ipSetupDialog().chkWT.click();
+    hub->ipSetupDialog().cmdSave.click();
+    hub->antennaWindow().mnuTcpIp.click();
+    hub->ipSetupDialog().cmdCancel.click();
+    EXPECT_TRUE(wt().enabled());
+    EXPECT_EQ(setting("WT", "Enabled WT feature"), "1");
+}
+
 // The band/remote matrix, against a remote client that records its calls.
 class BandMatrixTest : public WinTestLinkTest {
   protected:
