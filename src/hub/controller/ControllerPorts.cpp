@@ -118,9 +118,22 @@ void ControllerPorts::scanPorts(PortListOwner owner) {
 }
 
 void ControllerPorts::giveSetupListBack() {
-    setup_.cmbAzPort.enabled = true;
-    setup_.cmbAzPort.backColour = kLightGreen;
-    setup_.lblAzDevice.caption.clear();
+    for (ListControl* list : {&setup_.cmbAzPort, &main_.cmbAzPort}) {
+        list->enabled = true;
+        list->backColour = kLightGreen;
+    }
+    showAzimuthDevice({});
+}
+
+// The rotor setup and the settings window's Rotor tab show an open port alike.
+void ControllerPorts::showAzimuthDevice(const std::string& device) {
+    setup_.lblAzDevice.caption = device;
+    main_.lblAzDevice.caption = device;
+}
+
+void ControllerPorts::showElevationDevice(const std::string& device) {
+    setup_.lblElDevice.caption = device;
+    main_.lblElDevice.caption = device;
 }
 
 void ControllerPorts::captionAzimuthButtons(const std::string& caption) {
@@ -169,9 +182,11 @@ void ControllerPorts::openAzimuthPort() {
     port.setDtr(true);
     port.setRts(true);
     rememberDevice(LinkPort::Azimuth, port);
-    setup_.cmbAzPort.enabled = false;
-    setup_.cmbAzPort.backColour = kLightRed;
-    setup_.lblAzDevice.caption = port.deviceName();
+    for (ListControl* list : {&setup_.cmbAzPort, &main_.cmbAzPort}) {
+        list->enabled = false;
+        list->backColour = kLightRed;
+    }
+    showAzimuthDevice(port.deviceName());
     if (state_.model == RotatorModel::KoltUsb) {
         state_.unitPhase = UnitPhase::Identify;
         enableConfigButtons();
@@ -215,7 +230,7 @@ void ControllerPorts::openElevationPort() {
     state_.elPortOpen = 1;
     rememberDevice(LinkPort::Elevation, port);
     timers_.TmrEl->start();
-    setup_.lblElDevice.caption = port.deviceName();
+    showElevationDevice(port.deviceName());
     captionElevationButtons(closeCaption("close"));
     fireEvent(hooks.elevationOpened);
 }
@@ -245,7 +260,7 @@ void ControllerPorts::openComboPort() {
     state_.elPortOpen = 1;
     rememberDevice(LinkPort::Combo, port);
     timers_.TmrCombo->start();
-    setup_.lblAzDevice.caption = port.deviceName();
+    showAzimuthDevice(port.deviceName());
     captionAzimuthButtons(closeCaption("close"));
     fireEvent(hooks.comboOpened);
 }
@@ -278,14 +293,14 @@ void ControllerPorts::closeComboPort() {
     state_.azPortOpen = 0;
     state_.elPortOpen = 0;
     timers_.TmrCombo->stop();
-    setup_.lblAzDevice.caption.clear();
+    showAzimuthDevice({});
     captionAzimuthButtons(openCaption("open"));
 }
 
 void ControllerPorts::closeElevationPort() {
     ports_.MSComEL->close();
     state_.elPortOpen = 0;
-    setup_.lblElDevice.caption.clear();
+    showElevationDevice({});
     timers_.TmrEl->stop();
     captionElevationButtons(openCaption("open"));
 }

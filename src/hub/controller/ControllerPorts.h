@@ -101,6 +101,8 @@ class ControllerPorts {
   private:
     void wireHandlers();
     void giveSetupListBack();
+    void showAzimuthDevice(const std::string& device);
+    void showElevationDevice(const std::string& device);
     void captionAzimuthButtons(const std::string& caption);
     void captionElevationButtons(const std::string& caption);
     void enableConfigButtons();

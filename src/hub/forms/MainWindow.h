@@ -62,9 +62,11 @@ struct MainWindow {
     Label lblAzPort;
     ListControl cmbAzPort;  // "Azim. serial port:"
     Button cmdAzOpen;
+    Label lblAzDevice;  // the device an open port is, as the rotor setup shows it
     Label lblElPort;
     ListControl cmbElPort;  // "Elev. serial port:"
     Button cmdElOpen;
+    Label lblElDevice;
     ListControl cmbBoardAxes;
     CheckBox chkOpenPorts;  // "Open Com Ports at Startup"
     Button cmdConfig;

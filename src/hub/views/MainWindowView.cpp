@@ -120,8 +120,8 @@ QWidget* MainWindowView::rotorTab() {
     auto* form = new QFormLayout;
     QComboBox* axes = fitted(binder_.newList(m.cmbBoardAxes, false), 8);
     addModelAndPortRows(binder_, *form, m.cmbModel,
-                        {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen, nullptr, axes},
-                        {m.lblElPort, m.cmbElPort, m.cmdElOpen});
+                        {m.lblAzPort, m.cmbAzPort, m.cmdAzOpen, &m.lblAzDevice, axes},
+                        {m.lblElPort, m.cmbElPort, m.cmdElOpen, &m.lblElDevice});
     form->addRow(QString(),
                  row({binder_.newCheck(m.chkOpenPorts), binder_.newButton(m.cmdConfig)}));
     auto* sites = new QHBoxLayout;

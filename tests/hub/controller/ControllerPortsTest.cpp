@@ -75,6 +75,14 @@ TEST_F(ControllerPortsTest, OpeningAndClosingTheAzimuthPort) {
     EXPECT_TRUE(main().cmdConfig.enabled);
     EXPECT_EQ(hub->serialControls().MSComAz->settings(), "9600,n,8,1");
     EXPECT_NE(traceFile().find("AZIM > Opening COM Azimuth.... Refresh: 1000"), std::string::npos);
+    // The settings window's Rotor tab shows the open port as the rotor setup does.
+    const auto sameLook = [&] {
+        EXPECT_EQ(main().cmbAzPort.enabled, setup.cmbAzPort.enabled);
+        EXPECT_EQ(main().cmbAzPort.backColour, setup.cmbAzPort.backColour);
+        EXPECT_EQ(main().lblAzDevice.caption, setup.lblAzDevice.caption);
+    };
+    sameLook();
+    EXPECT_FALSE(setup.lblAzDevice.caption.empty());
 
     main().cmdAzOpen.click();
     EXPECT_EQ(state().azPortOpen, 0);
@@ -83,6 +91,8 @@ TEST_F(ControllerPortsTest, OpeningAndClosingTheAzimuthPort) {
     EXPECT_EQ(setup.cmbAzPort.backColour, (Rgb{128, 255, 128}));
     EXPECT_EQ(main().cmdAzOpen.caption, "Open");
     EXPECT_NE(traceFile().find("AZIM > Close COM Azimuth."), std::string::npos);
+    sameLook();
+    EXPECT_TRUE(main().lblAzDevice.caption.empty());
 
     ports().captions.close = "Cerrar";
     main().cmdAzOpen.click();
