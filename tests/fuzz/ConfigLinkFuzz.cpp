@@ -13,7 +13,12 @@
 namespace {
 
 kolt::test::ToolOnFakes& tool() {
-    static auto* t = new kolt::test::ToolOnFakes;
+    // Kept to the end of the run, and its home folder removed then.
+    static auto* t = [] {
+        auto* made = new kolt::test::ToolOnFakes;
+        kolt::test::removeAtExit(made->home.path());
+        return made;
+    }();
     return *t;
 }
 

@@ -13,7 +13,12 @@
 namespace {
 
 kolt::test::HubOnFakes& hub() {
-    static auto* h = new kolt::test::HubOnFakes;
+    // Kept to the end of the run, and its home folder removed then.
+    static auto* h = [] {
+        auto* made = new kolt::test::HubOnFakes;
+        kolt::test::removeAtExit(made->home.path());
+        return made;
+    }();
     return *h;
 }
 

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <string>
 #include <system_error>
+#include <vector>
 
 namespace kolt::test {
 
@@ -31,6 +32,21 @@ class TempDir {
   private:
     std::filesystem::path path_;
 };
+
+// For a fixture kept alive to the process's end, as a fuzz target keeps
+// one: its folder goes at the exit all the same.
+inline void removeAtExit(const std::filesystem::path& folder) {
+    static std::vector<std::filesystem::path> folders;
+    if (folders.empty()) {
+        std::atexit([] {
+            for (const auto& f : folders) {
+                std::error_code ignored;
+                std::filesystem::remove_all(f, ignored);
+            }
+        });
+    }
+    folders.push_back(folder);
+}
 
 inline std::string readFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
