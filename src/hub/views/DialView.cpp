@@ -52,8 +52,8 @@ void DialView::sync() {
         picture_ = picturePath_.empty() ? QPixmap() : QPixmap(qs(picturePath_));
     }
     if (shown_ && shown_->matches(model_)) return;
-    shown_ = Shown{model_.appearance, model_.needle, model_.needleCount, model_.targetShown,
-                   model_.connectionColour, model_.live};
+    shown_ = Shown{model_.appearance,  model_.needle,           model_.needleCount,
+                   model_.targetShown, model_.connectionColour, model_.live};
     update();
 }
 
@@ -271,7 +271,6 @@ void DialView::paintTics(QPainter& p, const Face& f) const {
     for (const DialTicGroup& t : model_.appearance.tics) {
         if (t.delta <= 0 || t.stopValue < t.startValue) continue;
         const QColor c = colour(t.labelColor);
-        const QFont font = fontFor(t.labelFontId, f.side);
         const int count = std::min(
             kMaxTicsPerGroup, static_cast<int>((t.stopValue - t.startValue) / t.delta + 1e-9) + 1);
         for (int k = 0; k < count; ++k) {
@@ -307,36 +306,101 @@ void DialView::paintTics(QPainter& p, const Face& f) const {
                                f.centre + dir * (t.outerRadius * f.radius));
                     break;
             }
-            if (!t.labelOn) continue;
-            const QPointF at = f.centre + dir * (t.labelRadius * f.radius);
-            p.setPen(c);
-            p.setFont(font);
-            const QString text = valueText(v);
-            const QFontMetricsF m(font);
-            const QRectF box(-m.horizontalAdvance(text) / 2 - 2, -m.height() / 2,
-                             m.horizontalAdvance(text) + 4, m.height());
-            p.save();
-            p.translate(at);
-            if (t.labelRotated) p.rotate(scale.angleOf(shown));
-            p.drawText(box, Qt::AlignCenter, text);
-            p.restore();
         }
+    }
+    for (const Number& n : numbers(f)) {
+        p.setPen(n.colour);
+        p.setFont(n.font);
+        const QFontMetricsF m(n.font);
+        const QRectF box(-m.horizontalAdvance(n.text) / 2 - 2, -m.height() / 2,
+                         m.horizontalAdvance(n.text) + 4, m.height());
+        p.save();
+        p.translate(n.at);
+        p.rotate(n.rotation);
+        p.drawText(box, Qt::AlignCenter, n.text);
+        p.restore();
     }
 }
 
-void DialView::paintCaptions(QPainter& p, const Face& f) const {
+std::vector<DialView::Number> DialView::numbers(const Face& f) const {
+    const DialScale& scale = model_.appearance.scale;
+    std::vector<Number> out;
+    for (const DialTicGroup& t : model_.appearance.tics) {
+        if (!t.labelOn || t.delta <= 0 || t.stopValue < t.startValue) continue;
+        const QFont font = fontFor(t.labelFontId, f.side);
+        const QFontMetricsF m(font);
+        const int count = std::min(
+            kMaxTicsPerGroup, static_cast<int>((t.stopValue - t.startValue) / t.delta + 1e-9) + 1);
+        for (int k = 0; k < count; ++k) {
+            const double v = t.startValue + k * t.delta;
+            const double shown = v + t.floatOffset;
+            const double a = radians(scale.angleOf(shown));
+            const QPointF dir(std::sin(a), -std::cos(a));
+            Number n;
+            n.text = valueText(v);
+            n.at = f.centre + dir * (t.labelRadius * f.radius);
+            n.rotation = t.labelRotated ? scale.angleOf(shown) : 0;
+            n.font = font;
+            n.colour = colour(t.labelColor);
+            const QRectF box(-m.horizontalAdvance(n.text) / 2 - 2, -m.height() / 2,
+                             m.horizontalAdvance(n.text) + 4, m.height());
+            QTransform turn;
+            turn.translate(n.at.x(), n.at.y());
+            turn.rotate(n.rotation);
+            n.box = turn.mapRect(box);
+            out.push_back(std::move(n));
+        }
+    }
+    return out;
+}
+
+DialView::Placed DialView::place(const DialCaption& c, const Face& f,
+                                 const std::vector<Number>& numbers) const {
     const QRectF& square = f.bounds;
+    const QPointF at(square.left() + c.x * square.width(), square.top() + c.y * square.height());
+    Placed placed{fontFor(c.fontId, f.side), {}};
+    // A long caption on a small dial would run into the numbers: smaller,
+    // down to a size still read.
+    constexpr int kSmallest = 6;
+    QString text = qs(c.text);
+    for (;;) {
+        const QFontMetricsF m(placed.font);
+        const double w = m.horizontalAdvance(text) + 4;
+        placed.box = QRectF(at.x() - w / 2, at.y() - m.height() / 2, w, m.height());
+        const bool clear = std::none_of(numbers.begin(), numbers.end(), [&](const Number& n) {
+            return n.box.intersects(placed.box);
+        });
+        if (clear || placed.font.pixelSize() <= kSmallest) break;
+        placed.font.setPixelSize(placed.font.pixelSize() - 1);
+    }
+    return placed;
+}
+
+std::vector<QRectF> DialView::numberBoxes() const {
+    std::vector<QRectF> boxes;
+    for (const Number& n : numbers(face()))
+        boxes.push_back(n.box);
+    return boxes;
+}
+
+std::vector<QRectF> DialView::captionBoxes() const {
+    const Face f = face();
+    const std::vector<Number> all = numbers(f);
+    std::vector<QRectF> boxes;
+    for (const DialCaption& c : model_.appearance.captions) {
+        if (!c.text.empty()) boxes.push_back(place(c, f, all).box);
+    }
+    return boxes;
+}
+
+void DialView::paintCaptions(QPainter& p, const Face& f) const {
+    const std::vector<Number> all = numbers(f);
     for (const DialCaption& c : model_.appearance.captions) {
         if (c.text.empty()) continue;
-        const QFont font = fontFor(c.fontId, f.side);
-        p.setFont(font);
+        const Placed placed = place(c, f, all);
+        p.setFont(placed.font);
         p.setPen(colour(c.color));
-        const QPointF at(square.left() + c.x * square.width(),
-                         square.top() + c.y * square.height());
-        const QFontMetricsF m(font);
-        const double w = m.horizontalAdvance(qs(c.text)) + 4;
-        p.drawText(QRectF(at.x() - w / 2, at.y() - m.height() / 2, w, m.height()), Qt::AlignCenter,
-                   qs(c.text));
+        p.drawText(placed.box, Qt::AlignCenter, qs(c.text));
     }
 }
 

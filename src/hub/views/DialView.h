@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "hub/forms/Dial.h"
 
@@ -23,6 +24,10 @@ class DialView : public QWidget {
     double valueAt(QPointF point) const;
     // The widget point at a value and a fraction of the face's radius.
     QPointF pointAt(double value, double radius) const;
+    // Where the scale's numbers and the captions are drawn at the present
+    // size: a caption shrinks until it is clear of every number.
+    std::vector<QRectF> numberBoxes() const;
+    std::vector<QRectF> captionBoxes() const;
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,6 +55,23 @@ class DialView : public QWidget {
     void paintSectors(QPainter& p, const Face& f) const;
     void paintTics(QPainter& p, const Face& f) const;
     void paintCaptions(QPainter& p, const Face& f) const;
+    // A number of the scale: its text, where its middle is, how it turns,
+    // and the box it covers in the widget.
+    struct Number {
+        QString text;
+        QPointF at;
+        double rotation = 0;
+        QFont font;
+        QColor colour;
+        QRectF box;
+    };
+    std::vector<Number> numbers(const Face& f) const;
+    // A caption's font and box, shrunk until clear of the numbers.
+    struct Placed {
+        QFont font;
+        QRectF box;
+    };
+    Placed place(const DialCaption& c, const Face& f, const std::vector<Number>& numbers) const;
     void paintNeedles(QPainter& p, const Face& f) const;
     QFont fontFor(int id, double side) const;
 

@@ -23,10 +23,10 @@
 #include <map>
 #include <vector>
 
+#include "hub/ui/AntennaLayout.h"
 #include "sim/SimUnit.h"
 #include "support/HubOnFakes.h"
 #include "support/LinkSettings.h"
-#include "hub/ui/AntennaLayout.h"
 
 namespace kolt {
 namespace {
@@ -178,7 +178,8 @@ TEST_F(HubViewsTest, AModelChangeReachesTheWidgets) {
     AntennaWindowView& view = views->antenna();
     ASSERT_TRUE(view.isVisible());
     // No port is open: the title says the position is not the unit's now.
-    EXPECT_TRUE(view.windowTitle().startsWith("Antenna 1 @ 0º (not live: ")) << qPrintable(view.windowTitle());
+    EXPECT_TRUE(view.windowTitle().startsWith("Antenna 1 @ 0º (not live: "))
+        << qPrintable(view.windowTitle());
     // The window's height without its title bar (300 twips), at least the
     // first size, which holds the whole menu bar.
     EXPECT_EQ(view.size(), QSize(antenna().form.width / 15, (antenna().form.height - 300) / 15));
@@ -625,7 +626,8 @@ TEST_F(HubViewsTest, AHiddenMonitorCatchesUpWhenShown) {
     EXPECT_EQ(monitor->toPlainText(), before);
     main().form.visible = true;
     views->sync();
-    EXPECT_TRUE(monitor->toPlainText().endsWith("TX: +0135+0000")) << qPrintable(monitor->toPlainText());
+    EXPECT_TRUE(monitor->toPlainText().endsWith("TX: +0135+0000"))
+        << qPrintable(monitor->toPlainText());
     EXPECT_TRUE(monitor->toPlainText().contains("RX: C2"));
 }
 
@@ -783,6 +785,44 @@ TEST_F(HubViewsTest, AnIdleSyncWritesToNoWidget) {
     QApplication::sendPostedEvents();
     QApplication::processEvents();
     EXPECT_TRUE(writes.written().isEmpty()) << writes.written().join(", ").toStdString();
+}
+
+}  // namespace
+}  // namespace kolt
+
+namespace kolt {
+namespace {
+
+// From the smallest window up, a dial's caption never covers a number of
+// its scale: it is drawn smaller where it would.
+TEST_F(HubViewsTest, CaptionsStayClearOfTheNumbersAtEverySize) {
+    for (const RotatorModel model :
+         {RotatorModel::AzimuthElevation, RotatorModel::Azimuth, RotatorModel::Elevation,
+          RotatorModel::Combo, RotatorModel::KoltUsb}) {
+        SCOPED_TRACE(static_cast<int>(model));
+        startWith(model);
+        // As a dial appearance file may set it: long, in a large font.
+        antenna().AG_Az.setCaption("Combo (Az & El) rotor of the station", 40, true);
+        AntennaWindowView& view = views->antenna();
+        const QSize smallest = view.minimumSize();
+        for (const double scale : {1.0, 1.25, 1.6, 2.2, 3.0}) {
+            view.resize(static_cast<int>(smallest.width() * scale),
+                        static_cast<int>(smallest.height() * scale));
+            views->sync();
+            QApplication::processEvents();
+            for (const DialView* dial : {view.azimuthDial(), view.elevationDial()}) {
+                if (!dial || !dial->isVisible()) continue;
+                const std::vector<QRectF> numbers = dial->numberBoxes();
+                ASSERT_FALSE(numbers.empty());
+                for (const QRectF& caption : dial->captionBoxes()) {
+                    for (const QRectF& number : numbers)
+                        EXPECT_FALSE(caption.intersects(number))
+                            << "at " << dial->width() << "x" << dial->height();
+                }
+            }
+        }
+        views.reset();
+    }
 }
 
 }  // namespace
