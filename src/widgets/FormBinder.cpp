@@ -246,7 +246,9 @@ void FormBinder::control(QWidget* w, const Control& m, bool placed) {
 void FormBinder::action(QAction* a, MenuItem& m) {
     a->setCheckable(m.checkable);
     QObject::connect(a, &QAction::triggered, a, [&m] { m.click(); });
-    syncs_.push_back([a, &m] { syncAction(*a, m); });
+    syncs_.push_back([a, &m, shortcut = std::optional<std::string>()]() mutable {
+        syncAction(*a, m, &shortcut);
+    });
 }
 
 void FormBinder::separator(QAction* a, const MenuItem& m) {

@@ -18,7 +18,10 @@ class FormWindow : public Window {
     explicit FormWindow(FormState& form) : form_(form) {}
 
     void sync() {
-        binder_.sync();
+        // A hidden window's widgets catch up as it is shown: comparing every
+        // one of them with its model at each wake-up cost a tracker's every query.
+        if (!filled_ || form_.visible || this->isVisible()) binder_.sync();
+        filled_ = true;
         if (this->windowTitle() != qs(form_.caption)) this->setWindowTitle(qs(form_.caption));
         const bool wasVisible = this->isVisible();
         if (this->isVisible() != form_.visible) this->setVisible(form_.visible);
@@ -43,6 +46,7 @@ class FormWindow : public Window {
 
   private:
     bool centred_ = false;
+    bool filled_ = false;  // the widgets have had their models once
 };
 
 class FormDialog : public FormWindow<QDialog> {

@@ -15,11 +15,14 @@ void centreOnScreen(QWidget& window) {
     window.move(area.center() - QPoint(window.width() / 2, window.height() / 2));
 }
 
-void syncAction(QAction& action, const MenuItem& item) {
+void syncAction(QAction& action, const MenuItem& item, std::optional<std::string>* shownShortcut) {
     const QSignalBlocker block(&action);
     if (action.text() != qs(item.caption)) action.setText(qs(item.caption));
-    const QKeySequence shortcut(qs(item.shortcut));
-    if (action.shortcut() != shortcut) action.setShortcut(shortcut);
+    if (!shownShortcut || *shownShortcut != item.shortcut) {
+        const QKeySequence shortcut(qs(item.shortcut));
+        if (action.shortcut() != shortcut) action.setShortcut(shortcut);
+        if (shownShortcut) *shownShortcut = item.shortcut;
+    }
     if (action.isEnabled() != item.enabled) action.setEnabled(item.enabled);
     if (action.isVisible() != item.visible) action.setVisible(item.visible);
     if (action.isCheckable() && action.isChecked() != item.checked) action.setChecked(item.checked);

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "common/FormControls.h"
@@ -28,7 +29,10 @@ inline int toTwips(int pixels) {
 }
 
 // Copies a menu item's state to its action; the action's signals stay quiet.
-void syncAction(QAction& action, const MenuItem& item);
+// With shownShortcut, the shortcut last given to the action: the text is
+// parsed again only when the item's differs from it, not at every sync.
+void syncAction(QAction& action, const MenuItem& item,
+                std::optional<std::string>* shownShortcut = nullptr);
 
 // A window's caption, size and visibility from its form state.
 void syncWindow(QWidget& window, const FormState& form);

@@ -391,7 +391,8 @@ WinTestMonitorView::WinTestMonitorView(WinTestMonitor& m)
 
 void WinTestMonitorView::sync() {
     FormDialog::sync();
-    mirror_.sync(model_.txtData, *box_);
+    // Hidden, it catches up as it is shown.
+    if (model_.form.visible || isVisible()) mirror_.sync(model_.txtData, *box_);
 }
 
 RemoteSiteSetupView::RemoteSiteSetupView(RemoteSiteDialog& m) : FormDialog(m.form) {
@@ -458,7 +459,9 @@ DigitalAzimuthView::DigitalAzimuthView(DigitalAzimuthWindow& m)
 
 void DigitalAzimuthView::sync() {
     syncing_ = true;
-    binder_.sync();
+    // Hidden, it catches up as it is shown.
+    if (!filled_ || model_.form.visible || isVisible()) binder_.sync();
+    filled_ = true;
     if (progress_->value() != model_.progressValue) progress_->setValue(model_.progressValue);
     const FormState& f = model_.form;
     if (windowTitle() != qs(f.caption)) setWindowTitle(qs(f.caption));

@@ -100,6 +100,7 @@ class DigitalAzimuthView : public QWidget {
     FormBinder binder_;
     QProgressBar* progress_;
     bool syncing_ = false;
+    bool filled_ = false;
 };
 
 }  // namespace kolt

@@ -250,7 +250,9 @@ QWidget* MainWindowView::loggersTab() {
 }
 
 void MainWindowView::sync() {
-    binder_.sync();
+    // A hidden window's widgets catch up as it is shown, as its monitor does.
+    if (!filled_ || model_.form.visible || isVisible()) binder_.sync();
+    filled_ = true;
     {
         const QSignalBlocker block(tabs_);
         for (int i = 0; i < tabs_->count(); ++i) {

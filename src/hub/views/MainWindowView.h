@@ -48,6 +48,7 @@ class MainWindowView : public QWidget {
     QPlainTextEdit* monitor_;
     LogBoxMirror mirror_;
     bool centred_ = false;
+    bool filled_ = false;  // the widgets have had their models once
 };
 
 // A list or a box as wide as a number of characters, not as the window.

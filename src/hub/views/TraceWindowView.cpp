@@ -43,10 +43,14 @@ QAction* TraceWindowView::action(const MenuItem& item) const {
 
 void TraceWindowView::sync() {
     syncing_ = true;
-    for (const auto& [m, a] : actions_)
-        syncAction(*a, *m);
+    // Hidden, its menus and text catch up as it is shown.
+    const bool shown = model_.form.visible || isVisible();
+    if (shown) {
+        for (const auto& [m, a] : actions_)
+            syncAction(*a, *m);
+    }
     syncWindow(*this, model_.form);
-    mirror_.sync(model_.txtRX, *box_);
+    if (shown) mirror_.sync(model_.txtRX, *box_);
     syncing_ = false;
 }
 

@@ -343,6 +343,11 @@ TEST_F(HubViewsTest, TheMenusCarryTheirCaptionsAndShortcuts) {
         EXPECT_EQ(a->text(), "");
     }
     EXPECT_EQ(separators, 5);
+
+    // A shortcut the model changes after the first sync still reaches its action.
+    antenna().mnuExit.shortcut = "Ctrl+Q";
+    views->sync();
+    EXPECT_EQ(view.action(antenna().mnuExit)->shortcut(), QKeySequence("Ctrl+Q"));
 }
 
 TEST_F(HubViewsTest, MenuActionsReachTheModel) {
@@ -631,6 +636,39 @@ TEST_F(HubViewsTest, AHiddenMonitorCatchesUpWhenShown) {
     EXPECT_TRUE(monitor->toPlainText().contains("RX: C2"));
 }
 
+// A hidden window is not brought up to date at every sync; shown, it has
+// what its models gained meanwhile.
+TEST_F(HubViewsTest, AHiddenWindowShowsItsModelsLatestStateWhenShown) {
+    startWith(RotatorModel::Azimuth);
+    ASSERT_FALSE(views->rotorSetup().isVisible());
+    ASSERT_FALSE(views->main().isVisible());
+    hub->rotorSetup().cmdSave.caption = "Keep";
+    main().cmdSave.caption = "Store";
+    main().chkTCPServer.value = !main().chkTCPServer.value;
+    views->sync();
+    antenna().mnuRotorSetup.click();
+    main().form.visible = true;
+    views->sync();
+    ASSERT_TRUE(views->rotorSetup().isVisible());
+    ASSERT_TRUE(views->main().isVisible());
+    const auto buttonCaptions = [](QWidget& window) {
+        QStringList out;
+        for (const QPushButton* b : window.findChildren<QPushButton*>())
+            out << b->text();
+        return out;
+    };
+    EXPECT_TRUE(buttonCaptions(views->rotorSetup()).contains("Keep"));
+    EXPECT_TRUE(buttonCaptions(views->main()).contains("Store"));
+    bool checkShown = false;
+    for (const QCheckBox* c : views->main().findChildren<QCheckBox*>()) {
+        if (c->text() == qs(main().chkTCPServer.caption)) {
+            checkShown = true;
+            EXPECT_EQ(c->isChecked(), main().chkTCPServer.value);
+        }
+    }
+    EXPECT_TRUE(checkShown);
+}
+
 TEST_F(HubViewsTest, TheEmulationsAreChosenOneOfSixWithRadioButtons) {
     startWith(RotatorModel::Azimuth);
     main().form.visible = true;
@@ -702,7 +740,9 @@ TEST_F(HubViewsTest, TheVirtualPortDialogCreatesThePortAndShowsItsLine) {
         shown << l->text();
     EXPECT_TRUE(shown.contains("Opened"));
     EXPECT_TRUE(shown.contains("4800"));
-    // The same on the settings window's tab.
+    // The same on the settings window's tab, once it is on screen.
+    main().form.visible = true;
+    views->sync();
     QStringList onTab;
     for (QLabel* l : views->main().findChildren<QLabel*>())
         onTab << l->text();
