@@ -30,6 +30,19 @@ double radians(double degreesClockwiseFromTop) {
     return degreesClockwiseFromTop * std::numbers::pi / 180.0;
 }
 
+// How many values a group of tics marks: none for a group that marks nothing.
+int ticCount(const DialTicGroup& t) {
+    if (t.delta <= 0 || t.stopValue < t.startValue) return 0;
+    return std::min(kMaxTicsPerGroup,
+                    static_cast<int>((t.stopValue - t.startValue) / t.delta + 1e-9) + 1);
+}
+
+// The way from the centre to a value shown on the scale.
+QPointF directionOf(const DialScale& scale, double shown) {
+    const double a = radians(scale.angleOf(shown));
+    return {std::sin(a), -std::cos(a)};
+}
+
 QString valueText(double v) {
     return QString::number(static_cast<long long>(std::lround(v)));
 }
@@ -269,14 +282,9 @@ void DialView::paintTics(QPainter& p, const Face& f) const {
     const DialScale& scale = model_.appearance.scale;
     const double px = f.side / kReferenceSide;
     for (const DialTicGroup& t : model_.appearance.tics) {
-        if (t.delta <= 0 || t.stopValue < t.startValue) continue;
         const QColor c = colour(t.labelColor);
-        const int count = std::min(
-            kMaxTicsPerGroup, static_cast<int>((t.stopValue - t.startValue) / t.delta + 1e-9) + 1);
-        for (int k = 0; k < count; ++k) {
-            const double v = t.startValue + k * t.delta;
-            const double shown = v + t.floatOffset;
-            const double a = radians(scale.angleOf(shown));
+        for (int k = 0; k < ticCount(t); ++k) {
+            const double a = radians(scale.angleOf(t.startValue + k * t.delta + t.floatOffset));
             const QPointF dir(std::sin(a), -std::cos(a));
             switch (static_cast<TicStyle>(t.style)) {
                 case TicStyle::Dot: {
@@ -326,16 +334,13 @@ std::vector<DialView::Number> DialView::numbers(const Face& f) const {
     const DialScale& scale = model_.appearance.scale;
     std::vector<Number> out;
     for (const DialTicGroup& t : model_.appearance.tics) {
-        if (!t.labelOn || t.delta <= 0 || t.stopValue < t.startValue) continue;
+        if (!t.labelOn || ticCount(t) == 0) continue;
         const QFont font = fontFor(t.labelFontId, f.side);
         const QFontMetricsF m(font);
-        const int count = std::min(
-            kMaxTicsPerGroup, static_cast<int>((t.stopValue - t.startValue) / t.delta + 1e-9) + 1);
-        for (int k = 0; k < count; ++k) {
+        for (int k = 0; k < ticCount(t); ++k) {
             const double v = t.startValue + k * t.delta;
             const double shown = v + t.floatOffset;
-            const double a = radians(scale.angleOf(shown));
-            const QPointF dir(std::sin(a), -std::cos(a));
+            const QPointF dir = directionOf(scale, shown);
             Number n;
             n.text = valueText(v);
             n.at = f.centre + dir * (t.labelRadius * f.radius);
