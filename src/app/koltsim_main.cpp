@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "Version.h"
-#include "hub/core/HubPaths.h"
+#include "platform/HubPaths.h"
 #include "platform/StandardDescriptors.h"
 #include "sim/SimCommandLine.h"
 #include "sim/SimMemoryFile.h"

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "common/CommandText.h"
+#include "common/NumericText.h"
 #include "config_tool/SharedByte.h"
 #include "config_tool/ToolSettings.h"
-#include "hub/core/CommandText.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "config_tool/ConfigLink.h"
-#include "hub/controller/units/KoltUsbMemory.h"
+#include "config_tool/KoltUsbMemory.h"
 #include "platform/Dialogs.h"
 
 namespace kolt {

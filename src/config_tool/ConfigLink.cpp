@@ -4,8 +4,8 @@
 #include <cctype>
 #include <utility>
 
+#include "common/CommandText.h"
 #include "hub/controller/units/ControllerReplies.h"
-#include "hub/core/CommandText.h"
 
 namespace kolt {
 

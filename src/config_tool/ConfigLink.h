@@ -7,8 +7,8 @@
 #include <string_view>
 
 #include "common/FormControls.h"
+#include "config_tool/KoltUsbMemory.h"
 #include "config_tool/UploadRecord.h"
-#include "hub/controller/units/KoltUsbMemory.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/SerialPort.h"

@@ -3,8 +3,8 @@
 #include <system_error>
 
 #include "Version.h"
-#include "hub/core/HubPaths.h"
 #include "platform/FileReplace.h"
+#include "platform/HubPaths.h"
 #include "platform/PortDirectory.h"
 #include "platform/ProfileFile.h"
 

@@ -8,12 +8,12 @@
 
 #include "config_tool/AdvancedWindow.h"
 #include "config_tool/ConfigFiles.h"
+#include "config_tool/KoltUsbMemory.h"
 #include "config_tool/OffsetsWindow.h"
 #include "config_tool/PotCalculator.h"
 #include "config_tool/SetupWindow.h"
 #include "config_tool/ToolSettings.h"
 #include "config_tool/UploadRecord.h"
-#include "hub/controller/units/KoltUsbMemory.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Processes.h"

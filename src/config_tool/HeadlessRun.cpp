@@ -5,10 +5,10 @@
 #include <iterator>
 #include <sstream>
 
+#include "common/NumericText.h"
 #include "config_tool/ConfigFiles.h"
 #include "config_tool/ConfigTool.h"
 #include "config_tool/SharedByte.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

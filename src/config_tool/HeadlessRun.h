@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "config_tool/KoltUsbMemory.h"
 #include "config_tool/ParameterNames.h"
 #include "config_tool/ToolCommandLine.h"
 #include "config_tool/UploadRecord.h"
-#include "hub/controller/units/KoltUsbMemory.h"
 #include "platform/EventLoop.h"
 
 namespace kolt {

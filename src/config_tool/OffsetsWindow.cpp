@@ -2,9 +2,9 @@
 
 #include <cmath>
 
+#include "common/NumericText.h"
 #include "config_tool/SetupWindow.h"
 #include "config_tool/SharedByte.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

@@ -4,7 +4,7 @@
 
 #include "common/FormControls.h"
 #include "config_tool/ConfigLink.h"
-#include "hub/controller/units/KoltUsbMemory.h"
+#include "config_tool/KoltUsbMemory.h"
 #include "platform/Dialogs.h"
 
 namespace kolt {

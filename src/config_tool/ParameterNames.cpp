@@ -6,7 +6,7 @@
 #include <optional>
 #include <sstream>
 
-#include "hub/core/CommandText.h"
+#include "common/CommandText.h"
 
 namespace kolt {
 

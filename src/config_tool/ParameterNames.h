@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "hub/controller/units/KoltUsbMemory.h"
+#include "config_tool/KoltUsbMemory.h"
 
 namespace kolt {
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

@@ -4,8 +4,8 @@
 
 #include "common/FormControls.h"
 #include "config_tool/ConfigLink.h"
+#include "config_tool/KoltUsbMemory.h"
 #include "config_tool/SetupWindow.h"
-#include "hub/controller/units/KoltUsbMemory.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 

@@ -7,10 +7,10 @@
 #include <cmath>
 #include <cstdio>
 
+#include "common/CommandText.h"
+#include "common/NumericText.h"
 #include "config_tool/ToolCommandLine.h"
 #include "config_tool/ToolSettings.h"
-#include "hub/core/CommandText.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

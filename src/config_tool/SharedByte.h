@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "hub/controller/units/KoltUsbMemory.h"
+#include "config_tool/KoltUsbMemory.h"
 
 namespace kolt {
 

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
+#include "common/NumericText.h"
 #include "config_tool/HeadlessRun.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cctype>
 
-#include "hub/core/CommandText.h"
-#include "hub/core/NumericText.h"
+#include "common/CommandText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

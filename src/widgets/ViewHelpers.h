@@ -8,7 +8,7 @@
 #include <string>
 
 #include "common/FormControls.h"
-#include "hub/core/LogBox.h"
+#include "platform/LogBox.h"
 
 class QPlainTextEdit;
 

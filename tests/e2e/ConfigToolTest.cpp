@@ -13,7 +13,7 @@
 #include <memory>
 #include <thread>
 
-#include "hub/controller/units/KoltUsbMemory.h"
+#include "config_tool/KoltUsbMemory.h"
 #include "support/ChildProcess.h"
 #include "support/LinkSettings.h"
 #include "support/TempDir.h"

@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
+#include "common/Angles.h"
 #include "hub/app/HubApplication.h"
-#include "hub/core/Angles.h"
 #include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeSerialPort.h"

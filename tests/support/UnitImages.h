@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hub/controller/units/KoltUsbMemory.h"
+#include "config_tool/KoltUsbMemory.h"
 
 namespace kolt::test {
 

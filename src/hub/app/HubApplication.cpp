@@ -5,12 +5,12 @@
 #include <system_error>
 
 #include "Version.h"
+#include "common/NumericText.h"
 #include "hub/app/MainSettingsLoader.h"
 #include "hub/controller/units/UnitModels.h"
 #include "hub/core/CommandLine.h"
-#include "hub/core/HubPaths.h"
-#include "hub/core/NumericText.h"
 #include "platform/FileReplace.h"
+#include "platform/HubPaths.h"
 
 namespace kolt {
 

@@ -1,10 +1,10 @@
 #include "hub/controller/ControllerLink.h"
 
+#include "common/Angles.h"
+#include "common/NumericText.h"
 #include "hub/controller/units/RemoteUnitCodec.h"
 #include "hub/controller/units/UnitModels.h"
-#include "hub/core/Angles.h"
 #include "hub/core/LinkStatus.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 
 #include "common/Events.h"
+#include "common/NumericText.h"
 #include "hub/controller/units/UnitModels.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "common/Angles.h"
+#include "common/NumericText.h"
 #include "hub/controller/units/UnitModels.h"
-#include "hub/core/Angles.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 namespace {

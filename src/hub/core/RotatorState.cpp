@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hub/core/Angles.h"
+#include "common/Angles.h"
 
 namespace kolt {
 

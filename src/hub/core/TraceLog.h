@@ -5,10 +5,10 @@
 #include <string>
 #include <string_view>
 
-#include "hub/core/LogBox.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/TraceWindow.h"
 #include "platform/EventLoop.h"
+#include "platform/LogBox.h"
 
 namespace kolt {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "common/FormControls.h"
-#include "hub/core/LogBox.h"
+#include "platform/LogBox.h"
 
 namespace kolt {
 

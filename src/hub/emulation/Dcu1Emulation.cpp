@@ -1,9 +1,9 @@
 // DCU-1: "AI1" asks for the azimuth, "AP1" sets the target without moving,
 // "AM1;" moves to it, and "AS1;" or a ";" alone stops it.
 
-#include "hub/core/Angles.h"
-#include "hub/core/CommandText.h"
-#include "hub/core/NumericText.h"
+#include "common/Angles.h"
+#include "common/CommandText.h"
+#include "common/NumericText.h"
 #include "hub/emulation/Emulations.h"
 
 namespace kolt {

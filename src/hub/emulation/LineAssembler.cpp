@@ -1,6 +1,6 @@
 #include "hub/emulation/LineAssembler.h"
 
-#include "hub/core/CommandText.h"
+#include "common/CommandText.h"
 
 namespace kolt {
 

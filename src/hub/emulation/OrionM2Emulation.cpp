@@ -3,8 +3,8 @@
 
 #include <limits>
 
-#include "hub/core/CommandText.h"
-#include "hub/core/NumericText.h"
+#include "common/CommandText.h"
+#include "common/NumericText.h"
 #include "hub/emulation/Emulations.h"
 
 namespace kolt {

@@ -1,9 +1,9 @@
 // ProSisTel "D": "A?" and "B?" ask for the position, "AG" points the azimuth
 // (977: stop). The STX of each frame is dropped by the line assembly.
 
-#include "hub/core/Angles.h"
-#include "hub/core/CommandText.h"
-#include "hub/core/NumericText.h"
+#include "common/Angles.h"
+#include "common/CommandText.h"
+#include "common/NumericText.h"
 #include "hub/emulation/Emulations.h"
 
 namespace kolt {

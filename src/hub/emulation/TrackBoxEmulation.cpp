@@ -1,8 +1,8 @@
 // TrackBox: a greeting when the port opens, "Q" for its prompt, and
 // "AZ" ... "_" "EL" ... to point.
 
-#include "hub/core/CommandText.h"
-#include "hub/core/NumericText.h"
+#include "common/CommandText.h"
+#include "common/NumericText.h"
 #include "hub/emulation/Emulations.h"
 
 namespace kolt {

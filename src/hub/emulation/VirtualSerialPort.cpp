@@ -1,6 +1,6 @@
 #include "hub/emulation/VirtualSerialPort.h"
 
-#include "hub/core/CommandText.h"
+#include "common/CommandText.h"
 
 namespace kolt {
 

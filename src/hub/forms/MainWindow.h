@@ -5,8 +5,8 @@
 #include <string>
 
 #include "common/FormControls.h"
-#include "hub/core/LogBox.h"
 #include "hub/forms/VirtualLinePanel.h"
+#include "platform/LogBox.h"
 
 namespace kolt {
 

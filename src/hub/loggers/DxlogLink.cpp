@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

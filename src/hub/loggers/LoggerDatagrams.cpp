@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

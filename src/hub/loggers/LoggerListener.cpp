@@ -1,7 +1,7 @@
 #include "hub/loggers/LoggerListener.h"
 
 #include "common/Events.h"
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

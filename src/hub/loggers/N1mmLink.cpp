@@ -1,6 +1,6 @@
 #include "hub/loggers/N1mmLink.h"
 
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

@@ -3,8 +3,8 @@
 #include <array>
 
 #include "common/FormControls.h"
-#include "hub/core/LogBox.h"
 #include "hub/loggers/LoggerDatagrams.h"
+#include "platform/LogBox.h"
 
 namespace kolt {
 
@@ -35,7 +35,7 @@ struct WinTestDialog {
     TextBox txtListen;
     Label lblAllowed;  // "Allowed senders:"
     TextBox txtAllowed;
-    Label Frame2;     // "Rotator Bands Server"
+    Label Frame2;  // "Rotator Bands Server"
     CheckBox ChkWTServer;
     Label Label9;  // "Rotator Name:"
     TextBox txtRotorName;

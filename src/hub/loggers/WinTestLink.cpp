@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

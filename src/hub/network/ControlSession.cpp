@@ -1,9 +1,9 @@
 #include "hub/network/ControlSession.h"
 
+#include "common/Angles.h"
+#include "common/CommandText.h"
+#include "common/NumericText.h"
 #include "hub/controller/units/UnitModels.h"
-#include "hub/core/Angles.h"
-#include "hub/core/CommandText.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

@@ -4,11 +4,11 @@
 #include <array>
 #include <optional>
 
+#include "common/Angles.h"
+#include "common/CommandText.h"
 #include "common/Events.h"
+#include "common/NumericText.h"
 #include "hub/controller/units/UnitModels.h"
-#include "hub/core/Angles.h"
-#include "hub/core/CommandText.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

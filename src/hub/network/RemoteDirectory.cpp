@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "hub/core/CommandText.h"
-#include "hub/core/NumericText.h"
+#include "common/CommandText.h"
+#include "common/NumericText.h"
 #include "hub/core/SettingsFile.h"
 
 namespace kolt {

@@ -4,8 +4,8 @@
 #include <charconv>
 
 #include "Version.h"
+#include "common/NumericText.h"
 #include "hub/controller/units/UnitModels.h"
-#include "hub/core/NumericText.h"
 #include "hub/network/ControlSession.h"
 
 namespace kolt {

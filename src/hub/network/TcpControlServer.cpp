@@ -4,7 +4,7 @@
 
 #include "Version.h"
 #include "common/Events.h"
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 #include "platform/Memory.h"
 
 namespace kolt {

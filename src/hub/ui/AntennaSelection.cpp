@@ -1,6 +1,6 @@
 #include "hub/ui/AntennaSelection.h"
 
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

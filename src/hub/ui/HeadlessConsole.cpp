@@ -4,7 +4,7 @@
 #include <cctype>
 #include <sstream>
 
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "common/NumericText.h"
 #include "hub/controller/units/UnitModels.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

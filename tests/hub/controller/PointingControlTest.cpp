@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "hub/core/Angles.h"
+#include "common/Angles.h"
 #include "support/HubOnFakes.h"
 
 namespace kolt {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <optional>
 
-#include "hub/core/HubPaths.h"
+#include "platform/HubPaths.h"
 
 namespace kolt {
 namespace {

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "common/Angles.h"
 #include "hub/controller/units/UnitCodec.h"
 #include "hub/controller/units/UnitEvents.h"
-#include "hub/core/Angles.h"
 
 namespace kolt {
 

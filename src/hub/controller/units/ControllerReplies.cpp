@@ -3,7 +3,7 @@
 #include <array>
 #include <cctype>
 
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

@@ -4,10 +4,10 @@
 
 #include <string>
 
+#include "common/Angles.h"
+#include "common/NumericText.h"
 #include "hub/controller/units/UnitCodec.h"
 #include "hub/controller/units/UnitEvents.h"
-#include "hub/core/Angles.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

@@ -4,10 +4,10 @@
 
 #include "hub/controller/units/RemoteUnitCodec.h"
 
+#include "common/Angles.h"
+#include "common/CommandText.h"
+#include "common/NumericText.h"
 #include "hub/controller/units/UnitEvents.h"
-#include "hub/core/Angles.h"
-#include "hub/core/CommandText.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "common/NumericText.h"
 #include "hub/controller/units/UnitCodec.h"
 #include "hub/controller/units/UnitEvents.h"
-#include "hub/core/NumericText.h"
 
 namespace kolt {
 

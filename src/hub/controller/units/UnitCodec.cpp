@@ -1,6 +1,6 @@
 #include "hub/controller/units/UnitCodec.h"
 
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

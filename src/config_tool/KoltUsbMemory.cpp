@@ -1,4 +1,4 @@
-#include "hub/controller/units/KoltUsbMemory.h"
+#include "config_tool/KoltUsbMemory.h"
 
 #include <cstdio>
 

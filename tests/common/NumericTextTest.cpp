@@ -1,8 +1,8 @@
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 #include <gtest/gtest.h>
 
-#include "hub/core/Angles.h"
+#include "common/Angles.h"
 
 namespace kolt {
 namespace {

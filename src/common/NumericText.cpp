@@ -1,4 +1,4 @@
-#include "hub/core/NumericText.h"
+#include "common/NumericText.h"
 
 #include <cfenv>
 #include <cmath>

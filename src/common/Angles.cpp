@@ -1,4 +1,4 @@
-#include "hub/core/Angles.h"
+#include "common/Angles.h"
 
 #include <algorithm>
 #include <cstdlib>

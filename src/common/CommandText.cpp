@@ -1,10 +1,10 @@
-#include "hub/core/CommandText.h"
+#include "common/CommandText.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "hub/core/Angles.h"
-#include "hub/core/NumericText.h"
+#include "common/Angles.h"
+#include "common/NumericText.h"
 
 namespace kolt {
 

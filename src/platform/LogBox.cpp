@@ -1,4 +1,4 @@
-#include "hub/core/LogBox.h"
+#include "platform/LogBox.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "hub/core/HubPaths.h"
+#include "platform/HubPaths.h"
 
 #include <cstdlib>
 
