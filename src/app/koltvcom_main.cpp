@@ -78,8 +78,8 @@ void announce(HubApplication& hub, const std::filesystem::path& home, bool headl
 // input, and sees what they would show on the standard output.
 struct HeadlessFace {
     HeadlessFace(HubApplication& hub, EventLoop& loop)
-        : console(hub.mainWindow(), hub.antennaWindow(), hub.state(), hub.settingsFile(),
-                  [&hub](int index) { hub.emulator().selectEmulation(index); }),
+        : console(hub.mainWindow(), hub.antennaWindow(), hub.pointing(), hub.state(),
+                  hub.settingsFile(), [&hub](int index) { hub.emulator().selectEmulation(index); }),
           view(
               loop, std::make_unique<QtInputReader>(STDIN_FILENO), hub.state(), hub.antennaWindow(),
               [this](std::string_view line) { return console.handleLine(line); }, std::cout) {

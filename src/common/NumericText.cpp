@@ -80,12 +80,18 @@ std::optional<T> toWhole(double value) {
 }  // namespace
 
 double readNumber(std::string_view text) {
+    const double v = readNumberOrNaN(text);
+    return std::isnan(v) ? 0 : v;
+}
+
+double readNumberOrNaN(std::string_view text) {
     std::string compact;
     compact.reserve(text.size());
     for (const char c : text) {
         if (!isBlank(c)) compact += c;
     }
-    return toDouble(scanNumber(compact, true));
+    const Scan scan = scanNumber(compact, true);
+    return scan.digits ? toDouble(scan) : std::nan("");
 }
 
 double leadingNumber(std::string_view text) {

@@ -14,6 +14,10 @@ namespace kolt {
 // reads 45, "123 04" reads 12304. Values too large to hold saturate.
 double readNumber(std::string_view text);
 
+// As readNumber, but text without digits is no number (NaN): a command that
+// cannot be read is refused, never taken for 0.
+double readNumberOrNaN(std::string_view text);
+
 // The leading-number read of the settings and logger messages: leading
 // blanks skipped, an optional sign, digits and at most one decimal point up
 // to the first other character; nothing readable gives 0.

@@ -29,30 +29,30 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
                        ToolLaunch{options_.programFolder, options_.home, options_.portDir}),
       link_(state_, mainWindow_, timers_, trace_, ports_, controllerPorts_, display_,
             platform_.loop),
-      pointing_(state_, mainWindow_, antennaWindow_, timers_, trace_, link_, platform_.dialogs),
-      memories_(state_, settings_, ini_, mainWindow_, antennaWindow_, timers_, pointing_,
-                platform_.dialogs, platform_.loop),
+      pointing_(state_, settings_, mainWindow_, antennaWindow_, timers_, trace_, link_,
+                platform_.dialogs),
+      memories_(state_, settings_, ini_, antennaWindow_, timers_, pointing_, platform_.dialogs,
+                platform_.loop),
       antennas_(state_, ini_, antennaWindow_, display_),
       windowControl_(state_, ini_, mainWindow_, antennaWindow_, digital_, timers_, display_,
                      memories_, antennas_, controllerPorts_),
-      emulator_(state_, settings_, ini_, mainWindow_, virtualDialog_, timers_, trace_, pointing_,
-                link_, platform_.virtualPort),
-      virtualPort_(state_, settings_, ini_, mainWindow_, virtualDialog_, trace_, platform_.dialogs,
-                   platform_.loop, platform_.virtualPort, emulator_),
-      server_(state_, settings_, ini_, mainWindow_, ipDialog_, pointing_, link_, platform_.network,
+      emulator_(state_, settings_, ini_, EmulationControls::of(mainWindow_), virtualDialog_,
+                timers_, trace_, pointing_, link_, platform_.virtualPort),
+      virtualPort_(state_, settings_, ini_, VirtualPortControls::of(mainWindow_), virtualDialog_,
+                   trace_, platform_.dialogs, platform_.loop, platform_.virtualPort, emulator_),
+      server_(state_, settings_, ini_, TcpServerControls::of(mainWindow_), ipDialog_, pointing_,
+              link_, platform_.network, platform_.loop, platform_.dialogs, trace_),
+      rotctl_(state_, settings_, ini_, ipDialog_, pointing_, link_, platform_.network,
               platform_.loop, platform_.dialogs, trace_),
-      rotctl_(state_, settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, link_,
-              platform_.network, platform_.loop, platform_.dialogs, trace_),
-      n1mm_(settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, platform_.network,
-            trace_, platform_.dialogs),
-      dxlog_(settings_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, platform_.network,
-             trace_, platform_.dialogs),
+      n1mm_(settings_, ini_, mainWindow_.chkN1MM, ipDialog_, pointing_, platform_.network, trace_,
+            platform_.dialogs),
+      dxlog_(settings_, ini_, ipDialog_, pointing_, platform_.network, trace_, platform_.dialogs),
       autoFocus_(ini_, antennaWindow_, ipDialog_, platform_.processes, platform_.dialogs),
       directoryFile_(HubPaths{options_.home}.directoryFile()),
-      remote_(state_, directoryFile_, mainWindow_, rotorSetup_, antennaWindow_, display_, timers_,
-              pointing_, link_, platform_.network, platform_.loop, platform_.dialogs,
-              remoteDialog_),
-      winTest_(state_, ini_, mainWindow_, antennaWindow_, ipDialog_, pointing_, link_,
+      remote_(state_, directoryFile_, RemoteSiteControls::of(mainWindow_), rotorSetup_,
+              antennaWindow_, display_, timers_, pointing_, link_, platform_.network,
+              platform_.loop, platform_.dialogs, remoteDialog_),
+      winTest_(state_, ini_, mainWindow_.chkWT, antennaWindow_, ipDialog_, pointing_, link_,
                platform_.network, platform_.loop, trace_, platform_.dialogs) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
@@ -91,8 +91,8 @@ void HubApplication::wireHandlers() {
         link_.showReach();  // the title follows the model's axes at once
     };
     controllerPorts_.hooks.stopBothAxes = [this] {
-        pointing_.stopAzimuth();
-        pointing_.stopElevation();
+        pointing_.stop(Axis::Azimuth);
+        pointing_.stop(Axis::Elevation);
     };
     controllerPorts_.hooks.endHub = [this] {
         state_.quitting = true;

@@ -84,11 +84,12 @@ ControllerLink::~ControllerLink() {
     portControl_.hooks.comboOpened = nullptr;
 }
 
-void ControllerLink::send(std::string_view text, int& channel) {
+void ControllerLink::send(std::string_view text, LinkChannel asked) {
     if (state_.comboModel) {
-        comboSend(text, channel);
+        comboSend(text, asked);
         return;
     }
+    int channel = static_cast<int>(asked);
     trace_.logToFile(channel, "TXD: >" + std::string(text));
     if (state_.model == RotatorModel::RemoteTcp) {
         if (remote_) remote_->sendToStation(std::string(text));
@@ -134,7 +135,8 @@ void ControllerLink::writeFailed(int channel, const SerialError& error, bool ele
     }
 }
 
-void ControllerLink::comboSend(std::string_view text, int channel) {
+void ControllerLink::comboSend(std::string_view text, LinkChannel asked) {
+    const int channel = static_cast<int>(asked);
     trace_.logToFile(channel, "TXD: >" + std::string(text));
     std::optional<SerialError> error;
     if (channel == 0) {
@@ -181,7 +183,8 @@ void ControllerLink::pollCombo() {
     askedWithoutAnswer(LinkPort::Combo);
     state_.comboPollToggle = !state_.comboPollToggle;
     const UnitAxis axis = state_.comboPollToggle ? UnitAxis::Azimuth : UnitAxis::Elevation;
-    comboSend(comboUnitCodec().poll(axis, UnitPhase::Normal, 0), static_cast<int>(axis));
+    comboSend(comboUnitCodec().poll(axis, UnitPhase::Normal, 0),
+              axis == UnitAxis::Azimuth ? LinkChannel::Azimuth : LinkChannel::Elevation);
 }
 
 namespace {

@@ -54,13 +54,10 @@ class ControllerLink {
     ControllerLink(const ControllerLink&) = delete;
     ControllerLink& operator=(const ControllerLink&) = delete;
 
-    // Sends a command; for the KOLT-USB unit the channel becomes 6.
-    void send(std::string_view text, int& channel);
-    void send(std::string_view text, LinkChannel channel) {
-        int c = static_cast<int>(channel);
-        send(text, c);
-    }
-    void comboSend(std::string_view text, int channel);
+    // Sends a command on the channel of an axis; the KOLT-USB unit takes
+    // both on its own.
+    void send(std::string_view text, LinkChannel channel);
+    void comboSend(std::string_view text, LinkChannel channel);
     // A tracking program's stop of one axis, as the unit words it.
     void halt(UnitAxis axis);
 

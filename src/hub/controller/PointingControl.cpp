@@ -12,21 +12,32 @@ namespace kolt {
 
 namespace {
 
-// A preset box's value; text that is not a number points to 0.
-int presetValue(const std::string& text) {
-    return toWholeInt16(readNumber(text)).value_or(0);
+std::size_t indexOf(Axis axis) {
+    return axis == Axis::Azimuth ? 0 : 1;
 }
 
-int wholeOf(double value) {
-    return toWholeInt16(value).value_or(0);
+const char* nameOf(Axis axis) {
+    return axis == Axis::Azimuth ? "azimuth" : "elevation";
+}
+
+UnitAxis unitAxisOf(Axis axis) {
+    return axis == Axis::Azimuth ? UnitAxis::Azimuth : UnitAxis::Elevation;
+}
+
+// What the operator typed in a preset box: text that is no number is no
+// value at all, never 0 (north).
+double typedValue(const std::string& text) {
+    return readNumberOrNaN(text);
 }
 
 }  // namespace
 
-PointingControl::PointingControl(RotatorState& state, MainWindow& mainWindow,
-                                 AntennaWindow& antennaWindow, HubTimers& timers, TraceLog& trace,
-                                 ControllerLink& link, Dialogs& dialogs)
+PointingControl::PointingControl(RotatorState& state, const HubSettings& settings,
+                                 MainWindow& mainWindow, AntennaWindow& antennaWindow,
+                                 HubTimers& timers, TraceLog& trace, ControllerLink& link,
+                                 Dialogs& dialogs)
     : state_(state),
+      settings_(settings),
       main_(mainWindow),
       antenna_(antennaWindow),
       timers_(timers),
@@ -43,56 +54,108 @@ PointingControl::~PointingControl() {
 }
 
 void PointingControl::wireEntryPoints() {
-    main_.txtPreAz.onEnter = [this] { goAzimuth(); };
-    main_.txtPreEl.onEnter = [this] { goElevation(); };
-    main_.cmdGoPreAz.onClick = [this] { goAzimuth(); };
-    main_.cmdGoPreEl.onClick = [this] { goElevation(); };
-    antenna_.txtPreset.onEnter = [this] { presetFromAntennaWindow(); };
-    antenna_.cmdGo.onClick = [this] { presetFromAntennaWindow(); };
+    main_.txtPreAz.onEnter = [this] { pointFromBox(Axis::Azimuth); };
+    main_.txtPreEl.onEnter = [this] { pointFromBox(Axis::Elevation); };
+    main_.cmdGoPreAz.onClick = [this] { pointFromBox(Axis::Azimuth); };
+    main_.cmdGoPreEl.onClick = [this] { pointFromBox(Axis::Elevation); };
+    antenna_.txtPreset.onEnter = [this] {
+        point(Axis::Azimuth, typedValue(antenna_.txtPreset.text));
+    };
+    antenna_.cmdGo.onClick = [this] { point(Axis::Azimuth, typedValue(antenna_.txtPreset.text)); };
     antenna_.txtPresetEl.onEnter = [this] {
-        antenna_.AG_EL.setTarget(readNumber(antenna_.txtPresetEl.text));
-        main_.txtPreEl.text = threeDigits(wholeOf(antenna_.AG_EL.needle[1]));
-        goElevation();
+        point(Axis::Elevation, typedValue(antenna_.txtPresetEl.text));
     };
-    antenna_.AG_Az.onStep = [this](int degrees) { stepAzimuth(degrees); };
+    antenna_.AG_Az.onStep = [this](int degrees) { step(degrees); };
     antenna_.AG_EL.onStep = [this](int degrees) {
-        const int target = std::clamp(state_.shownElevation + degrees, 0, 180);
-        antenna_.AG_EL.setTarget(target);
-        main_.txtPreEl.text = threeDigits(target);
-        goElevation();
+        point(Axis::Elevation, std::clamp(state_.shownElevation + degrees, 0, 180));
     };
-    antenna_.cmdPresetAz.onClick = [this] {
-        presetFromDial(antenna_.AG_Az, main_.txtPreAz, true, "Preset:");
-    };
-    antenna_.cmdPresetEl.onClick = [this] {
-        presetFromDial(antenna_.AG_EL, main_.txtPreEl, false, "Preset:");
-    };
-    antenna_.AG_Az.onClick = [this] {
-        main_.txtPreAz.text = threeDigits(wholeOf(antenna_.AG_Az.needle[1]));
-        goAzimuth();
-    };
-    antenna_.AG_EL.onClick = [this] {
-        main_.txtPreEl.text = threeDigits(wholeOf(antenna_.AG_EL.needle[1]));
-        goElevation();
-    };
+    antenna_.cmdPresetAz.onClick = [this] { presetFromDial(Axis::Azimuth); };
+    antenna_.cmdPresetEl.onClick = [this] { presetFromDial(Axis::Elevation); };
+    // A click sets the dial's target needle where the pointer is.
+    antenna_.AG_Az.onClick = [this] { point(Axis::Azimuth, antenna_.AG_Az.needle[1]); };
+    antenna_.AG_EL.onClick = [this] { point(Axis::Elevation, antenna_.AG_EL.needle[1]); };
     antenna_.AG_Az.onMouseButton = [this](int button) {
         if (button != 2) return;
-        stopAzimuth();
+        stop(Axis::Azimuth);
         fireEvent(hooks.giveFocusBack);
     };
     antenna_.AG_EL.onMouseButton = [this](int button) {
-        if (button == 2) stopElevation();
+        if (button == 2) stop(Axis::Elevation);
     };
-    for (Button* stop : {&antenna_.CmdStop, &antenna_.CmdStopAz, &main_.cmdStopPreAz})
-        stop->onClick = [this] { stopAzimuth(); };
-    for (Button* stop : {&antenna_.CmdStopEl, &main_.cmdStopPreEl})
-        stop->onClick = [this] { stopElevation(); };
-    antenna_.mnuStepLeft15.onClick = [this] { stepAzimuth(-15); };
-    antenna_.mnuStepLeft5.onClick = [this] { stepAzimuth(-5); };
-    antenna_.mnuStepRight5.onClick = [this] { stepAzimuth(5); };
-    antenna_.mnuStepRight15.onClick = [this] { stepAzimuth(15); };
+    for (Button* b : {&antenna_.CmdStop, &antenna_.CmdStopAz, &main_.cmdStopPreAz})
+        b->onClick = [this] { stop(Axis::Azimuth); };
+    for (Button* b : {&antenna_.CmdStopEl, &main_.cmdStopPreEl})
+        b->onClick = [this] { stop(Axis::Elevation); };
+    antenna_.mnuStepLeft15.onClick = [this] { step(-15); };
+    antenna_.mnuStepLeft5.onClick = [this] { step(-5); };
+    antenna_.mnuStepRight5.onClick = [this] { step(5); };
+    antenna_.mnuStepRight15.onClick = [this] { step(15); };
     timers_.tmrPersist->setHandler([this] { checkPersist(); });
     timers_.Tmr_Preset->setHandler([this] { timers_.Tmr_Preset->stop(); });
+}
+
+PointingLimits PointingControl::limits() const {
+    PointingLimits l;
+    l.elevation = elevationAxisFor(state_);
+    return l;
+}
+
+bool PointingControl::accepts(Axis axis, double value) {
+    const PointingLimits l = limits();
+    const bool azimuth = axis == Axis::Azimuth;
+    const double low = azimuth ? l.minAzimuth : l.minElevation;
+    const double high = azimuth ? l.maxAzimuth : l.maxElevation;
+    std::string why;
+    if (std::isnan(value)) {
+        why = "not a number";
+    } else if (value < low || value > high) {
+        why =
+            (std::isinf(value) ? std::string(value < 0 ? "-inf" : "inf") : plainNumberText(value)) +
+            " is outside " + plainNumberText(low) + " to " + plainNumberText(high);
+    }
+    bool& told = toldRefused_[indexOf(axis)];
+    if (why.empty()) {
+        told = false;
+        return true;
+    }
+    const std::string text = std::string("Not pointed: the ") + nameOf(axis) + " asked for is " +
+                             why + "; nothing was sent to the rotator";
+    // A program that keeps sending the same bad value is heard of once.
+    if (told) {
+        trace_.logToFile(TraceChannel::Azimuth, text);
+    } else {
+        trace_.tellOperator(text);
+        told = true;
+    }
+    return false;
+}
+
+bool PointingControl::point(Axis axis, double value) {
+    if (!accepts(axis, value)) return false;
+    if (axis == Axis::Elevation) {
+        pointElevation(value);
+        return true;
+    }
+    remember(axis, value);
+    pointAzimuth(*toWholeInt16(value));
+    return true;
+}
+
+void PointingControl::remember(Axis axis, double value) {
+    lastTarget_[indexOf(axis)] = value;
+    // The preset box shows the last target; the operator's own text stays
+    // while it says the same.
+    TextBox& box = axis == Axis::Azimuth ? main_.txtPreAz : main_.txtPreEl;
+    if (!isNumericText(box.text) || readNumber(box.text) != value)
+        box.text = plainNumberText(value);
+}
+
+std::optional<double> PointingControl::lastTarget(Axis axis) const {
+    return lastTarget_[indexOf(axis)];
+}
+
+void PointingControl::pointFromBox(Axis axis) {
+    point(axis, typedValue(axis == Axis::Azimuth ? main_.txtPreAz.text : main_.txtPreEl.text));
 }
 
 std::int16_t PointingControl::rotorAngleFor(std::int16_t bearing) const {
@@ -105,9 +168,8 @@ std::int16_t PointingControl::rotorAngleFor(std::int16_t bearing) const {
     return toInt16(a);
 }
 
-void PointingControl::goAzimuth() {
-    const int requested = presetValue(main_.txtPreAz.text);
-    const int angle = rotorAngleFor(toInt16(requested));
+void PointingControl::pointAzimuth(std::int16_t requested) {
+    const int angle = rotorAngleFor(requested);
     const RotatorModel model = state_.model;
 
     const UnitCodec& unit = link_.codec();
@@ -123,40 +185,40 @@ void PointingControl::goAzimuth() {
     } else {
         if (model == RotatorModel::ZebSe) {
             if (state_.boardRunning) showAzimuthTarget(angle);
-        } else if (requested == state_.lastPresetAz) {
+        } else if (requested == lastSentAzimuth_) {
             // Sent again only while the rotor is elsewhere.
             if (requested != state_.azimuth) {
                 showAzimuthTarget(angle);
                 sendOn(unit.point(UnitAxis::Azimuth, angle, {}), LinkChannel::Azimuth);
             }
         } else {
-            state_.lastPresetAz = toInt16(requested);
+            lastSentAzimuth_ = requested;
             if (state_.azBusy && state_.fastStop[0]) sendOn(unit.brake(), LinkChannel::Azimuth);
             showAzimuthTarget(angle);
             sendOn(unit.point(UnitAxis::Azimuth, angle, {}), LinkChannel::Azimuth);
         }
         if (state_.presetPersist) {
-            state_.persistTarget = toInt16(angle);
+            persistTarget_ = toInt16(angle);
             timers_.tmrPersist->start();
         }
     }
     fireEvent(hooks.giveFocusBack);
 }
 
-void PointingControl::goElevation() {
+void PointingControl::pointElevation(double asked) {
     // Whichever door asked, a rotator without that axis gets no elevation
     // command (a unit takes "N020" as something else).
     if (!elevationAxisFor(state_)) {
         trace_.logToFile(TraceChannel::Azimuth,
-                         "No elevation axis: elevation " + main_.txtPreEl.text + " not sent");
+                         "No elevation axis: elevation " + plainNumberText(asked) + " not sent");
         return;
     }
+    remember(Axis::Elevation, asked);
     // A tracker asks for a satellite still below the horizon: the antenna
     // waits at the horizon, and no unit gets a minus sign ("N-003").
-    const bool belowHorizon = readNumber(main_.txtPreEl.text) < 0;
-    const double number = belowHorizon ? 0.0 : readNumber(main_.txtPreEl.text);
-    const std::string text = belowHorizon ? "0" : main_.txtPreEl.text;
-    const int value = toWholeInt16(number).value_or(0);
+    const double number = asked < 0 ? 0.0 : asked;
+    const std::string text = plainNumberText(number);
+    const int value = *toWholeInt16(number);
     const RotatorModel model = state_.model;
     const UnitCodec& unit = link_.codec();
     if (model == RotatorModel::KoltUsb || model == RotatorModel::RemoteTcp) {
@@ -175,58 +237,71 @@ void PointingControl::goElevation() {
     }
 }
 
-void PointingControl::stopAzimuth() {
+void PointingControl::stop(Axis axis) {
     const ModelRow& row = modelRow(state_.model);
+    const std::size_t i = indexOf(axis);
     // After a stop there is no target: a needle left on the old one would
     // say the rotator is still going there.
-    antenna_.AG_Az.targetShown = false;
-    state_.azimuthTarget.reset();
-    if (row.codec)
-        sendOn(row.codec->stop(UnitAxis::Azimuth, state_.fastStop[0]), LinkChannel::Azimuth);
+    (axis == Axis::Azimuth ? antenna_.AG_Az : antenna_.AG_EL).targetShown = false;
+    if (axis == Axis::Azimuth) state_.azimuthTarget.reset();
+    // A remote station takes every command on its one connection.
+    const LinkChannel channel =
+        axis == Axis::Elevation && !row.remoteSite ? LinkChannel::Elevation : LinkChannel::Azimuth;
+    if (row.codec) sendOn(row.codec->stop(unitAxisOf(axis), state_.fastStop[i]), channel);
     // A remote station persists for itself.
-    if (row.remoteSite) return;
-    timers_.tmrPersist->stop();
+    if (axis == Axis::Azimuth && !row.remoteSite) timers_.tmrPersist->stop();
 }
 
-void PointingControl::stopElevation() {
-    const ModelRow& row = modelRow(state_.model);
-    antenna_.AG_EL.targetShown = false;
-    // A remote station takes every command on its one connection.
-    if (row.codec) {
-        sendOn(row.codec->stop(UnitAxis::Elevation, state_.fastStop[1]),
-               row.remoteSite ? LinkChannel::Azimuth : LinkChannel::Elevation);
+void PointingControl::halt(Axis axis) {
+    // A remote station is stopped as the operator stops it; it halts for itself.
+    if (modelRow(state_.model).remoteSite) {
+        stop(axis);
+        return;
     }
+    link_.halt(unitAxisOf(axis));
+}
+
+void PointingControl::haltAll() {
+    halt(Axis::Azimuth);
+    if (elevationAxisFor(state_)) halt(Axis::Elevation);
+}
+
+void PointingControl::park() {
+    if (mainAxisOf(state_.model) == Axis::Azimuth) point(Axis::Azimuth, settings_.azimuthParking);
+    if (elevationAxisFor(state_)) point(Axis::Elevation, settings_.elevationParking);
+}
+
+bool PointingControl::turn(Turn direction) {
+    const bool elevation = direction == Turn::Up || direction == Turn::Down;
+    if (elevation && !elevationAxisFor(state_)) return false;
+    const std::string text = link_.codec().turn(direction);
+    if (text.empty()) return false;
+    sendOn(text, LinkChannel::Azimuth);
+    return true;
 }
 
 void PointingControl::checkPersist() {
     if (state_.azBusy) return;
-    const int d = std::abs(activeAntennaRecord(state_).rotorAzimuth - state_.persistTarget);
+    const int d = std::abs(activeAntennaRecord(state_).rotorAzimuth - persistTarget_);
     if (d < 10 || d > 350) {
         timers_.tmrPersist->stop();
         return;
     }
     trace_.logToFile(TraceChannel::Azimuth, "Warning: Persist Detection. PresetAz sent again");
-    goAzimuth();
+    if (const auto target = lastTarget(Axis::Azimuth)) point(Axis::Azimuth, *target);
 }
 
-void PointingControl::stepAzimuth(int step) {
+void PointingControl::step(int degrees) {
     const double base =
         timers_.Tmr_Preset->isActive() ? antenna_.AG_Az.needle[1] : state_.shownAzimuth;
-    double bearing = base + step;
+    double bearing = base + degrees;
     if (bearing >= 360) bearing -= 360;
     if (bearing < 0) bearing += 360;
     const int target = static_cast<int>(roundHalfEven(bearing));
     antenna_.AG_Az.setTarget(target);
-    main_.txtPreAz.text = threeDigits(target);
-    goAzimuth();
+    point(Axis::Azimuth, target);
     timers_.Tmr_Preset->setInterval(5000);
     timers_.Tmr_Preset->start();
-}
-
-void PointingControl::presetFromAntennaWindow() {
-    antenna_.AG_Az.setTarget(readNumber(antenna_.txtPreset.text));
-    main_.txtPreAz.text = threeDigits(wholeOf(antenna_.AG_Az.needle[1]));
-    goAzimuth();
 }
 
 // The target needle shows bearings of the active antenna, as the position
@@ -236,17 +311,12 @@ void PointingControl::showAzimuthTarget(int rotorAngle) {
     antenna_.AG_Az.setTarget(bearingAt(state_, rotorAngle));
 }
 
-void PointingControl::presetFromDial(Dial& dial, TextBox& box, bool azimuth, const char* title) {
+void PointingControl::presetFromDial(Axis axis) {
+    TextBox& box = axis == Axis::Azimuth ? main_.txtPreAz : main_.txtPreEl;
     // Cancel leaves the antenna and the target as they were.
-    const std::optional<std::string> answer = dialogs_.input({"", title, box.text});
+    const std::optional<std::string> answer = dialogs_.input({"", "Preset:", box.text});
     if (!answer) return;
-    dial.setTarget(readNumber(*answer));
-    box.text = threeDigits(wholeOf(dial.needle[1]));
-    if (azimuth) {
-        goAzimuth();
-    } else {
-        goElevation();
-    }
+    point(axis, typedValue(*answer));
 }
 
 }  // namespace kolt

@@ -1,21 +1,27 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <optional>
+#include <string>
 
 #include "hub/controller/ControllerLink.h"
+#include "hub/controller/PointingPort.h"
+#include "hub/core/HubSettings.h"
 #include "platform/Dialogs.h"
 
 namespace kolt {
 
-// Turns a wish to point the antenna, or to stop it, into commands for the
-// selected model. Every door writes the wanted value into the main window's
-// preset box and calls goAzimuth or goElevation.
-class PointingControl {
+// The pointing port of the hub: turns a wish to point the antenna, or to
+// stop it, into commands for the selected model. The per-model rules live
+// here and in the codec table, nowhere else.
+class PointingControl : public PointingPort {
   public:
-    PointingControl(RotatorState& state, MainWindow& mainWindow, AntennaWindow& antennaWindow,
-                    HubTimers& timers, TraceLog& trace, ControllerLink& link, Dialogs& dialogs);
-    ~PointingControl();
+    PointingControl(RotatorState& state, const HubSettings& settings, MainWindow& mainWindow,
+                    AntennaWindow& antennaWindow, HubTimers& timers, TraceLog& trace,
+                    ControllerLink& link, Dialogs& dialogs);
+    ~PointingControl() override;
     PointingControl(const PointingControl&) = delete;
     PointingControl& operator=(const PointingControl&) = delete;
 
@@ -23,13 +29,15 @@ class PointingControl {
     // taken off, and for a bidirectional antenna the nearer of its two ends.
     std::int16_t rotorAngleFor(std::int16_t bearing) const;
 
-    void goAzimuth();
-    void goElevation();
-    void stopAzimuth();
-    void stopElevation();
-    // -15, -5, +5 or +15 degrees from the last step's target, or from the
-    // position when no step was made in the last five seconds.
-    void stepAzimuth(int step);
+    bool point(Axis axis, double value) override;
+    void stop(Axis axis) override;
+    void halt(Axis axis) override;
+    void haltAll() override;
+    void park() override;
+    void step(int degrees) override;
+    bool turn(Turn direction) override;
+    std::optional<double> lastTarget(Axis axis) const override;
+    PointingLimits limits() const override;
 
     // The connected remote site's offset (model 4).
     void setRemoteOffset(int offset) { remoteOffset_ = offset; }
@@ -42,13 +50,21 @@ class PointingControl {
 
   private:
     void wireEntryPoints();
+    // Whether the axis can take the value; the operator hears of the first
+    // refusal, the trace file of every one.
+    bool accepts(Axis axis, double value);
+    void pointAzimuth(std::int16_t bearing);
+    void pointElevation(double elevation);
+    // The operator's own Enter or Go: the preset box's text.
+    void pointFromBox(Axis axis);
     void checkPersist();
-    void presetFromAntennaWindow();
-    void presetFromDial(Dial& dial, TextBox& box, bool azimuth, const char* title);
+    void presetFromDial(Axis axis);
     void showAzimuthTarget(int rotorAngle);
+    void remember(Axis axis, double value);
     void sendOn(const std::string& text, LinkChannel channel) { link_.send(text, channel); }
 
     RotatorState& state_;
+    const HubSettings& settings_;
     MainWindow& main_;
     AntennaWindow& antenna_;
     HubTimers& timers_;
@@ -56,6 +72,14 @@ class PointingControl {
     ControllerLink& link_;
     Dialogs& dialogs_;
     int remoteOffset_ = 0;
+    std::array<std::optional<double>, 2> lastTarget_;
+    // The last whole azimuth sent, so that a bearing asked again goes out
+    // again only while the rotor is elsewhere; none before the first.
+    std::optional<std::int16_t> lastSentAzimuth_;
+    // The rotor angle the persist detection keeps the rotor at.
+    std::int16_t persistTarget_ = 0;
+    // The operator was told of a refused value, per axis, since the last taken.
+    std::array<bool, 2> toldRefused_{};
 };
 
 }  // namespace kolt

@@ -67,9 +67,6 @@ struct RotatorState {
     std::array<std::int16_t, 2> lastDrawn = {33, 0};
     bool azBusy = false;
     bool elBusy = false;
-    // 999: no azimuth preset sent yet, so the first one always goes out.
-    std::int16_t lastPresetAz = 999;
-    std::int16_t persistTarget = 0;
     // The rotor angle the azimuth was last sent to; none before the first.
     // The target needle shows it as a bearing of whichever antenna is active.
     std::optional<std::int16_t> azimuthTarget;

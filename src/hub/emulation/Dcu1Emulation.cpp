@@ -1,7 +1,10 @@
 // DCU-1: "AI1" asks for the azimuth, "AP1" sets the target without moving,
 // "AM1;" moves to it, and "AS1;" or a ";" alone stops it.
 
+#include <cmath>
+#include <optional>
 #include "common/Angles.h"
+
 #include "common/CommandText.h"
 #include "common/NumericText.h"
 #include "hub/emulation/Emulations.h"
@@ -16,19 +19,29 @@ void interpretDcu1(std::string_view line, EmulationHost& host) {
         return;
     }
     if (const int p = findText(line, "AP1"); p > 0) {
-        const double v = readNumber(midText(line, p + 3, 3).value_or(""));
+        const double v = readNumberOrNaN(midText(line, p + 3, 3).value_or(""));
         if (v >= 0 && v <= 360) {
             host.requestedAz() = wholeValue(v);
-            host.setPresetAz(std::to_string(host.requestedAz()));
+            host.memory().dcuAzimuth = host.requestedAz();
+            return;
+        }
+        // Unreadable: the next "AM1;" is refused, not sent to the last one.
+        if (std::isnan(v)) {
+            host.memory().dcuAzimuth = v;
             return;
         }
     }
     if (containsText(line, "AM1;")) {
         host.restartIdleCount();
-        host.goAzimuth();
+        // What "AP1" set, or else where it was last pointed.
+        PointingPort& pointing = host.pointing();
+        if (const auto target = host.memory().dcuAzimuth ? host.memory().dcuAzimuth
+                                                         : pointing.lastTarget(Axis::Azimuth))
+            pointing.point(Axis::Azimuth, *target);
+        host.memory().dcuAzimuth.reset();
         return;
     }
-    if (containsText(line, "AS1;") || line == ";") host.stopAzimuth();
+    if (containsText(line, "AS1;") || line == ";") host.pointing().stop(Axis::Azimuth);
 }
 
 }  // namespace kolt

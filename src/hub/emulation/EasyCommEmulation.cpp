@@ -14,9 +14,9 @@ namespace kolt {
 
 namespace {
 
-// The whole degrees of a value text, rounded down.
-std::string wholeDegrees(const std::string& text) {
-    return plainNumberText(std::floor(std::clamp(readNumber(text), -1e9, 1e9)));
+// The whole degrees of a value text, rounded down; NaN when it is no number.
+double wholeDegrees(const std::string& text) {
+    return std::floor(readNumberOrNaN(text));
 }
 
 // The value that follows a two-letter keyword at position p: up to the next
@@ -48,8 +48,7 @@ void interpretEasyComm(std::string_view line, EmulationHost& host) {
             position = "AZ" + oneDecimal(host.antennaAzimuth());
         } else {
             host.restartIdleCount();
-            host.setPresetAz(wholeDegrees(value));
-            host.goAzimuth();
+            host.pointing().point(Axis::Azimuth, wholeDegrees(value));
         }
     }
     if (const int q = findText(line, "EL"); q > 0) {
@@ -58,13 +57,12 @@ void interpretEasyComm(std::string_view line, EmulationHost& host) {
             position += (position.empty() ? "EL" : " EL") + oneDecimal(host.elevation());
         } else {
             host.restartIdleCount();
-            host.setPresetEl(wholeDegrees(value));
-            host.goElevation();
+            host.pointing().point(Axis::Elevation, wholeDegrees(value));
         }
     }
     if (!position.empty() && host.positionKnown()) host.answer(position);
-    if (hasWord(line, "SA")) host.stopAzimuth();
-    if (hasWord(line, "SE")) host.stopElevation();
+    if (hasWord(line, "SA")) host.pointing().stop(Axis::Azimuth);
+    if (hasWord(line, "SE")) host.pointing().stop(Axis::Elevation);
 }
 
 }  // namespace kolt

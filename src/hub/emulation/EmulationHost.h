@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "hub/controller/PointingPort.h"
 #include "hub/core/RotatorState.h"
 
 namespace kolt {
@@ -17,6 +19,8 @@ enum class Gs232Answer { A, B };
 // emulation nor the other program opening the port again resets it.
 struct EmulationMemory {
     OrionAxis orionAxis = OrionAxis::Azimuth;
+    // The azimuth a DCU-1 "AP1" set for the next "AM1".
+    std::optional<double> dcuAzimuth;
 };
 
 // What an emulated grammar reads of the hub and asks of it. The grammars are
@@ -32,29 +36,15 @@ class EmulationHost {
     virtual int antennaAzimuth() const = 0;
     // The elevation the controller reports, whole degrees.
     virtual int elevation() const = 0;
-    virtual RotatorModel model() const = 0;
-    virtual bool remoteHasElevation() const = 0;
-    // The GS-232 position report gives the preset text instead.
+    // The GS-232 position report gives the last target instead.
     virtual bool simulateAz() const = 0;
     virtual bool simulateEl() const = 0;
     virtual int azUpdateThreshold() const = 0;
     virtual int elUpdateThreshold() const = 0;
     virtual Gs232Answer gs232Answer() const = 0;
 
-    // The preset boxes through which every door points the antenna.
-    virtual std::string presetAz() const = 0;
-    virtual std::string presetEl() const = 0;
-    virtual void setPresetAz(const std::string& text) = 0;
-    virtual void setPresetEl(const std::string& text) = 0;
-    virtual void goAzimuth() = 0;
-    virtual void goElevation() = 0;
-    virtual void stopAzimuth() = 0;
-    virtual void stopElevation() = 0;
-    // A tracking program's stop of one axis (0 azimuth, 1 elevation), in
-    // whatever words the unit has for it.
-    virtual void haltAxis(int axis) = 0;
-    // A command straight to the controller unit: channel 0 or 1.
-    virtual void sendToUnit(const std::string& text, int channel) = 0;
+    // Where every pointing, stop and turn goes, with numbers.
+    virtual PointingPort& pointing() = 0;
 
     // Whether the hub knows where the rotator is now. While it does not
     // (its port closed, the unit or the remote site silent) a position query

@@ -11,18 +11,20 @@ namespace kolt {
 
 namespace {
 
-// What a position report gives: the bearing and the elevation, or the preset
-// texts while simulating.
-double reportedAzimuth(const EmulationHost& host) {
-    return host.simulateAz() ? readNumber(host.presetAz()) : host.antennaAzimuth();
+// What a position report gives: the bearing and the elevation, or the last
+// targets while simulating.
+double reportedAzimuth(EmulationHost& host) {
+    return host.simulateAz() ? host.pointing().lastTarget(Axis::Azimuth).value_or(0)
+                             : host.antennaAzimuth();
 }
 
-double reportedElevation(const EmulationHost& host) {
-    return host.simulateEl() ? readNumber(host.presetEl()) : host.elevation();
+double reportedElevation(EmulationHost& host) {
+    return host.simulateEl() ? host.pointing().lastTarget(Axis::Elevation).value_or(0)
+                             : host.elevation();
 }
 
 // "C2" (with the elevation) or "C" in the answer form the client expects.
-std::string positionAnswer(const EmulationHost& host, bool withElevation) {
+std::string positionAnswer(EmulationHost& host, bool withElevation) {
     const std::string az = threeDigitValue(reportedAzimuth(host));
     if (host.gs232Answer() == Gs232Answer::B) {
         return "AZ=" + az +
@@ -36,31 +38,22 @@ void pointBoth(std::string_view line, int w, EmulationHost& host) {
     if (s == 0) return;
     if (!host.passUpdateFilter()) return;
 
-    const double a = readNumber(midText(line, w + 1, s - 1).value_or(""));
+    // A value that cannot be read goes to the pointing, which refuses it
+    // and says so; the thresholds are for numbers.
+    const double a = readNumberOrNaN(midText(line, w + 1, s - 1).value_or(""));
     const int azThreshold = host.azUpdateThreshold();
     // At least the threshold for the azimuth, more than it for the elevation.
     if ((a >= 0 && a <= 360 && std::abs(a - host.antennaAzimuth()) >= azThreshold) ||
-        azThreshold == 0) {
+        azThreshold == 0 || std::isnan(a)) {
         host.restartIdleCount();
-        host.setPresetAz(plainNumberText(a));
-        host.goAzimuth();
+        host.pointing().point(Axis::Azimuth, a);
     }
-    const double e = readNumber(midToEnd(line, s + 1));
+    const double e = readNumberOrNaN(midToEnd(line, s + 1));
     const int elThreshold = host.elUpdateThreshold();
-    if ((e >= 0 && e <= 180 && std::abs(e - host.elevation()) > elThreshold) || elThreshold == 0) {
-        host.setPresetEl(plainNumberText(e));
-        host.goElevation();
+    if ((e >= 0 && e <= 180 && std::abs(e - host.elevation()) > elThreshold) || elThreshold == 0 ||
+        std::isnan(e)) {
+        host.pointing().point(Axis::Elevation, e);
     }
-}
-
-void stopBoth(EmulationHost& host) {
-    if (host.model() == RotatorModel::RemoteTcp) {
-        host.stopAzimuth();
-        if (host.remoteHasElevation()) host.stopElevation();
-        return;
-    }
-    for (int axis = 0; axis < 2; ++axis)
-        host.haltAxis(axis);
 }
 
 }  // namespace
@@ -73,8 +66,7 @@ void interpretGs232(std::string_view line, EmulationHost& host) {
     if (const int m = findText(line, "M"); m > 0) {
         host.restartIdleCount();
         if (!host.passUpdateFilter()) return;
-        host.setPresetAz(plainNumberText(readNumber(midToEnd(line, m + 1))));
-        host.goAzimuth();
+        host.pointing().point(Axis::Azimuth, readNumberOrNaN(midToEnd(line, m + 1)));
         return;
     }
     // A report that is the operator's simulated preset is answered whatever
@@ -89,13 +81,16 @@ void interpretGs232(std::string_view line, EmulationHost& host) {
         return;
     }
     if (containsText(line, "S")) {
-        stopBoth(host);
+        host.pointing().haltAll();
         return;
     }
-    // Only the KOLT-USB unit has manual moves of its own.
-    for (const char* letter : {"L", "R", "U", "D"}) {
-        if (containsText(line, letter) && host.model() == RotatorModel::KoltUsb)
-            host.sendToUnit(std::string(letter) + "\r\n", 0);
+    // Manual turns, for a unit that has them.
+    const struct {
+        const char* letter;
+        Turn turn;
+    } turns[] = {{"L", Turn::Left}, {"R", Turn::Right}, {"U", Turn::Up}, {"D", Turn::Down}};
+    for (const auto& t : turns) {
+        if (containsText(line, t.letter)) host.pointing().turn(t.turn);
     }
 }
 

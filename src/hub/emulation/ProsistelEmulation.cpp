@@ -1,7 +1,10 @@
 // ProSisTel "D": "A?" and "B?" ask for the position, "AG" points the azimuth
 // (977: stop). The STX of each frame is dropped by the line assembly.
 
+#include <cmath>
+#include <optional>
 #include "common/Angles.h"
+
 #include "common/CommandText.h"
 #include "common/NumericText.h"
 #include "hub/emulation/Emulations.h"
@@ -23,13 +26,14 @@ void interpretProsistelD(std::string_view line, EmulationHost& host) {
             threeDigits(host.elevation()) + "\r");
     if (containsText(line, "AG")) {
         // The value stands at fixed positions 3 to 5.
-        const double v = readNumber(midText(line, 3, 3).value_or(""));
-        if (v >= 0 && v <= 360) {
+        const double v = readNumberOrNaN(midText(line, 3, 3).value_or(""));
+        // A value that cannot be read goes to the pointing, which refuses it
+        // and says so.
+        if ((v >= 0 && v <= 360) || std::isnan(v)) {
             host.restartIdleCount();
-            host.setPresetAz(plainNumberText(v));
-            host.goAzimuth();
+            host.pointing().point(Axis::Azimuth, v);
         } else if (v == 977) {
-            host.stopAzimuth();
+            host.pointing().stop(Axis::Azimuth);
         }
     }
 }

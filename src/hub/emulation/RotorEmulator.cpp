@@ -5,13 +5,13 @@
 namespace kolt {
 
 RotorEmulator::RotorEmulator(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                             MainWindow& mainWindow, VirtualPortDialog& dialog, HubTimers& timers,
-                             TraceLog& trace, PointingControl& pointing, ControllerLink& link,
-                             VirtualPort& port)
+                             EmulationControls controls, VirtualPortDialog& dialog,
+                             HubTimers& timers, TraceLog& trace, PointingPort& pointing,
+                             ControllerLink& link, VirtualPort& port)
     : state_(state),
       settings_(settings),
       ini_(ini),
-      main_(mainWindow),
+      controls_(controls),
       dialog_(dialog),
       timers_(timers),
       trace_(trace),
@@ -28,14 +28,14 @@ RotorEmulator::~RotorEmulator() {
 
 void RotorEmulator::wireHandlers() {
     // The emulations' own names on the main window's boxes.
-    for (std::size_t i = 0; i < main_.chkEmul.size(); ++i)
-        main_.chkEmul[i].caption = kEmulations[i].checkCaption;
+    for (std::size_t i = 0; i < controls_.chkEmul.size(); ++i)
+        controls_.chkEmul[i].caption = kEmulations[i].checkCaption;
     // TrackBox is chosen in the Virtual Port dialog only.
-    CheckBox& trackBox = main_.chkEmul[static_cast<std::size_t>(RotorEmulation::TrackBox)];
+    CheckBox& trackBox = controls_.chkEmul[static_cast<std::size_t>(RotorEmulation::TrackBox)];
     trackBox.enabled = false;
     trackBox.toolTip = "TrackBox is chosen in the \"Virtual Port and Emulation Setup\" dialog";
     for (int i = 0; i < kEmulationCount; ++i)
-        main_.chkEmul[static_cast<std::size_t>(i)].onClick = [this, i] { mainBoxClicked(i); };
+        controls_.chkEmul[static_cast<std::size_t>(i)].onClick = [this, i] { mainBoxClicked(i); };
     dialog_.cmbEmulacion.clear();
     for (const EmulationSpec& e : kEmulations)
         dialog_.cmbEmulacion.addItem(e.listCaption);
@@ -50,10 +50,10 @@ void RotorEmulator::wireHandlers() {
     // is stored at once, as its emulation boxes are.
     dialog_.cmbGs232Answer.onClick = [this] {
         settings_.gs232AnswerB = dialog_.cmbGs232Answer.listIndex == 1;
-        showGs232Answer(main_.cmbGs232Answer);
+        showGs232Answer(controls_.cmbGs232Answer);
     };
-    main_.cmbGs232Answer.onClick = [this] {
-        settings_.gs232AnswerB = main_.cmbGs232Answer.listIndex == 1;
+    controls_.cmbGs232Answer.onClick = [this] {
+        settings_.gs232AnswerB = controls_.cmbGs232Answer.listIndex == 1;
         ini_.writeString("Tracking", "GS-232 Answer", settings_.gs232AnswerB ? "B" : "A");
         showGs232Answer(dialog_.cmbGs232Answer);
     };
@@ -107,21 +107,13 @@ int RotorEmulator::antennaAzimuth() const {
     return antennaBearing(state_);
 }
 
-void RotorEmulator::haltAxis(int axis) {
-    link_.halt(axis == 0 ? UnitAxis::Azimuth : UnitAxis::Elevation);
-}
-
-void RotorEmulator::sendToUnit(const std::string& text, int channel) {
-    link_.send(text, channel == 0 ? LinkChannel::Azimuth : LinkChannel::Elevation);
-}
-
 void RotorEmulator::mainBoxClicked(int index) {
     // Setting the boxes below clicks them too: those clicks are ours.
     if (boxesBusy_) return;
     boxesBusy_ = true;
-    for (CheckBox& box : main_.chkEmul)
+    for (CheckBox& box : controls_.chkEmul)
         box.setValue(false);
-    main_.chkEmul[static_cast<std::size_t>(index)].setValue(true);
+    controls_.chkEmul[static_cast<std::size_t>(index)].setValue(true);
     boxesBusy_ = false;
     settings_.emulation = static_cast<std::int16_t>(index);
     ini_.writeString("Tracking", "Emulation", std::to_string(index));
@@ -129,7 +121,7 @@ void RotorEmulator::mainBoxClicked(int index) {
 
 void RotorEmulator::selectEmulation(int index) {
     if (!emulationAt(index)) return;
-    CheckBox& box = main_.chkEmul[static_cast<std::size_t>(index)];
+    CheckBox& box = controls_.chkEmul[static_cast<std::size_t>(index)];
     if (box.reachable()) {
         box.click();
     } else {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "hub/controller/ControllerLink.h"
-#include "hub/controller/PointingControl.h"
+#include "hub/controller/PointingPort.h"
 #include "hub/core/HubSettings.h"
 #include "hub/core/HubTimers.h"
 #include "hub/core/RotatorState.h"
@@ -15,7 +15,7 @@
 #include "hub/emulation/LineAssembler.h"
 #include "hub/emulation/UpdateFilter.h"
 #include "hub/emulation/VirtualPortDialog.h"
-#include "hub/forms/MainWindow.h"
+#include "hub/forms/DoorControls.h"
 #include "platform/VirtualPort.h"
 
 namespace kolt {
@@ -27,9 +27,8 @@ namespace kolt {
 class RotorEmulator : private EmulationHost, private LineSink {
   public:
     RotorEmulator(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                  MainWindow& mainWindow, VirtualPortDialog& dialog, HubTimers& timers,
-                  TraceLog& trace, PointingControl& pointing, ControllerLink& link,
-                  VirtualPort& port);
+                  EmulationControls controls, VirtualPortDialog& dialog, HubTimers& timers,
+                  TraceLog& trace, PointingPort& pointing, ControllerLink& link, VirtualPort& port);
     ~RotorEmulator() override;
     RotorEmulator(const RotorEmulator&) = delete;
     RotorEmulator& operator=(const RotorEmulator&) = delete;
@@ -70,8 +69,6 @@ class RotorEmulator : private EmulationHost, private LineSink {
     // EmulationHost
     int elevation() const override { return state_.elevation; }
     int antennaAzimuth() const override;
-    RotatorModel model() const override { return state_.model; }
-    bool remoteHasElevation() const override { return state_.remoteHasElevation; }
     bool simulateAz() const override { return state_.simulateAz; }
     bool simulateEl() const override { return state_.simulateEl; }
     int azUpdateThreshold() const override { return state_.azUpdateThreshold; }
@@ -79,16 +76,7 @@ class RotorEmulator : private EmulationHost, private LineSink {
     Gs232Answer gs232Answer() const override {
         return settings_.gs232AnswerB ? Gs232Answer::B : Gs232Answer::A;
     }
-    std::string presetAz() const override { return main_.txtPreAz.text; }
-    std::string presetEl() const override { return main_.txtPreEl.text; }
-    void setPresetAz(const std::string& text) override { main_.txtPreAz.text = text; }
-    void setPresetEl(const std::string& text) override { main_.txtPreEl.text = text; }
-    void goAzimuth() override { pointing_.goAzimuth(); }
-    void goElevation() override { pointing_.goElevation(); }
-    void stopAzimuth() override { pointing_.stopAzimuth(); }
-    void stopElevation() override { pointing_.stopElevation(); }
-    void haltAxis(int axis) override;
-    void sendToUnit(const std::string& text, int channel) override;
+    PointingPort& pointing() override { return pointing_; }
     bool positionKnown() override;
     void answer(const std::string& text) override { writeAnswer(text); }
     void answerAsIs(const std::string& text) override;
@@ -110,11 +98,11 @@ class RotorEmulator : private EmulationHost, private LineSink {
     RotatorState& state_;
     HubSettings& settings_;
     SettingsFile& ini_;
-    MainWindow& main_;
+    EmulationControls controls_;
     VirtualPortDialog& dialog_;
     HubTimers& timers_;
     TraceLog& trace_;
-    PointingControl& pointing_;
+    PointingPort& pointing_;
     ControllerLink& link_;
     VirtualPort& port_;
     LineAssembler assembler_;

@@ -17,14 +17,17 @@ void interpretTrackBox(std::string_view line, EmulationHost& host) {
     if (const int p = findText(line, "AZ"); p > 0) {
         host.restartIdleCount();
         const int u = findText(line, "_", p + 2);
-        if (const auto value = midText(line, p + 2, u - 1 - p))
-            host.setPresetAz(plainNumberText(readNumber(*value)));
-        host.goAzimuth();
+        // Without "_" it points again to the last target.
+        PointingPort& pointing = host.pointing();
+        if (const auto value = midText(line, p + 2, u - 1 - p)) {
+            pointing.point(Axis::Azimuth, readNumberOrNaN(*value));
+        } else if (const auto target = pointing.lastTarget(Axis::Azimuth)) {
+            pointing.point(Axis::Azimuth, *target);
+        }
     }
     if (const int q = findText(line, "EL"); q > 0) {
         host.restartIdleCount();
-        host.setPresetEl(plainNumberText(readNumber(midToEnd(line, q + 2))));
-        host.goElevation();
+        host.pointing().point(Axis::Elevation, readNumberOrNaN(midToEnd(line, q + 2)));
     }
 }
 

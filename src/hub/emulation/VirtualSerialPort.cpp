@@ -21,13 +21,13 @@ constexpr std::array<const char*, 5> kParityText = {"None", "Odd", "Even", "Mark
 }  // namespace
 
 VirtualSerialPort::VirtualSerialPort(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                                     MainWindow& mainWindow, VirtualPortDialog& dialog,
+                                     VirtualPortControls controls, VirtualPortDialog& dialog,
                                      TraceLog& trace, Dialogs& dialogs, EventLoop& loop,
                                      VirtualPort& port, RotorEmulator& emulator)
     : state_(state),
       settings_(settings),
       ini_(ini),
-      main_(mainWindow),
+      controls_(controls),
       dialog_(dialog),
       trace_(trace),
       dialogs_(dialogs),
@@ -44,11 +44,11 @@ VirtualSerialPort::~VirtualSerialPort() {
 }
 
 void VirtualSerialPort::wireHandlers() {
-    main_.cmdAdd.onClick = [this] { createVirtualPort(); };
-    main_.cmdDelete.onClick = [this] { deleteVirtualPort(); };
-    main_.cmdReset.onClick = [this] { resetVirtualPort(); };
+    controls_.cmdAdd.onClick = [this] { createVirtualPort(); };
+    controls_.cmdDelete.onClick = [this] { deleteVirtualPort(); };
+    controls_.cmdReset.onClick = [this] { resetVirtualPort(); };
     dialog_.cmdAdd.onClick = [this] {
-        main_.cmbCOM.text = dialog_.cmbCOM.text;
+        controls_.cmbCOM.text = dialog_.cmbCOM.text;
         createVirtualPort();
     };
     dialog_.cmdDelete.onClick = [this] { deleteVirtualPort(); };
@@ -98,7 +98,7 @@ void VirtualSerialPort::refuseUnitPort() {
 }
 
 void VirtualSerialPort::createVirtualPort() {
-    const std::string name = main_.cmbCOM.text;
+    const std::string name = controls_.cmbCOM.text;
     if (clashesWithUnitPort(name)) {
         refuseUnitPort();
         return;
@@ -144,11 +144,11 @@ void VirtualSerialPort::resetVirtualPort() {
 
 // Which controls a port that exists, or none, leaves usable.
 void VirtualSerialPort::showCreated(bool created) {
-    for (Control* c : std::initializer_list<Control*>{&main_.cmbCOM, &main_.cmdAdd, &dialog_.cmbCOM,
-                                                      &dialog_.cmdAdd}) {
+    for (Control* c : std::initializer_list<Control*>{&controls_.cmbCOM, &controls_.cmdAdd,
+                                                      &dialog_.cmbCOM, &dialog_.cmdAdd}) {
         c->enabled = !created;
     }
-    main_.cmdDelete.enabled = created;
+    controls_.cmdDelete.enabled = created;
     dialog_.cmdDelete.enabled = created;
     for (Control* c : std::initializer_list<Control*>{
              &dialog_.fraEmulation, &dialog_.lblEmulation, &dialog_.cmbEmulacion,
@@ -176,7 +176,7 @@ void VirtualSerialPort::pump() {
 }
 
 void VirtualSerialPort::forBothPanels(const std::function<void(VirtualLinePanel&)>& change) {
-    change(main_.vcomPanel);
+    change(controls_.vcomPanel);
     change(dialog_.panel);
 }
 
@@ -226,7 +226,7 @@ void VirtualSerialPort::saveDialog() {
     emulator_.saveDialog();
     const bool atStart = dialog_.chkRunVCOM.value;
     ini_.writeString("VCOM", "Auto Run", atStart ? "1" : "0");
-    main_.chkRunVCOM.setValue(atStart);
+    controls_.chkRunVCOM.setValue(atStart);
     state_.createAtStartup = atStart;
     settings_.virtualPortName = dialog_.cmbCOM.text;
     ini_.writeString("VCOM", "COM", settings_.virtualPortName);
@@ -240,8 +240,8 @@ void VirtualSerialPort::cancelDialog() {
 }
 
 void VirtualSerialPort::saveMainTab() {
-    ini_.writeString("VCOM", "Auto Run", main_.chkRunVCOM.value ? "1" : "0");
-    state_.createAtStartup = main_.chkRunVCOM.value;
+    ini_.writeString("VCOM", "Auto Run", controls_.chkRunVCOM.value ? "1" : "0");
+    state_.createAtStartup = controls_.chkRunVCOM.value;
 }
 
 }  // namespace kolt

@@ -9,7 +9,7 @@
 #include "hub/core/TraceLog.h"
 #include "hub/emulation/RotorEmulator.h"
 #include "hub/emulation/VirtualPortDialog.h"
-#include "hub/forms/MainWindow.h"
+#include "hub/forms/DoorControls.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/VirtualPort.h"
@@ -25,7 +25,7 @@ class VirtualSerialPort {
     static constexpr std::int64_t kEventsTurnMs = 1;
 
     VirtualSerialPort(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                      MainWindow& mainWindow, VirtualPortDialog& dialog, TraceLog& trace,
+                      VirtualPortControls controls, VirtualPortDialog& dialog, TraceLog& trace,
                       Dialogs& dialogs, EventLoop& loop, VirtualPort& port,
                       RotorEmulator& emulator);
     ~VirtualSerialPort();
@@ -69,7 +69,7 @@ class VirtualSerialPort {
     RotatorState& state_;
     HubSettings& settings_;
     SettingsFile& ini_;
-    MainWindow& main_;
+    VirtualPortControls controls_;
     VirtualPortDialog& dialog_;
     TraceLog& trace_;
     Dialogs& dialogs_;

@@ -16,13 +16,11 @@ std::string bandKey(std::size_t band) {
 
 }  // namespace
 
-DxlogLink::DxlogLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainWindow,
-                     AntennaWindow& antennaWindow, IpSetupDialog& ipDialog,
-                     PointingControl& pointing, Network& network, TraceLog& trace, Dialogs& dialogs)
-    : LoggerLink({mainWindow, antennaWindow, ipDialog, ipDialog.chkDXLog, ipDialog.cmdDXLogConfig,
-                  dialog_.form},
-                 pointing, network, trace, dialogs,
-                 "UDP DXLog Error: ", LoggerListener::PortReading::Strict, "DXLog"),
+DxlogLink::DxlogLink(HubSettings& settings, SettingsFile& ini, IpSetupDialog& ipDialog,
+                     PointingPort& pointing, Network& network, TraceLog& trace, Dialogs& dialogs)
+    : LoggerLink({ipDialog, ipDialog.chkDXLog, ipDialog.cmdDXLogConfig, dialog_.form}, pointing,
+                 network, trace, dialogs, "UDP DXLog Error: ", LoggerListener::PortReading::Strict,
+                 "DXLog"),
       settings_(settings),
       ini_(ini) {
     wireForms();

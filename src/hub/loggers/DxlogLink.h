@@ -15,9 +15,8 @@ namespace kolt {
 // are kept for the operator's reference only.
 class DxlogLink : public LoggerLink {
   public:
-    DxlogLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainWindow,
-              AntennaWindow& antennaWindow, IpSetupDialog& ipDialog, PointingControl& pointing,
-              Network& network, TraceLog& trace, Dialogs& dialogs);
+    DxlogLink(HubSettings& settings, SettingsFile& ini, IpSetupDialog& ipDialog,
+              PointingPort& pointing, Network& network, TraceLog& trace, Dialogs& dialogs);
 
     void loadSettings();
     void saveSettings();

@@ -1,8 +1,10 @@
 #include "hub/loggers/LoggerLink.h"
 
+#include "common/NumericText.h"
+
 namespace kolt {
 
-LoggerLink::LoggerLink(Forms forms, PointingControl& pointing, Network& network, TraceLog& trace,
+LoggerLink::LoggerLink(Forms forms, PointingPort& pointing, Network& network, TraceLog& trace,
                        Dialogs& dialogs, std::string errorPrefix,
                        LoggerListener::PortReading reading, std::string door)
     : forms_(forms),
@@ -87,15 +89,13 @@ void LoggerLink::closeOptions() {
     forms_.ip.form.visible = true;
 }
 
-void LoggerLink::turnTo(int azimuth) {
-    forms_.main.txtPreAz.text = std::to_string(azimuth);
-    forms_.antenna.AG_Az.setTarget(azimuth);
-    pointing_.goAzimuth();
-    guard_.tellAction("turned to " + std::to_string(azimuth), sender_);
+void LoggerLink::turnTo(double azimuth) {
+    if (!pointing_.point(Axis::Azimuth, azimuth)) return;
+    guard_.tellAction("turned to " + plainNumberText(azimuth), sender_);
 }
 
 void LoggerLink::stopAzimuth() {
-    pointing_.stopAzimuth();
+    pointing_.stop(Axis::Azimuth);
     guard_.tellAction("stopped the azimuth", sender_);
 }
 

@@ -3,13 +3,12 @@
 #include <cstdint>
 #include <string>
 
-#include "hub/controller/PointingControl.h"
+#include "hub/controller/ControllerLink.h"
+#include "hub/controller/PointingPort.h"
 #include "hub/core/DoorGuard.h"
 #include "hub/core/SettingsFile.h"
 #include "hub/core/TraceLog.h"
-#include "hub/forms/AntennaWindow.h"
 #include "hub/forms/IpSetupDialog.h"
-#include "hub/forms/MainWindow.h"
 #include "hub/loggers/LoggerListener.h"
 #include "platform/Dialogs.h"
 #include "platform/Network.h"
@@ -23,15 +22,13 @@ class LoggerLink {
   public:
     // The forms a link works on.
     struct Forms {
-        MainWindow& main;
-        AntennaWindow& antenna;
         IpSetupDialog& ip;
         CheckBox& box;       // its box in IP Setup
         Button& config;      // its "Config" there
         FormState& options;  // its options dialog
     };
 
-    LoggerLink(Forms forms, PointingControl& pointing, Network& network, TraceLog& trace,
+    LoggerLink(Forms forms, PointingPort& pointing, Network& network, TraceLog& trace,
                Dialogs& dialogs, std::string errorPrefix, LoggerListener::PortReading reading,
                std::string door);
     virtual ~LoggerLink() = default;
@@ -69,8 +66,8 @@ class LoggerLink {
     // The options take IP Setup's place, and give it back.
     void openOptions();
     void closeOptions();
-    // Where the datagram points: the preset box, the dial's target, the pointing.
-    void turnTo(int azimuth);
+    // Where the datagram points; a value the pointing refuses is not done.
+    void turnTo(double azimuth);
     void stopAzimuth();
     // Binds the port text's port on the stored address, the allowed senders
     // read afresh with the machine's interfaces.
@@ -83,7 +80,7 @@ class LoggerLink {
     void takeDoor(const TextBox& listen, const TextBox& senders);
 
     Forms forms_;
-    PointingControl& pointing_;
+    PointingPort& pointing_;
     TraceLog& trace_;
     Network& network_;
     DoorGuard guard_;

@@ -15,14 +15,14 @@ std::string bandKey(std::size_t band) {
 
 }  // namespace
 
-N1mmLink::N1mmLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainWindow,
-                   AntennaWindow& antennaWindow, IpSetupDialog& ipDialog, PointingControl& pointing,
-                   Network& network, TraceLog& trace, Dialogs& dialogs)
-    : LoggerLink({mainWindow, antennaWindow, ipDialog, ipDialog.chkN1MM, ipDialog.cmdN1MMConfig,
-                  dialog_.form},
-                 pointing, network, trace, dialogs,
-                 "UDP Error: ", LoggerListener::PortReading::Leading, "N1MM"),
+N1mmLink::N1mmLink(HubSettings& settings, SettingsFile& ini, CheckBox& settingsBox,
+                   IpSetupDialog& ipDialog, PointingPort& pointing, Network& network,
+                   TraceLog& trace, Dialogs& dialogs)
+    : LoggerLink({ipDialog, ipDialog.chkN1MM, ipDialog.cmdN1MMConfig, dialog_.form}, pointing,
+                 network, trace, dialogs, "UDP Error: ", LoggerListener::PortReading::Leading,
+                 "N1MM"),
       settings_(settings),
+      settingsBox_(settingsBox),
       ini_(ini) {
     wire();
 }
@@ -34,10 +34,10 @@ void N1mmLink::wire() {
     // The settings window's box is the same switch, and shows the same.
     const auto boxHandler = forms_.box.onClick;
     forms_.box.onClick = [this, boxHandler] {
-        forms_.main.chkN1MM.value = forms_.box.value;
+        settingsBox_.value = forms_.box.value;
         boxHandler();
     };
-    forms_.main.chkN1MM.onClick = [this] { forms_.box.setValue(forms_.main.chkN1MM.value); };
+    settingsBox_.onClick = [this] { forms_.box.setValue(settingsBox_.value); };
     dialog_.cmdSave.onClick = [this] { saveDialog(); };
     dialog_.cmdCancel.onClick = [this] { cancelDialog(); };
     dialog_.form.onActivate = [this] { dialog_.helpTopic = 1500; };

@@ -18,9 +18,10 @@ namespace kolt {
 // set up in "N1MM Options".
 class N1mmLink : public LoggerLink {
   public:
-    N1mmLink(HubSettings& settings, SettingsFile& ini, MainWindow& mainWindow,
-             AntennaWindow& antennaWindow, IpSetupDialog& ipDialog, PointingControl& pointing,
-             Network& network, TraceLog& trace, Dialogs& dialogs);
+    // settingsBox: the settings window's "N1MM" box.
+    N1mmLink(HubSettings& settings, SettingsFile& ini, CheckBox& settingsBox,
+             IpSetupDialog& ipDialog, PointingPort& pointing, Network& network, TraceLog& trace,
+             Dialogs& dialogs);
 
     // The section "N1MM" of the settings, into the boxes; a stored
     // "Enabled N1MM feature" of 1 starts the listener.
@@ -49,6 +50,7 @@ class N1mmLink : public LoggerLink {
     void cancelDialog();
 
     HubSettings& settings_;
+    CheckBox& settingsBox_;
     SettingsFile& ini_;
     N1mmDialog dialog_;
     std::array<bool, kLoggerBandCount> bands_{};

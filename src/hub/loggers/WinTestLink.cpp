@@ -41,13 +41,13 @@ int wrapAzimuth(int azimuth) {
     return azimuth;
 }
 
-WinTestLink::WinTestLink(RotatorState& state, SettingsFile& ini, MainWindow& mainWindow,
+WinTestLink::WinTestLink(RotatorState& state, SettingsFile& ini, CheckBox& settingsBox,
                          AntennaWindow& antennaWindow, IpSetupDialog& ipDialog,
-                         PointingControl& pointing, const ControllerLink& link, Network& network,
+                         PointingPort& pointing, const ControllerLink& link, Network& network,
                          EventLoop& loop, TraceLog& trace, Dialogs& dialogs)
     : state_(state),
       ini_(ini),
-      main_(mainWindow),
+      settingsBox_(settingsBox),
       antenna_(antennaWindow),
       ip_(ipDialog),
       pointing_(pointing),
@@ -83,8 +83,8 @@ void WinTestLink::wire() {
     tmrWT_->setHandler([this] { announce(); });
     watchdog_->setInterval(60000);
     watchdog_->setHandler([this] { watchdogTick(); });
-    ip_.chkWT.onClick = [this] { boxClicked(ip_.chkWT, main_.chkWT); };
-    main_.chkWT.onClick = [this] { boxClicked(main_.chkWT, ip_.chkWT); };
+    ip_.chkWT.onClick = [this] { boxClicked(ip_.chkWT, settingsBox_); };
+    settingsBox_.onClick = [this] { boxClicked(settingsBox_, ip_.chkWT); };
     ip_.cmdWTConfig.onClick = [this] {
         fromIpDialog_ = true;
         ip_.form.visible = false;
@@ -311,8 +311,7 @@ void WinTestLink::handleLine(const std::string& line, const std::string& sender)
 }
 
 void WinTestLink::pointTo(int azimuth) {
-    main_.txtPreAz.text = std::to_string(azimuth);
-    pointing_.goAzimuth();
+    if (!pointing_.point(Axis::Azimuth, azimuth)) return;
     guard_.tellAction("turned to " + std::to_string(azimuth), sender_);
 }
 
@@ -458,7 +457,7 @@ void WinTestLink::loadSettings() {
     if (enabled.empty()) ini_.writeString(kSection, "Enabled WT feature", "0");
     const bool on = isOn(enabled);
     ip_.chkWT.setValue(on);
-    main_.chkWT.setValue(on);
+    settingsBox_.setValue(on);
     ip_.cmdWTConfig.enabled = on;
     antenna_.mnuWinTestSetup.visible = on;
     antenna_.mnuWinTestSetup.enabled = on;

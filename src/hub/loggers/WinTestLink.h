@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "hub/controller/PointingControl.h"
+#include "hub/controller/ControllerLink.h"
+#include "hub/controller/PointingPort.h"
 #include "hub/core/DoorGuard.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
 #include "hub/core/TraceLog.h"
 #include "hub/forms/AntennaWindow.h"
 #include "hub/forms/IpSetupDialog.h"
-#include "hub/forms/MainWindow.h"
 #include "hub/loggers/WinTestForms.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
@@ -39,8 +39,8 @@ class WinTestLink {
         bool bidirectional = false;  // stored only
     };
 
-    WinTestLink(RotatorState& state, SettingsFile& ini, MainWindow& mainWindow,
-                AntennaWindow& antennaWindow, IpSetupDialog& ipDialog, PointingControl& pointing,
+    WinTestLink(RotatorState& state, SettingsFile& ini, CheckBox& settingsBox,
+                AntennaWindow& antennaWindow, IpSetupDialog& ipDialog, PointingPort& pointing,
                 const ControllerLink& link, Network& network, EventLoop& loop, TraceLog& trace,
                 Dialogs& dialogs);
     ~WinTestLink();
@@ -124,10 +124,11 @@ class WinTestLink {
 
     RotatorState& state_;
     SettingsFile& ini_;
-    MainWindow& main_;
+    // The settings window's "WinTest" box.
+    CheckBox& settingsBox_;
     AntennaWindow& antenna_;
     IpSetupDialog& ip_;
-    PointingControl& pointing_;
+    PointingPort& pointing_;
     const ControllerLink& link_;
     EventLoop& loop_;
     TraceLog& trace_;

@@ -1,5 +1,7 @@
 #include "hub/network/ControlSession.h"
 
+#include <cmath>
+
 #include "common/Angles.h"
 #include "common/CommandText.h"
 #include "common/NumericText.h"
@@ -22,9 +24,11 @@ bool samePassword(std::string_view given, std::string_view password) {
     return difference == 0 && !password.empty();
 }
 
-// The three characters from a position, read as a whole number.
-int valueAt(std::string_view line, int start) {
-    return wholeValue(readNumber(midText(line, start, 3).value_or("")));
+// The three characters from a position, read as a whole number; NaN when
+// they hold none.
+double valueAt(std::string_view line, int start) {
+    const double v = readNumberOrNaN(midText(line, start, 3).value_or(""));
+    return std::isnan(v) ? v : wholeValue(v);
 }
 
 }  // namespace
@@ -32,20 +36,20 @@ int valueAt(std::string_view line, int start) {
 std::optional<ControlCommand> parseControlCommand(std::string_view line) {
     using Kind = ControlCommand::Kind;
     if (const int p = findText(line, "M"); p > 0) {
-        const int a = valueAt(line, p + 1);
+        const double a = valueAt(line, p + 1);
         if (a < 0 || a > 360) return std::nullopt;
         return ControlCommand{Kind::PointAzimuth, a, 0, false};
     }
     if (const int p = findText(line, "N"); p > 0) {
-        const int e = valueAt(line, p + 1);
+        const double e = valueAt(line, p + 1);
         if (e < 0 || e > 180) return std::nullopt;
         return ControlCommand{Kind::PointElevation, 0, e, true};
     }
     if (const int p = findText(line, "W"); p > 0) {
-        const int a = valueAt(line, p + 1);
-        const int e = valueAt(line, p + 5);
+        const double a = valueAt(line, p + 1);
+        const double e = valueAt(line, p + 5);
         if (a < 0 || a > 360) return std::nullopt;
-        return ControlCommand{Kind::PointBoth, a, e, e >= 0 && e <= 180};
+        return ControlCommand{Kind::PointBoth, a, e, (e >= 0 && e <= 180) || std::isnan(e)};
     }
     if (containsText(line, "S")) return ControlCommand{Kind::StopBoth};
     if (containsText(line, "A")) return ControlCommand{Kind::StopAzimuth};

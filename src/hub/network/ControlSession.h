@@ -20,8 +20,10 @@ struct ControlCommand {
         StopElevation
     };
     Kind kind;
-    int azimuth = 0;
-    int elevation = 0;
+    // Whole degrees; NaN for a value that cannot be read, which the pointing
+    // refuses and says so.
+    double azimuth = 0;
+    double elevation = 0;
     // W: the elevation goes too only when it is in range.
     bool elevationInRange = false;
     friend bool operator==(const ControlCommand&, const ControlCommand&) = default;
@@ -29,7 +31,7 @@ struct ControlCommand {
 
 // Procesa_Comando_IP: one command line. The first of the letters M, N, W, S, A, E (upper case
 // only) found anywhere decides; values are the three characters after it.
-// Values out of range give no command.
+// Values out of range give no command; values that cannot be read are NaN.
 std::optional<ControlCommand> parseControlCommand(std::string_view line);
 
 // What a session asks of its connection.

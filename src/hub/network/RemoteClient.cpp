@@ -19,14 +19,14 @@ constexpr Rgb kGreen{0, 255, 0};
 constexpr Rgb kWhite{255, 255, 255};
 }  // namespace
 
-RemoteClient::RemoteClient(RotatorState& state, SettingsFile& directoryFile, MainWindow& mainWindow,
-                           RotorSetup& rotorSetup, AntennaWindow& antennaWindow,
-                           AntennaDisplay& display, HubTimers& timers, PointingControl& pointing,
-                           ControllerLink& link, Network& network, EventLoop& loop,
-                           Dialogs& dialogs, RemoteSiteDialog& dialog)
+RemoteClient::RemoteClient(RotatorState& state, SettingsFile& directoryFile,
+                           RemoteSiteControls controls, RotorSetup& rotorSetup,
+                           AntennaWindow& antennaWindow, AntennaDisplay& display, HubTimers& timers,
+                           PointingControl& pointing, ControllerLink& link, Network& network,
+                           EventLoop& loop, Dialogs& dialogs, RemoteSiteDialog& dialog)
     : state_(state),
       file_(directoryFile),
-      main_(mainWindow),
+      controls_(controls),
       setup_(rotorSetup),
       antenna_(antennaWindow),
       display_(display),
@@ -71,11 +71,11 @@ void RemoteClient::wire() {
     antenna_.mnuDisconnect.onClick = [this] { disconnect(); };
     antenna_.mnuDirectory.onClick = [this] { openDialog(); };
     antenna_.cmdAntA_B.onClick = [this] { switchAntenna(); };
-    for (ListControl* list : {&main_.cmbIP, &setup_.lstRemoteSites})
+    for (ListControl* list : {&controls_.cmbIP, &setup_.lstRemoteSites})
         list->onClick = [this, list] { selectRemote(list->listIndex); };
-    for (Button* b : {&main_.cmdConnect, &setup_.cmdConnect})
+    for (Button* b : {&controls_.cmdConnect, &setup_.cmdConnect})
         b->onClick = [this] { connectRemote(); };
-    for (Button* b : {&main_.cmdRemoteConfig, &setup_.cmdRemoteConfig})
+    for (Button* b : {&controls_.cmdRemoteConfig, &setup_.cmdRemoteConfig})
         b->onClick = [this] { openDialog(); };
 
     dialog_.cmdPrev.onClick = [this] { dialogStep(-1); };
@@ -117,7 +117,7 @@ void RemoteClient::loadDirectory() {
 }
 
 void RemoteClient::fillLists() {
-    for (ListControl* list : {&main_.cmbIP, &setup_.lstRemoteSites}) {
+    for (ListControl* list : {&controls_.cmbIP, &setup_.lstRemoteSites}) {
         list->clear();
         for (const RemoteSite& site : directory_.sites) {
             if (site.name.empty()) continue;
@@ -287,7 +287,7 @@ void RemoteClient::takeReport(int azimuth, std::optional<int> elevation) {
     stationSays_.reset();
     lastReportMs_ = loop_.elapsedMs();
     state_.azimuth = toInt16(azimuth);
-    main_.lblAZ.caption = std::to_string(azimuth);
+    controls_.lblAZ.caption = std::to_string(azimuth);
     if (!elevation) return;
     // A station that never said it has an elevation axis shows it moving.
     if (*elevation != 0 && !state_.remoteHasElevation) showRemoteElevation(true);
@@ -297,7 +297,7 @@ void RemoteClient::takeReport(int azimuth, std::optional<int> elevation) {
     activeAntennaRecord(state_).rotorAzimuth = state_.azimuth;
     display_.updateAzimuth();
     if (state_.firmwareFlags[1] == 1) {
-        main_.lblEL.caption = std::to_string(*elevation);
+        controls_.lblEL.caption = std::to_string(*elevation);
         display_.updateElevation();
     }
 }
@@ -366,9 +366,9 @@ void RemoteClient::showReach() {
 
 void RemoteClient::showControls(bool closed) {
     const std::string& caption = closed ? captions.connect : captions.disconnect;
-    main_.cmdConnect.caption = caption;
+    controls_.cmdConnect.caption = caption;
     setup_.cmdConnect.caption = caption;
-    main_.cmbIP.enabled = closed;
+    controls_.cmbIP.enabled = closed;
     setup_.lstRemoteSites.enabled = closed;
     dialog_.cmdConnect.enabled = closed;
     dialog_.cmdDisconnect.enabled = !closed;

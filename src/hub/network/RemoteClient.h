@@ -15,7 +15,7 @@
 #include "hub/core/SettingsFile.h"
 #include "hub/forms/AntennaDisplay.h"
 #include "hub/forms/AntennaWindow.h"
-#include "hub/forms/MainWindow.h"
+#include "hub/forms/DoorControls.h"
 #include "hub/forms/RotorSetup.h"
 #include "hub/network/RemoteDirectory.h"
 #include "hub/network/RemoteSiteDialog.h"
@@ -30,7 +30,7 @@ namespace kolt {
 // its state display, the greeting, the poll and the reading of the reports.
 class RemoteClient : public RemoteTransport {
   public:
-    RemoteClient(RotatorState& state, SettingsFile& directoryFile, MainWindow& mainWindow,
+    RemoteClient(RotatorState& state, SettingsFile& directoryFile, RemoteSiteControls controls,
                  RotorSetup& rotorSetup, AntennaWindow& antennaWindow, AntennaDisplay& display,
                  HubTimers& timers, PointingControl& pointing, ControllerLink& link,
                  Network& network, EventLoop& loop, Dialogs& dialogs, RemoteSiteDialog& dialog);
@@ -108,7 +108,7 @@ class RemoteClient : public RemoteTransport {
 
     RotatorState& state_;
     SettingsFile& file_;
-    MainWindow& main_;
+    RemoteSiteControls controls_;
     RotorSetup& setup_;
     AntennaWindow& antenna_;
     AntennaDisplay& display_;

@@ -58,14 +58,11 @@ class RotctlServer::Connection : public ServedClient {
 };
 
 RotctlServer::RotctlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                           MainWindow& mainWindow, AntennaWindow& antennaWindow,
-                           IpSetupDialog& dialog, PointingControl& pointing, ControllerLink& link,
+                           IpSetupDialog& dialog, PointingPort& pointing, ControllerLink& link,
                            Network& network, EventLoop& loop, Dialogs& dialogs, TraceLog& trace)
     : state_(state),
       settings_(settings),
       ini_(ini),
-      main_(mainWindow),
-      antenna_(antennaWindow),
       dialog_(dialog),
       pointing_(pointing),
       link_(link),
@@ -331,54 +328,44 @@ RotctlStatus RotctlServer::point(double azimuth, double elevation) {
         "azimuth to " + plainNumberText(azimuth) +
             (elevationServed() ? ", elevation to " + plainNumberText(elevation) : std::string()),
         sender_);
-    main_.txtPreAz.text = plainNumberText(azimuth);
-    pointing_.goAzimuth();
-    if (elevationServed()) {
-        main_.txtPreEl.text = plainNumberText(elevation);
-        pointing_.goElevation();
-    }
+    pointing_.point(Axis::Azimuth, azimuth);
+    if (elevationServed()) pointing_.point(Axis::Elevation, elevation);
     return linkStatus();
 }
 
 RotctlStatus RotctlServer::stop() {
     guard_.tellAction("stop", sender_);
-    if (state_.model == RotatorModel::RemoteTcp) {
-        pointing_.stopAzimuth();
-        if (state_.remoteHasElevation) pointing_.stopElevation();
-    } else {
-        link_.halt(UnitAxis::Azimuth);
-        if (elevationServed()) link_.halt(UnitAxis::Elevation);
-    }
+    pointing_.haltAll();
     return linkStatus();
 }
 
 RotctlStatus RotctlServer::park() {
-    const bool elevation = elevationServed() && antenna_.mnuParkEl.reachable();
-    if (!antenna_.mnuParkAz.reachable() && !elevation) return RotctlStatus::NotImplemented;
     guard_.tellAction("park", sender_);
-    antenna_.mnuParkAz.click();
-    if (elevation) antenna_.mnuParkEl.click();
+    pointing_.park();
     return linkStatus();
 }
 
 RotctlStatus RotctlServer::move(int direction, int) {
-    // Only the KOLT-USB unit turns on its own until told to stop; the
-    // others are pointed to a place.
-    if (state_.model != RotatorModel::KoltUsb) return RotctlStatus::NotImplemented;
+    // Only a unit that turns on its own until told to stop has manual
+    // turns; the others are pointed to a place.
+    if (link_.codec().turn(Turn::Left).empty()) return RotctlStatus::NotImplemented;
     using namespace rotctl_move;
+    const struct {
+        Turn turn;
+        char letter;
+        std::array<int, 3> directions;
+    } turns[] = {{Turn::Left, 'L', {kLeft, kUpLeft, kDownLeft}},
+                 {Turn::Right, 'R', {kRight, kUpRight, kDownRight}},
+                 {Turn::Up, 'U', {kUp, kUpLeft, kUpRight}},
+                 {Turn::Down, 'D', {kDown, kDownLeft, kDownRight}}};
     std::string letters;
-    if (direction == kLeft || direction == kUpLeft || direction == kDownLeft) letters += 'L';
-    if (direction == kRight || direction == kUpRight || direction == kDownRight) letters += 'R';
-    if (direction == kUp || direction == kUpLeft || direction == kUpRight) letters += 'U';
-    if (direction == kDown || direction == kDownLeft || direction == kDownRight) letters += 'D';
-    bool sent = false;
-    for (const char letter : letters) {
-        if ((letter == 'U' || letter == 'D') && !elevationServed()) continue;
-        link_.send(std::string(1, letter) + "\r\n", LinkChannel::Azimuth);
-        sent = true;
+    for (const auto& t : turns) {
+        if (std::find(t.directions.begin(), t.directions.end(), direction) == t.directions.end())
+            continue;
+        // Up or down on a rotator without an elevation is not sent.
+        if (pointing_.turn(t.turn)) letters += t.letter;
     }
-    // Up or down on a rotator without an elevation.
-    if (!sent) return RotctlStatus::InvalidArgument;
+    if (letters.empty()) return RotctlStatus::InvalidArgument;
     guard_.tellAction("move " + letters, sender_);
     return linkStatus();
 }

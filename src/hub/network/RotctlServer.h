@@ -7,13 +7,11 @@
 #include <vector>
 
 #include "hub/controller/ControllerLink.h"
-#include "hub/controller/PointingControl.h"
+#include "hub/controller/PointingPort.h"
 #include "hub/core/DoorGuard.h"
 #include "hub/core/HubSettings.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
-#include "hub/forms/AntennaWindow.h"
-#include "hub/forms/MainWindow.h"
 #include "hub/forms/IpSetupDialog.h"
 #include "hub/network/RotctlProtocol.h"
 #include "hub/network/ServedClients.h"
@@ -25,16 +23,15 @@ namespace kolt {
 
 // The door for Hamlib's NET rotctl protocol: trackers and loggers that speak
 // to a rotator through Hamlib ("rotctl -m 2", Gpredict) reach the hub with no
-// daemon between. It points as every door does, through the preset boxes and
-// PointingControl, and answers with the bearing the dial shows.
+// daemon between. It points as every door does, through the pointing port,
+// and answers with the bearing the dial shows.
 class RotctlServer : private RotctlRotator {
   public:
     static constexpr std::size_t kMaxClients = 100;
 
     RotctlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                 MainWindow& mainWindow, AntennaWindow& antennaWindow, IpSetupDialog& dialog,
-                 PointingControl& pointing, ControllerLink& link, Network& network, EventLoop& loop,
-                 Dialogs& dialogs, TraceLog& trace);
+                 IpSetupDialog& dialog, PointingPort& pointing, ControllerLink& link,
+                 Network& network, EventLoop& loop, Dialogs& dialogs, TraceLog& trace);
     ~RotctlServer() override;
     RotctlServer(const RotctlServer&) = delete;
     RotctlServer& operator=(const RotctlServer&) = delete;
@@ -86,10 +83,8 @@ class RotctlServer : private RotctlRotator {
     RotatorState& state_;
     HubSettings& settings_;
     SettingsFile& ini_;
-    MainWindow& main_;
-    AntennaWindow& antenna_;
     IpSetupDialog& dialog_;
-    PointingControl& pointing_;
+    PointingPort& pointing_;
     ControllerLink& link_;
     Network& network_;
     Dialogs& dialogs_;

@@ -74,14 +74,14 @@ class TcpControlServer::Connection : public ServedClient, public SessionOutput {
 };
 
 TcpControlServer::TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                                   MainWindow& mainWindow, IpSetupDialog& dialog,
-                                   PointingControl& pointing, const ControllerLink& link,
+                                   TcpServerControls controls, IpSetupDialog& dialog,
+                                   PointingPort& pointing, const ControllerLink& link,
                                    Network& network, EventLoop& loop, Dialogs& dialogs,
                                    TraceLog& trace)
     : state_(state),
       settings_(settings),
       ini_(ini),
-      main_(mainWindow),
+      controls_(controls),
       dialog_(dialog),
       pointing_(pointing),
       link_(link),
@@ -142,7 +142,7 @@ void TcpControlServer::upkeep() {
 
 void TcpControlServer::startListening() {
     if (failed_ || listening_) return;
-    const auto port = toWholeInt32(readNumber(main_.txtTCP.text));
+    const auto port = toWholeInt32(readNumber(controls_.txtTCP.text));
     if (!port || *port <= 0 || *port > 65535) return;
     guard_.configure(settings_.allowedSenders, network_.interfaceAddresses());
     const std::string address = effectiveAddress();
@@ -239,42 +239,41 @@ void TcpControlServer::execute(const ControlCommand& c, const std::string& sende
     using Kind = ControlCommand::Kind;
     switch (c.kind) {
         case Kind::PointAzimuth:
-            guard_.tellAction("azimuth to " + std::to_string(c.azimuth), sender);
-            main_.txtPreAz.text = std::to_string(c.azimuth);
-            pointing_.goAzimuth();
+            if (pointing_.point(Axis::Azimuth, c.azimuth))
+                guard_.tellAction("azimuth to " + plainNumberText(c.azimuth), sender);
             break;
         case Kind::PointElevation:
-            guard_.tellAction("elevation to " + std::to_string(c.elevation), sender);
-            main_.txtPreEl.text = std::to_string(c.elevation);
-            pointing_.goElevation();
+            if (pointing_.point(Axis::Elevation, c.elevation))
+                guard_.tellAction("elevation to " + plainNumberText(c.elevation), sender);
             break;
-        case Kind::PointBoth:
-            guard_.tellAction(
-                "azimuth to " + std::to_string(c.azimuth) +
-                    (c.elevationInRange ? ", elevation to " + std::to_string(c.elevation)
-                                        : std::string()),
-                sender);
-            main_.txtPreAz.text = std::to_string(c.azimuth);
-            pointing_.goAzimuth();
+        case Kind::PointBoth: {
+            const bool azimuth = pointing_.point(Axis::Azimuth, c.azimuth);
             loop_.processEvents();
-            if (c.elevationInRange) {
-                main_.txtPreEl.text = std::to_string(c.elevation);
-                pointing_.goElevation();
+            const bool elevation =
+                c.elevationInRange && pointing_.point(Axis::Elevation, c.elevation);
+            if (azimuth || elevation) {
+                guard_.tellAction(
+                    (azimuth ? "azimuth to " + plainNumberText(c.azimuth) : std::string()) +
+                        (azimuth && elevation ? ", " : "") +
+                        (elevation ? "elevation to " + plainNumberText(c.elevation)
+                                   : std::string()),
+                    sender);
             }
             break;
+        }
         case Kind::StopBoth:
             guard_.tellAction("stop", sender);
-            pointing_.stopAzimuth();
+            pointing_.stop(Axis::Azimuth);
             loop_.processEvents();
-            pointing_.stopElevation();
+            pointing_.stop(Axis::Elevation);
             break;
         case Kind::StopAzimuth:
             guard_.tellAction("stop of the azimuth", sender);
-            pointing_.stopAzimuth();
+            pointing_.stop(Axis::Azimuth);
             break;
         case Kind::StopElevation:
             guard_.tellAction("stop of the elevation", sender);
-            pointing_.stopElevation();
+            pointing_.stop(Axis::Elevation);
             break;
     }
 }
@@ -282,9 +281,9 @@ void TcpControlServer::execute(const ControlCommand& c, const std::string& sende
 void TcpControlServer::wireDialog() {
     dialog_.chkTCPServer.onClick = [this] { serverBoxClicked(); };
     // The settings window's "IP Setup" tab is the same switch as the dialog's.
-    main_.chkTCPServer.onClick = [this] {
-        if (dialog_.chkTCPServer.value == main_.chkTCPServer.value) return;
-        dialog_.chkTCPServer.value = main_.chkTCPServer.value;
+    controls_.chkTCPServer.onClick = [this] {
+        if (dialog_.chkTCPServer.value == controls_.chkTCPServer.value) return;
+        dialog_.chkTCPServer.value = controls_.chkTCPServer.value;
         serverBoxClicked();
     };
     dialog_.chkPassword.onClick = [this] { enablingRule(); };
@@ -304,7 +303,7 @@ void TcpControlServer::enablingRule() {
 
 void TcpControlServer::serverBoxClicked() {
     const bool on = dialog_.chkTCPServer.value;
-    main_.chkTCPServer.value = on;
+    controls_.chkTCPServer.value = on;
     dialog_.lblTcpPort.enabled = on;
     dialog_.txtTCP.enabled = on;
     settings_.tcpServerEnabled = on;
@@ -371,8 +370,8 @@ void TcpControlServer::saveDialog() {
 }
 
 void TcpControlServer::saveMainTab() {
-    ini_.writeString("IP Server", "TCP", main_.chkTCPServer.value ? "1" : "0");
-    storePort(main_.txtTCP.text);
+    ini_.writeString("IP Server", "TCP", controls_.chkTCPServer.value ? "1" : "0");
+    storePort(controls_.txtTCP.text);
 }
 
 // Both port boxes show the stored port, so neither Save can put back an old
@@ -380,7 +379,7 @@ void TcpControlServer::saveMainTab() {
 void TcpControlServer::storePort(const std::string& port) {
     ini_.writeString("IP Server", "TCP Port", port);
     settings_.tcpPort = port;
-    main_.txtTCP.text = port.substr(0, main_.txtTCP.maxLength);
+    controls_.txtTCP.text = port.substr(0, controls_.txtTCP.maxLength);
     dialog_.txtTCP.text = port.substr(0, dialog_.txtTCP.maxLength);
 }
 

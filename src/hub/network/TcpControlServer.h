@@ -8,13 +8,14 @@
 #include <optional>
 #include <vector>
 
-#include "hub/controller/PointingControl.h"
+#include "hub/controller/ControllerLink.h"
+#include "hub/controller/PointingPort.h"
 #include "hub/core/DoorGuard.h"
 #include "hub/core/HubSettings.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
+#include "hub/forms/DoorControls.h"
 #include "hub/forms/IpSetupDialog.h"
-#include "hub/forms/MainWindow.h"
 #include "hub/network/ControlSession.h"
 #include "hub/network/LoginBackoff.h"
 #include "hub/network/ServedClients.h"
@@ -35,7 +36,7 @@ class TcpControlServer {
     static constexpr std::size_t kReservedDescriptors = 64;
 
     TcpControlServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                     MainWindow& mainWindow, IpSetupDialog& dialog, PointingControl& pointing,
+                     TcpServerControls controls, IpSetupDialog& dialog, PointingPort& pointing,
                      const ControllerLink& link, Network& network, EventLoop& loop,
                      Dialogs& dialogs, TraceLog& trace);
     ~TcpControlServer();
@@ -101,9 +102,9 @@ class TcpControlServer {
     RotatorState& state_;
     HubSettings& settings_;
     SettingsFile& ini_;
-    MainWindow& main_;
+    TcpServerControls controls_;
     IpSetupDialog& dialog_;
-    PointingControl& pointing_;
+    PointingPort& pointing_;
     const ControllerLink& link_;
     Network& network_;
     EventLoop& loop_;

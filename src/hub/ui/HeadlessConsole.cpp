@@ -22,9 +22,6 @@ std::vector<std::string> lowerCaseWords(std::string_view line) {
 }
 
 // A preset box's text as the operator would say it: "045" is 45.
-std::string degreesOf(const TextBox& box) {
-    return plainNumberText(readNumber(box.text));
-}
 
 bool calls(const HeadlessConsole::Command& command, std::string_view word) {
     const auto named = [word](std::string_view w) { return w == word; };
@@ -136,22 +133,25 @@ std::string HeadlessConsole::linkWarning(Axis axis) const {
 }
 
 std::string HeadlessConsole::pointed(Axis axis) {
-    if (axis == Axis::Elevation)
-        return "elevation → " + degreesOf(main_.txtPreEl) + linkWarning(axis) + "\n";
-    return "azimuth → " + degreesOf(main_.txtPreAz) + linkWarning(axis) + "\n";
+    const std::string degrees = plainNumberText(pointing_.lastTarget(axis).value_or(0));
+    if (axis == Axis::Elevation) return "elevation → " + degrees + linkWarning(axis) + "\n";
+    return "azimuth → " + degrees + linkWarning(axis) + "\n";
+}
+
+bool HeadlessConsole::hasAxis(Axis axis) const {
+    return axis == Axis::Elevation ? pointing_.limits().elevation
+                                   : mainAxisOf(state_.model) == Axis::Azimuth;
 }
 
 std::string HeadlessConsole::preset(Axis axis, const std::string& value) {
     if (!isNumericText(value)) return "not a number: " + value + "\n";
     const bool azimuth = axis == Axis::Azimuth;
-    TextBox& box = azimuth ? main_.txtPreAz : main_.txtPreEl;
-    if (!box.reachable()) return "that axis is not in use with this rotator\n";
+    if (!hasAxis(axis)) return "that axis is not in use with this rotator\n";
     const double v = readNumber(value);
     if (v < 0 || v > (azimuth ? 360 : 180))
         return azimuth ? "out of range: the azimuth is 0 to 360\n"
                        : "out of range: the elevation is 0 to 180\n";
-    box.text = value;
-    box.pressEnter();
+    pointing_.point(axis, v);
     return pointed(axis);
 }
 
@@ -161,23 +161,16 @@ std::string HeadlessConsole::pointAxis(std::string_view word, const std::string&
 
 std::string HeadlessConsole::stop(std::string_view, const std::string& value) {
     if (value == "el") {
-        main_.cmdStopPreEl.click();
+        pointing_.stop(Axis::Elevation);
         return "elevation stopped" + linkWarning(Axis::Elevation) + "\n";
     }
-    main_.cmdStopPreAz.click();
+    pointing_.stop(Axis::Azimuth);
     return "azimuth stopped" + linkWarning(Axis::Azimuth) + "\n";
 }
 
 std::string HeadlessConsole::step(std::string_view word, const std::string&) {
-    const struct {
-        std::string_view word;
-        MenuItem& item;
-    } steps[] = {{"-15", antenna_.mnuStepLeft15},
-                 {"-5", antenna_.mnuStepLeft5},
-                 {"+5", antenna_.mnuStepRight5},
-                 {"+15", antenna_.mnuStepRight15}};
-    for (const auto& s : steps) {
-        if (s.word == word) s.item.click();
+    for (const int degrees : {-15, -5, 5, 15}) {
+        if (word == (degrees > 0 ? "+" : "") + std::to_string(degrees)) pointing_.step(degrees);
     }
     return pointed(Axis::Azimuth);
 }
@@ -189,10 +182,11 @@ std::string HeadlessConsole::recallMemory(std::string_view, const std::string& v
 }
 
 std::string HeadlessConsole::park(std::string_view, const std::string&) {
-    antenna_.mnuParkAz.click();
-    antenna_.mnuParkEl.click();
-    std::string answer = "parking: " + pointed(Axis::Azimuth);
-    if (main_.txtPreEl.reachable()) answer += "parking: " + pointed(Axis::Elevation);
+    pointing_.park();
+    std::string answer;
+    for (const Axis axis : {Axis::Azimuth, Axis::Elevation}) {
+        if (hasAxis(axis)) answer += "parking: " + pointed(axis);
+    }
     return answer;
 }
 

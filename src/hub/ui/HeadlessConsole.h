@@ -6,6 +6,7 @@
 #include <string_view>
 #include <vector>
 
+#include "hub/controller/PointingPort.h"
 #include "hub/core/LinkStatus.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
@@ -43,10 +44,12 @@ class HeadlessConsole {
         bool endsHelpLine = false;
     };
 
-    HeadlessConsole(MainWindow& mainWindow, AntennaWindow& antennaWindow, const RotatorState& state,
-                    const SettingsFile& settings, std::function<void(int index)> selectEmulation)
+    HeadlessConsole(MainWindow& mainWindow, AntennaWindow& antennaWindow, PointingPort& pointing,
+                    const RotatorState& state, const SettingsFile& settings,
+                    std::function<void(int index)> selectEmulation)
         : main_(mainWindow),
           antenna_(antennaWindow),
+          pointing_(pointing),
           state_(state),
           settings_(settings),
           selectEmulation_(std::move(selectEmulation)) {}
@@ -73,6 +76,8 @@ class HeadlessConsole {
     std::string run(std::string_view line);
     std::string preset(Axis axis, const std::string& value);
     std::string pointed(Axis axis);
+    // Whether the rotator has that axis to point.
+    bool hasAxis(Axis axis) const;
     std::string linkWarning(Axis axis) const;
 
     std::string pointAxis(std::string_view word, const std::string& value);
@@ -90,6 +95,7 @@ class HeadlessConsole {
 
     MainWindow& main_;
     AntennaWindow& antenna_;
+    PointingPort& pointing_;
     const RotatorState& state_;
     const SettingsFile& settings_;
     std::function<void(int)> selectEmulation_;

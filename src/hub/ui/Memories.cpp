@@ -39,13 +39,12 @@ MemoryDialog::MemoryDialog() {
 }
 
 MemoriesAndParking::MemoriesAndParking(RotatorState& state, HubSettings& settings,
-                                       SettingsFile& ini, MainWindow& mainWindow,
-                                       AntennaWindow& antennaWindow, HubTimers& timers,
-                                       PointingControl& pointing, Dialogs& dialogs, EventLoop& loop)
+                                       SettingsFile& ini, AntennaWindow& antennaWindow,
+                                       HubTimers& timers, PointingPort& pointing, Dialogs& dialogs,
+                                       EventLoop& loop)
     : state_(state),
       settings_(settings),
       ini_(ini),
-      main_(mainWindow),
       window_(antennaWindow),
       timers_(timers),
       pointing_(pointing),
@@ -86,10 +85,7 @@ void MemoriesAndParking::wireHandlers() {
 
 void MemoriesAndParking::recallMemory(int index) {
     if (index < 0 || index >= kMemoryCount) return;
-    Dial& dial = window_.AG_Az;
-    dial.setTarget(settings_.memoryAngles[static_cast<std::size_t>(index)]);
-    main_.txtPreAz.text = std::to_string(wholeNumber(dial.needle[1]));
-    pointing_.goAzimuth();
+    pointing_.point(Axis::Azimuth, settings_.memoryAngles[static_cast<std::size_t>(index)]);
 }
 
 void MemoriesAndParking::showMemoryNames() {
@@ -141,17 +137,11 @@ void MemoriesAndParking::loadMemoryButtons() {
 }
 
 void MemoriesAndParking::parkAzimuth() {
-    Dial& dial = window_.AG_Az;
-    dial.setTarget(settings_.azimuthParking);
-    main_.txtPreAz.text = std::to_string(wholeNumber(dial.needle[1]));
-    pointing_.goAzimuth();
+    pointing_.point(Axis::Azimuth, settings_.azimuthParking);
 }
 
 void MemoriesAndParking::parkElevation() {
-    Dial& dial = window_.AG_EL;
-    dial.setTarget(settings_.elevationParking);
-    main_.txtPreEl.text = std::to_string(wholeNumber(dial.needle[1]));
-    pointing_.goElevation();
+    pointing_.point(Axis::Elevation, settings_.elevationParking);
 }
 
 std::optional<int> MemoriesAndParking::askNumber(const std::string& prompt,

@@ -4,13 +4,12 @@
 #include <string>
 
 #include "common/FormControls.h"
-#include "hub/controller/PointingControl.h"
+#include "hub/controller/PointingPort.h"
 #include "hub/core/HubSettings.h"
 #include "hub/core/HubTimers.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
 #include "hub/forms/AntennaWindow.h"
-#include "hub/forms/MainWindow.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 
@@ -37,8 +36,8 @@ struct MemoryDialog {
 class MemoriesAndParking {
   public:
     MemoriesAndParking(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                       MainWindow& mainWindow, AntennaWindow& antennaWindow, HubTimers& timers,
-                       PointingControl& pointing, Dialogs& dialogs, EventLoop& loop);
+                       AntennaWindow& antennaWindow, HubTimers& timers, PointingPort& pointing,
+                       Dialogs& dialogs, EventLoop& loop);
     ~MemoriesAndParking();
     MemoriesAndParking(const MemoriesAndParking&) = delete;
     MemoriesAndParking& operator=(const MemoriesAndParking&) = delete;
@@ -93,10 +92,9 @@ class MemoriesAndParking {
     RotatorState& state_;
     HubSettings& settings_;
     SettingsFile& ini_;
-    MainWindow& main_;
     AntennaWindow& window_;
     HubTimers& timers_;
-    PointingControl& pointing_;
+    PointingPort& pointing_;
     Dialogs& dialogs_;
     EventLoop& loop_;
     MemoryDialog dialog_;

@@ -54,12 +54,8 @@ TEST_F(ControllerLinkTest, FramingPerModel) {
     };
     for (const auto& c : cases) {
         ready(c.model);
-        int channel = c.channel;
-        link().send(c.text, channel);
+        link().send(c.text, c.channel == 0 ? LinkChannel::Azimuth : LinkChannel::Elevation);
         EXPECT_EQ(taken(c.device), c.written) << c.text;
-        if (c.model == RotatorModel::KoltUsb) {
-            EXPECT_EQ(channel, 6);
-        }
     }
 }
 
@@ -563,8 +559,7 @@ TEST_F(ControllerLinkTest, TheWindowShowsWhetherThePositionIsLive) {
 
     loop.advance(12 * timers().TmrAz->interval());  // the unit is silent
     link().showReach();
-    EXPECT_EQ(antenna().form.caption,
-              "Antenna 1 @ 200º (not live: " + link().reach().why + ")");
+    EXPECT_EQ(antenna().form.caption, "Antenna 1 @ 200º (not live: " + link().reach().why + ")");
     EXPECT_NE(antenna().form.caption.find("does not answer"), std::string::npos);
     EXPECT_FALSE(antenna().AG_Az.live);
     EXPECT_FALSE(antenna().AG_EL.live);

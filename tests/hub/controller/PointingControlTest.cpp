@@ -60,8 +60,11 @@ TEST_F(PointingControlTest, AzimuthPresetPerModel) {
         const char* text;
         std::string written;
     } cases[] = {
-        {RotatorModel::Azimuth, "045", stx("AG45")}, {RotatorModel::Azimuth, "abc", stx("AG0")},
-        {RotatorModel::Combo, "045", stx("AG0450")}, {RotatorModel::KoltUsb, "45", "M045\r\n"},
+        {RotatorModel::Azimuth, "045", stx("AG45")},
+        // Text that is no number is refused, never taken for north.
+        {RotatorModel::Azimuth, "abc", ""},
+        {RotatorModel::Combo, "045", stx("AG0450")},
+        {RotatorModel::KoltUsb, "45", "M045\r\n"},
         {RotatorModel::KoltUsb, "400", "M040\r\n"},
     };
     for (const auto& c : cases) {
@@ -130,7 +133,6 @@ TEST_F(PointingControlTest, PersistSendsThePresetAgainUntilTheRotorArrives) {
     EXPECT_FALSE(timers().tmrPersist->isActive());
 
     // A difference above 350 is the same direction across north.
-    state().lastPresetAz = 999;
     presetAzimuth("359");
     antenna.rotorAzimuth = 4;
     timers().TmrAz->stop();
@@ -237,8 +239,7 @@ TEST_F(PointingControlTest, NoElevationCommandReachesARotatorWithoutThatAxis) {
         useModel(c.model);
         openAzimuth(5);
         const double before = antenna().AG_EL.needle[1];
-        main().txtPreEl.text = "20";
-        pointing().goElevation();
+        pointing().point(Axis::Elevation, 20);
         EXPECT_EQ(taken(c.device), c.written) << static_cast<int>(c.model);
         if (c.written.empty()) {
             EXPECT_EQ(antenna().AG_EL.needle[1], before);
@@ -331,7 +332,7 @@ TEST_F(PointingControlTest, StepsWrapAndChainWithinFiveSeconds) {
     for (const auto& c : cases) {
         timers().Tmr_Preset->stop();
         state().shownAzimuth = static_cast<std::int16_t>(c.shown);
-        pointing().stepAzimuth(c.step);
+        pointing().step(c.step);
         EXPECT_EQ(main().txtPreAz.text, threeDigits(c.target));
         EXPECT_EQ(antenna().AG_Az.needle[1], c.target);
     }

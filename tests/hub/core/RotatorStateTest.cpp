@@ -7,7 +7,6 @@ namespace {
 
 TEST(RotatorStateTest, StartsWithTheValuesOfAFreshStart) {
     const RotatorState s;
-    EXPECT_EQ(s.lastPresetAz, 999);
     EXPECT_EQ(s.lastDrawn[0], 33);
     EXPECT_EQ(s.lastDrawn[1], 0);
     EXPECT_EQ(s.unitPhase, UnitPhase::Identify);

@@ -39,24 +39,24 @@ TEST(Gs232GrammarTest, Lines) {
     };
     runCases(RotorEmulation::Gs232,
              {
-                 {"both axes move", "W123 045", "filter; idle; az=123; go az; el=45; go el"},
+                 {"both axes move", "W123 045", "filter; idle; point az 123; point el 45"},
                  // 1 is under the threshold 2; 2 is not more than 2
                  {"neither moves", "W121 042", "filter"},
-                 {"the azimuth threshold is at least", "W122 040", "filter; idle; az=122; go az"},
-                 {"the elevation threshold is more than", "W120 043", "filter; el=43; go el"},
-                 {"an azimuth out of range stays", "W400 045", "filter; el=45; go el"},
+                 {"the azimuth threshold is at least", "W122 040", "filter; idle; point az 122"},
+                 {"the elevation threshold is more than", "W120 043", "filter; point el 43"},
+                 {"an azimuth out of range stays", "W400 045", "filter; point el 45"},
                  {"threshold 0 drops the range test", "W400 045",
-                  "filter; idle; az=400; go az; el=45; go el",
+                  "filter; idle; point az 400; point el 45",
                   [](RecordingHost& h) { h.azThreshold = 0; }},
-                 {"an elevation out of range stays", "W200 190", "filter; idle; az=200; go az"},
+                 {"an elevation out of range stays", "W200 190", "filter; idle; point az 200"},
                  {"no blank after W: nothing, filter untouched", "W123", ""},
                  {"dropped by the filter", "W123 045", "filter",
                   [](RecordingHost& h) { h.filterOpen = false; }},
-                 {"decimals kept", "W123.5 045", "filter; idle; az=123.5; go az; el=45; go el"},
+                 {"decimals kept", "W123.5 045", "filter; idle; point az 123.5; point el 45"},
                  {"blanks inside a value are ignored", "W123 04 5",
-                  "filter; idle; az=123; go az; el=45; go el"},
+                  "filter; idle; point az 123; point el 45"},
                  {"M points the azimuth without range or threshold", "M400",
-                  "idle; filter; az=400; go az"},
+                  "idle; filter; point az 400"},
                  {"M dropped by the filter still counts as activity", "M123", "idle; filter",
                   [](RecordingHost& h) { h.filterOpen = false; }},
                  {"C2", "C2", "answer +0120+0040"},
@@ -64,13 +64,13 @@ TEST(Gs232GrammarTest, Lines) {
                  {"C2 with the azimuth simulated", "C2", "answer +0123+0040",
                   [](RecordingHost& h) {
                       h.simAz = true;
-                      h.preAz = "123";
+                      h.port.targets[0] = 123;
                   }},
                  {"C2 with both simulated", "C2", "answer +0123+0007",
                   [](RecordingHost& h) {
                       h.simAz = h.simEl = true;
-                      h.preAz = "123";
-                      h.preEl = "7";
+                      h.port.targets[0] = 123;
+                      h.port.targets[1] = 7;
                   }},
                  {"a negative position keeps its sign", "C2", "answer +0-005+0040",
                   [](RecordingHost& h) { h.bearing = -5; }},
@@ -78,20 +78,16 @@ TEST(Gs232GrammarTest, Lines) {
                   [](RecordingHost& h) { h.answerForm = Gs232Answer::B; }},
                  {"C in the GS-232B form", "C", "answer AZ=120",
                   [](RecordingHost& h) { h.answerForm = Gs232Answer::B; }},
-                 {"S: the unit stops both axes", "S", "halt az; halt el"},
-                 {"S: remote without elevation", "S", "stop az",
-                  [](RecordingHost& h) { h.mdl = RotatorModel::RemoteTcp; }},
-                 {"S: remote with elevation", "S", "stop az; stop el",
-                  [](RecordingHost& h) {
-                      h.mdl = RotatorModel::RemoteTcp;
-                      h.remoteEl = true;
-                  }},
-                 {"manual moves go to the KOLT-USB unit", "UD", "unit0 U<CR><LF>; unit0 D<CR><LF>"},
-                 {"manual moves in their fixed order", "RL", "unit0 L<CR><LF>; unit0 R<CR><LF>"},
-                 {"other units have no manual moves", "L", "",
-                  [](RecordingHost& h) { h.mdl = RotatorModel::Azimuth; }},
-                 {"W decides before C2", "W C2", "filter; idle; az=0; go az",
+                 {"S halts every axis", "S", "halt all"},
+                 {"manual turns", "UD", "turn U; turn D"},
+                 {"manual turns in their fixed order", "RL", "turn L; turn R"},
+                 // What cannot be read goes to the pointing, which refuses it.
+                 {"W decides before C2", "W C2", "filter; idle; point az nan; point el nan",
                   [](RecordingHost& h) { h.elThreshold = 50; }},
+                 {"M with no number", "Mabc", "idle; filter; point az nan"},
+                 {"M with a number too large for any rotator", "M1e9",
+                  "idle; filter; point az 1000000000"},
+                 {"a negative M is left to the pointing", "M-5", "idle; filter; point az -5"},
                  {"empty line", "", ""},
              },
              at120and40);
@@ -100,29 +96,33 @@ TEST(Gs232GrammarTest, Lines) {
 TEST(OrionM2GrammarTest, Lines) {
     runCases(RotorEmulation::OrionM2,
              {
-                 {"empty line reports the preset texts", "", "answer A123 E045 5 MV<CR>"},
-                 {"A points", "A12", "idle; az=12; go az"},
-                 {"A rounds halves to even", "A12.5", "idle; az=12; go az"},
+                 {"empty line reports the last targets", "", "answer A123 E45 5 MV<CR>"},
+                 {"A points", "A12", "idle; point az 12"},
+                 {"A rounds halves to even", "A12.5", "idle; point az 12"},
                  {"A out of range does nothing", "A400", ""},
                  {"A alone only picks the axis", "A", ""},
-                 {"E points", "E45.5", "idle; el=46; go el"},
-                 {"E out of range shows 0 without moving", "E200", "el=0"},
+                 {"E points", "E45.5", "idle; point el 46"},
+                 {"E out of range does nothing", "E200", ""},
+                 {"A with no number goes to the pointing", "Aabc", "point az nan"},
                  {"S alone stops", "S", "stop az"},
                  {"a longer S line does nothing", "SA", ""},
                  {"U and N do nothing", "U", ""},
                  {"+ changes no text", "+", ""},
                  {"-5 is the - case, not a number", "-5", ""},
-                 {"a bare number acts on the azimuth", "90", "idle; az=90; go az"},
-                 {"a bare number on the elevation axis", "30", "idle; el=30; go el",
+                 {"a bare number acts on the azimuth", "90", "idle; point az 90"},
+                 {"a bare number on the elevation axis", "30", "idle; point el 30",
                   [](RecordingHost& h) { h.mem.orionAxis = OrionAxis::Elevation; }},
-                 {"a bare number out of range on the elevation axis", "200", "el=0",
+                 {"a bare number out of range on the elevation axis", "200", "",
                   [](RecordingHost& h) { h.mem.orionAxis = OrionAxis::Elevation; }},
                  {"text that is no number", "HELLO", ""},
              },
              [](RecordingHost& h) {
-                 h.preAz = "123";
-                 h.preEl = "045";
+                 h.port.targets[0] = 123;
+                 h.port.targets[1] = 45;
              });
+    RecordingHost fresh;
+    interpretOrionM2("", fresh);
+    EXPECT_EQ(fresh.take(), "answer A E 5 MV<CR>") << "nothing pointed yet";
 }
 
 TEST(OrionM2GrammarTest, PlusAndMinusStepWhatWasAskedForOnTheChosenAxis) {
@@ -130,7 +130,7 @@ TEST(OrionM2GrammarTest, PlusAndMinusStepWhatWasAskedForOnTheChosenAxis) {
     interpretOrionM2("A12", host);
     interpretOrionM2("+", host);
     EXPECT_EQ(host.reqAz, 13);
-    EXPECT_EQ(host.take(), "idle; az=12; go az");  // the rotator stays at 12
+    EXPECT_EQ(host.take(), "idle; point az 12");  // the rotator stays at 12
     interpretOrionM2("E10", host);
     interpretOrionM2("-", host);
     EXPECT_EQ(host.reqEl, 9);
@@ -148,29 +148,30 @@ TEST(EasyCommGrammarTest, Lines) {
         RotorEmulation::EasyComm,
         {
             {"EasyComm I", "AZ123.4 EL45.6 UP000 XXX DN000 XXX",
-             "idle; az=123; go az; idle; el=45; go el"},
+             "idle; point az 123; idle; point el 45"},
             {"EasyComm II ends with the elevation value", "AZ123.0 EL45.0",
-             "idle; az=123; go az; idle; el=45; go el"},
+             "idle; point az 123; idle; point el 45"},
             // EasyComm II asks for the position with the names alone: it moves
             // nothing and gets one line, in bearings with one decimal.
             {"both asked in one line", "AZ EL ", "answer AZ123.0 EL7.0"},
             {"both asked without the last blank", "AZ EL", "answer AZ123.0 EL7.0"},
             {"the azimuth asked alone", "AZ", "answer AZ123.0"},
             {"the elevation asked alone", "EL", "answer EL7.0"},
-            {"an azimuth that ends the line", "AZ100.0", "idle; az=100; go az"},
-            {"values are rounded down", "AZ-5.5 EL0.9 ", "idle; az=-6; go az; idle; el=0; go el"},
-            {"elevation alone", "EL30", "idle; el=30; go el"},
-            {"a negative elevation is left to the pointing", "EL-3", "idle; el=-3; go el"},
-            {"one axis asked, the other pointed", "AZ EL30", "idle; el=30; go el; answer AZ123.0"},
+            {"an azimuth that ends the line", "AZ100.0", "idle; point az 100"},
+            {"values are rounded down", "AZ-5.5 EL0.9 ", "idle; point az -6; idle; point el 0"},
+            {"elevation alone", "EL30", "idle; point el 30"},
+            {"a negative elevation is left to the pointing", "EL-3", "idle; point el -3"},
+            {"one axis asked, the other pointed", "AZ EL30", "idle; point el 30; answer AZ123.0"},
             {"stop both axes", "SA SE ", "stop az; stop el"},
             {"stop the azimuth", "SA", "stop az"},
             {"stop the elevation", "SE", "stop el"},
             {"a stop is a word of its own", "SAE", ""},
             {"nothing of the grammar", "UP000", ""},
+            {"a value that is no number", "AZabc EL", "idle; point az nan; answer EL7.0"},
         },
         [](RecordingHost& h) {
-            h.preAz = "10";
-            h.preEl = "20";
+            h.port.targets[0] = 10;
+            h.port.targets[1] = 20;
             h.bearing = 123;
             h.el = 7;
         });
@@ -180,9 +181,12 @@ TEST(TrackBoxGrammarTest, Lines) {
     runCases(RotorEmulation::TrackBox,
              {
                  {"Q", "Q", "answer Comando:"},
-                 {"both axes", "AZ123_EL45", "idle; az=123; go az; idle; el=45; go el"},
-                 {"decimals kept", "AZ123.5_", "idle; az=123.5; go az"},
-                 {"no _ after the azimuth keeps its text", "AZ123", "idle; go az"},
+                 {"both axes", "AZ123_EL45", "idle; point az 123; idle; point el 45"},
+                 {"decimals kept", "AZ123.5_", "idle; point az 123.5"},
+                 {"no _ after the azimuth points again to the last target", "AZ123",
+                  "idle; point az 77", [](RecordingHost& h) { h.port.targets[0] = 77; }},
+                 {"no _ and no target yet", "AZ123", "idle"},
+                 {"a value that is no number", "AZabc_", "idle; point az nan"},
                  {"nothing of the grammar", "HI", ""},
              },
              nullptr);
@@ -206,10 +210,11 @@ TEST(ProsistelGrammarTest, Lines) {
                  {"elevation query", "B?", "answer <STX>B,?,007<CR>"},
                  {"both queries in one line", "A?B?",
                   "answer <STX>A,?,045<CR>; answer <STX>B,?,007<CR>"},
-                 {"AG points", "AG123", "idle; az=123; go az"},
-                 {"AG reads fixed positions 3 to 5", "AG1234", "idle; az=123; go az"},
+                 {"AG points", "AG123", "idle; point az 123"},
+                 {"AG reads fixed positions 3 to 5", "AG1234", "idle; point az 123"},
                  {"AG977 stops", "AG977", "stop az"},
                  {"AG361 does nothing", "AG361", ""},
+                 {"AG with no number goes to the pointing", "AGabc", "idle; point az nan"},
              },
              [](RecordingHost& h) {
                  h.bearing = 45;
@@ -223,9 +228,12 @@ TEST(Dcu1GrammarTest, Lines) {
                  // Four bytes and nothing more, as a DCU-1 reader takes them.
                  {"AI1 answers the antenna azimuth", "AI1;", "as is 045;"},
                  {"AI1 decides alone", "AI1AM1;", "as is 045;"},
-                 {"AP1 sets the target without moving", "AP1123;", "az=123"},
-                 {"AM1; moves to the target", "AM1;", "idle; go az"},
-                 {"AP1 out of range goes on to AM1;", "AP1400AM1;", "idle; go az"},
+                 {"AP1 sets the target without moving", "AP1123;", ""},
+                 {"AM1; without AP1 points again to the last target", "AM1;", "idle; point az 45",
+                  [](RecordingHost& h) { h.port.targets[0] = 45; }},
+                 {"AM1; with nothing to point to", "AM1;", "idle"},
+                 {"AP1 out of range goes on to AM1;", "AP1400AM1;", "idle; point az 45",
+                  [](RecordingHost& h) { h.port.targets[0] = 45; }},
                  {"AP1 out of range alone", "AP1400;", ""},
                  {"lower case is no command", "ap1123;", ""},
                  {"AS1; stops", "AS1;", "stop az"},
@@ -238,7 +246,7 @@ TEST(Dcu1GrammarTest, Lines) {
 // While the hub cannot know where the rotator is, every grammar leaves its
 // position queries unanswered, as a controller whose rotator link is down
 // does; commands still go their way. The operator's simulated GS-232 report
-// is the exception: it is the preset, not the rotator.
+// is the exception: it is the last target, not the rotator.
 TEST(EmulationGrammarTest, PositionQueriesGoUnansweredWhileThePositionIsUnknown) {
     const struct {
         RotorEmulation emulation;
@@ -248,22 +256,22 @@ TEST(EmulationGrammarTest, PositionQueriesGoUnansweredWhileThePositionIsUnknown)
     } cases[] = {
         {RotorEmulation::Gs232, "C2", ""},
         {RotorEmulation::Gs232, "C", ""},
-        {RotorEmulation::Gs232, "M100", "idle; filter; az=100; go az"},
+        {RotorEmulation::Gs232, "M100", "idle; filter; point az 100"},
         {RotorEmulation::Gs232, "C2", "answer +0123+0045",
          [](RecordingHost& h) {
              h.simAz = h.simEl = true;
-             h.preAz = "123";
-             h.preEl = "45";
+             h.port.targets[0] = 123;
+             h.port.targets[1] = 45;
          }},
         {RotorEmulation::Gs232, "C2", "", [](RecordingHost& h) { h.simAz = true; }},
         {RotorEmulation::Gs232, "C", "answer +0123",
          [](RecordingHost& h) {
              h.simAz = true;
-             h.preAz = "123";
+             h.port.targets[0] = 123;
          }},
         {RotorEmulation::OrionM2, "", ""},
         {RotorEmulation::EasyComm, "AZ EL", ""},
-        {RotorEmulation::EasyComm, "AZ10.0 EL", "idle; az=10; go az"},
+        {RotorEmulation::EasyComm, "AZ10.0 EL", "idle; point az 10"},
         {RotorEmulation::ProsistelD, "A?B?", ""},
         {RotorEmulation::Dcu1, "AI1;", ""},
     };
@@ -278,10 +286,17 @@ TEST(EmulationGrammarTest, PositionQueriesGoUnansweredWhileThePositionIsUnknown)
     }
 }
 
-TEST(Dcu1GrammarTest, AP1RemembersWhatWasAskedFor) {
+TEST(Dcu1GrammarTest, AP1SetsWhatTheNextAM1PointsTo) {
     RecordingHost host;
+    host.port.targets[0] = 45;
     interpretDcu1("AP1123;", host);
     EXPECT_EQ(host.reqAz, 123);
+    interpretDcu1("AM1;", host);
+    EXPECT_EQ(host.take(), "idle; point az 123");
+    // What AP1 could not read is refused at AM1, not taken for the last target.
+    interpretDcu1("AP1abc;", host);
+    interpretDcu1("AM1;", host);
+    EXPECT_EQ(host.take(), "idle; point az nan");
 }
 
 TEST(EmulationTableTest, CaptionsAndIndexes) {

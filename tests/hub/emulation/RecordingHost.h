@@ -1,35 +1,73 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include "common/NumericText.h"
 #include "hub/emulation/EmulationHost.h"
 #include "support/VisibleText.h"
 
 namespace kolt::test {
 
-// An emulation host that records what a grammar asked of it, one short
-// text an action: "az=123", "go az", "stop el", "unit0 G977",
-// "answer +0045+0007<CR>", "idle", "filter".
+// The actions of a recording, one short text each: "point az 123",
+// "stop el", "halt all", "turn L", "answer +0045+0007<CR>", "idle", "filter".
+using Actions = std::vector<std::string>;
+
+// A pointing port that records what it was asked, and takes every value.
+class RecordingPort : public PointingPort {
+  public:
+    explicit RecordingPort(Actions& actions) : actions_(actions) {}
+    std::array<std::optional<double>, 2> targets;
+    bool elevation = true;
+
+    bool point(Axis axis, double value) override {
+        actions_.push_back("point " + std::string(name(axis)) + " " + plainNumberText(value));
+        targets[axis == Axis::Azimuth ? 0 : 1] = value;
+        return true;
+    }
+    void stop(Axis axis) override { actions_.push_back("stop " + std::string(name(axis))); }
+    void halt(Axis axis) override { actions_.push_back("halt " + std::string(name(axis))); }
+    void haltAll() override { actions_.emplace_back("halt all"); }
+    void park() override { actions_.emplace_back("park"); }
+    void step(int degrees) override { actions_.push_back("step " + std::to_string(degrees)); }
+    bool turn(Turn direction) override {
+        static constexpr const char* kLetters = "LRUD";
+        actions_.push_back(std::string("turn ") + kLetters[static_cast<int>(direction)]);
+        return true;
+    }
+    std::optional<double> lastTarget(Axis axis) const override {
+        return targets[axis == Axis::Azimuth ? 0 : 1];
+    }
+    PointingLimits limits() const override {
+        PointingLimits l;
+        l.elevation = elevation;
+        return l;
+    }
+
+  private:
+    static const char* name(Axis axis) { return axis == Axis::Azimuth ? "az" : "el"; }
+    Actions& actions_;
+};
+
+// An emulation host that records what a grammar asked of it.
 class RecordingHost : public EmulationHost {
   public:
     int el = 0;
     int bearing = 0;  // the antenna azimuth the dial shows
     Gs232Answer answerForm = Gs232Answer::A;
-    RotatorModel mdl = RotatorModel::KoltUsb;
-    bool remoteEl = false;
     bool simAz = false;
     bool simEl = false;
     bool known = true;  // the hub knows where the rotator is
     int azThreshold = 2;
     int elThreshold = 2;
-    std::string preAz;
-    std::string preEl;
     bool filterOpen = true;
     std::int16_t reqAz = 0;
     std::int16_t reqEl = 0;
     EmulationMemory mem;
-    std::vector<std::string> actions;
+    Actions actions;
+    RecordingPort port{actions};
 
     // The actions joined with "; ".
     std::string take() {
@@ -42,31 +80,12 @@ class RecordingHost : public EmulationHost {
 
     int elevation() const override { return el; }
     int antennaAzimuth() const override { return bearing; }
-    RotatorModel model() const override { return mdl; }
-    bool remoteHasElevation() const override { return remoteEl; }
     bool simulateAz() const override { return simAz; }
     bool simulateEl() const override { return simEl; }
     int azUpdateThreshold() const override { return azThreshold; }
     int elUpdateThreshold() const override { return elThreshold; }
     Gs232Answer gs232Answer() const override { return answerForm; }
-    std::string presetAz() const override { return preAz; }
-    std::string presetEl() const override { return preEl; }
-    void setPresetAz(const std::string& t) override {
-        preAz = t;
-        actions.push_back("az=" + t);
-    }
-    void setPresetEl(const std::string& t) override {
-        preEl = t;
-        actions.push_back("el=" + t);
-    }
-    void goAzimuth() override { actions.emplace_back("go az"); }
-    void goElevation() override { actions.emplace_back("go el"); }
-    void stopAzimuth() override { actions.emplace_back("stop az"); }
-    void stopElevation() override { actions.emplace_back("stop el"); }
-    void haltAxis(int axis) override { actions.push_back(axis == 0 ? "halt az" : "halt el"); }
-    void sendToUnit(const std::string& text, int channel) override {
-        actions.push_back("unit" + std::to_string(channel) + " " + visible(text));
-    }
+    PointingPort& pointing() override { return port; }
     bool positionKnown() override { return known; }
     void answer(const std::string& text) override { actions.push_back("answer " + visible(text)); }
     void answerAsIs(const std::string& text) override {

@@ -77,16 +77,14 @@ TEST_F(AutoFocusTest, TheMenuFindsTheLoggerAndItGetsTheKeyboardBack) {
     EXPECT_EQ(dialogs.messages[0].text,
               "DXLog is not running!\r\nFirst you must run it! Later try again");
     EXPECT_FALSE(w.mnuFocusDxLog.checked);
-    main().txtPreAz.text = "90";
-    hub->pointing().goAzimuth();
+    hub->pointing().point(Axis::Azimuth, 90);
     EXPECT_TRUE(processes.activations.empty());
 
     processes.programs = {{4242, "C:\\DXLog.net\\DXLog.net.exe", "DXLog.net.exe"}};
     w.mnuFocusDxLog.click();
     EXPECT_TRUE(w.mnuFocusDxLog.checked);
     EXPECT_EQ(w.mnuFocusDxLog.caption, "DXLog Auto-Focus (4242)");
-    main().txtPreAz.text = "120";
-    hub->pointing().goAzimuth();
+    hub->pointing().point(Axis::Azimuth, 120);
     w.AG_Az.onMouseButton(2);
     const FakeProcesses::Activation dxlogWindow{"DXLog.net", 0};
     EXPECT_EQ(processes.activations,
@@ -95,7 +93,7 @@ TEST_F(AutoFocusTest, TheMenuFindsTheLoggerAndItGetsTheKeyboardBack) {
     // Off again: nothing more is brought forward.
     w.mnuFocusDxLog.click();
     EXPECT_EQ(w.mnuFocusDxLog.caption, "DXLog Auto-Focus");
-    hub->pointing().goAzimuth();
+    hub->pointing().point(Axis::Azimuth, 120);
     EXPECT_EQ(processes.activations.size(), 2u);
 }
 
@@ -113,8 +111,7 @@ TEST_F(AutoFocusTest, WinTestsWindowIsFoundByItsProcessAndTheItemsExcludeEachOth
     EXPECT_FALSE(w.mnuFocusDxLog.checked);
     EXPECT_TRUE(w.mnuFocusWinTest.checked);
     EXPECT_EQ(w.mnuFocusWinTest.caption, "WinTest Auto-Focus (5151)");
-    main().txtPreAz.text = "45";
-    hub->pointing().goAzimuth();
+    hub->pointing().point(Axis::Azimuth, 45);
     ASSERT_FALSE(processes.activations.empty());
     EXPECT_EQ(processes.activations.back(), (FakeProcesses::Activation{"", 5151}));
 }

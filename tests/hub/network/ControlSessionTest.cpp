@@ -96,7 +96,7 @@ TEST_F(ControlSessionTest, LinesEndAtCrOrLf) {
         fresh.receive(c.chunk, {}, output);
         std::vector<int> got;
         for (const ControlCommand& command : output.commands)
-            got.push_back(command.azimuth);
+            got.push_back(static_cast<int>(command.azimuth));
         EXPECT_EQ(got, c.azimuths) << c.chunk;
         EXPECT_EQ(fresh.inputBuffer(), "") << c.chunk;
     }

@@ -9,7 +9,11 @@ namespace {
 
 class HeadlessConsoleTest : public ::testing::Test, public test::HubOnFakes {
   protected:
-    HeadlessConsole console{main(), antenna(), state(), hub->settingsFile(),
+    HeadlessConsole console{main(),
+                            antenna(),
+                            hub->pointing(),
+                            state(),
+                            hub->settingsFile(),
                             [this](int index) { hub->emulator().selectEmulation(index); }};
 };
 

@@ -204,7 +204,11 @@ class HeadlessViewOnTheHubTest : public ::testing::Test, public test::HubOnFakes
             [this](std::string_view line) { return console.handleLine(line); }, out);
     }
 
-    HeadlessConsole console{main(), antenna(), state(), hub->settingsFile(),
+    HeadlessConsole console{main(),
+                            antenna(),
+                            hub->pointing(),
+                            state(),
+                            hub->settingsFile(),
                             [this](int index) { hub->emulator().selectEmulation(index); }};
     std::ostringstream out;
     FakeInputReader* input = nullptr;

@@ -92,6 +92,20 @@ class KoltUsbCodec final : public UnitCodec {
         return axis == UnitAxis::Azimuth ? "A\r\n" : "S\r\n";
     }
     std::string halt(UnitAxis, bool) const override { return "S\r\n"; }
+    // It turns until told to stop.
+    std::string turn(Turn direction) const override {
+        switch (direction) {
+            case Turn::Left:
+                return "L\r\n";
+            case Turn::Right:
+                return "R\r\n";
+            case Turn::Up:
+                return "U\r\n";
+            case Turn::Down:
+                return "D\r\n";
+        }
+        return {};
+    }
     std::string poll(UnitAxis axis, UnitPhase phase, int firmwareNumber) const override {
         if (axis != UnitAxis::Azimuth) return {};
         switch (phase) {

@@ -14,6 +14,9 @@ namespace kolt {
 
 enum class UnitAxis : int { Azimuth = 0, Elevation = 1 };
 
+// Manual turns, for a unit that turns on its own until told to stop.
+enum class Turn { Left, Right, Up, Down };
+
 // One thing a unit said, read from its bytes.
 struct UnitEvent {
     enum class Kind {
@@ -71,6 +74,8 @@ class UnitCodec {
     virtual std::string halt(UnitAxis axis, bool fast) const { return stop(axis, fast); }
     // Sent before a new azimuth while the rotor still turns, with the fast stop on.
     virtual std::string brake() const { return {}; }
+    // A manual turn; empty for a unit that has none.
+    virtual std::string turn(Turn) const { return {}; }
     // The poll of the port of `axis` in a phase of the exchange; empty for none.
     virtual std::string poll(UnitAxis axis, UnitPhase phase, int firmwareNumber) const = 0;
     // The bytes a command text becomes on the wire of the port of `axis`.
