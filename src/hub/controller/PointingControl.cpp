@@ -71,9 +71,14 @@ void PointingControl::wireEntryPoints() {
     };
     antenna_.cmdPresetAz.onClick = [this] { presetFromDial(Axis::Azimuth); };
     antenna_.cmdPresetEl.onClick = [this] { presetFromDial(Axis::Elevation); };
-    // A click sets the dial's target needle where the pointer is.
-    antenna_.AG_Az.onClick = [this] { point(Axis::Azimuth, antenna_.AG_Az.needle[1]); };
-    antenna_.AG_EL.onClick = [this] { point(Axis::Elevation, antenna_.AG_EL.needle[1]); };
+    // A click sets the dial's target needle where the pointer is; the
+    // antenna goes to the whole degree nearest to it.
+    antenna_.AG_Az.onClick = [this] {
+        point(Axis::Azimuth, roundHalfEven(antenna_.AG_Az.needle[1]));
+    };
+    antenna_.AG_EL.onClick = [this] {
+        point(Axis::Elevation, roundHalfEven(antenna_.AG_EL.needle[1]));
+    };
     antenna_.AG_Az.onMouseButton = [this](int button) {
         if (button != 2) return;
         stop(Axis::Azimuth);
@@ -143,11 +148,12 @@ bool PointingControl::point(Axis axis, double value) {
 
 void PointingControl::remember(Axis axis, double value) {
     lastTarget_[indexOf(axis)] = value;
-    // The preset box shows the last target; the operator's own text stays
-    // while it says the same.
+    // The preset box shows the last target, in three digits where they hold
+    // it; the operator's own text stays while it says the same.
     TextBox& box = axis == Axis::Azimuth ? main_.txtPreAz : main_.txtPreEl;
-    if (!isNumericText(box.text) || readNumber(box.text) != value)
-        box.text = plainNumberText(value);
+    if (isNumericText(box.text) && readNumber(box.text) == value) return;
+    const bool threeFit = value >= 0 && value < 1000 && value == std::floor(value);
+    box.text = threeFit ? threeDigits(static_cast<int>(value)) : plainNumberText(value);
 }
 
 std::optional<double> PointingControl::lastTarget(Axis axis) const {
@@ -217,7 +223,8 @@ void PointingControl::pointElevation(double asked) {
     // A tracker asks for a satellite still below the horizon: the antenna
     // waits at the horizon, and no unit gets a minus sign ("N-003").
     const double number = asked < 0 ? 0.0 : asked;
-    const std::string text = plainNumberText(number);
+    // A unit that takes the elevation as text gets it as the box shows it.
+    const std::string text = asked < 0 ? "0" : main_.txtPreEl.text;
     const int value = *toWholeInt16(number);
     const RotatorModel model = state_.model;
     const UnitCodec& unit = link_.codec();

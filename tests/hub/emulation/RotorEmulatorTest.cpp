@@ -82,9 +82,10 @@ TEST_F(RotorEmulatorTest, PositionQueriesGoUnansweredWhileTheUnitCannotBeReached
     vport.peerSends("C2\r");
     EXPECT_EQ(answered(), "");
     EXPECT_EQ(told("unanswered: the unit on the KOLT-USB port does not answer."), 1u);
-    // The operator's simulated report is the preset, whatever the link.
+    // The operator's simulated report is the last target, whatever the link.
     state().simulateAz = state().simulateEl = true;
-    main().txtPreEl.text = "10";
+    state().firmwareFlags[1] = 1;
+    hub->pointing().point(Axis::Elevation, 10);
     vport.peerSends("C2\r");
     EXPECT_EQ(answered(), "+0100+0010\r\n");
 }
@@ -254,9 +255,8 @@ TEST_F(RotorEmulatorTest, Dcu1KeepsTheCaseOfItsSemicolonLines) {
     setting("Tracking", "Emulation", "5");
     startOnKoltUsb();
     vport.peerSends("ap1123;");
-    EXPECT_EQ(main().txtPreAz.text, "");
+    EXPECT_EQ(state().requestedAz, 0);
     vport.peerSends("AP1123;");
-    EXPECT_EQ(main().txtPreAz.text, "123");
     EXPECT_EQ(state().requestedAz, 123);
     EXPECT_EQ(taken(5), "");  // not moving yet
     vport.peerSends("AM1;");

@@ -132,11 +132,10 @@ TEST_F(WinTestLinkTest, SetAzimuthCommands) {
 TEST_F(WinTestLinkTest, OffsetsWrapOnceAndTheRemoteModelTakesOnlyAuto) {
     start("4", "-300");
     // The remote model: 100 + 300 = 400 wraps to 40; names are not its.
-    main().txtPreAz.text.clear();
     hear(R"(SETAZIMUTH: "STN2" "" "AUTO" 5 100)");
-    EXPECT_EQ(main().txtPreAz.text, "40");
+    EXPECT_EQ(hub->pointing().lastTarget(Axis::Azimuth), 40);
     hear(R"(SETAZIMUTH: "STN2" "" "ANTENNA" "10m" 222)");
-    EXPECT_EQ(main().txtPreAz.text, "40");
+    EXPECT_EQ(hub->pointing().lastTarget(Axis::Azimuth), 40);
     EXPECT_EQ(wrapAzimuth(720), 360);
     EXPECT_EQ(wrapAzimuth(-30), 330);
 }
