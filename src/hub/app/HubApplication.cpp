@@ -124,7 +124,7 @@ void HubApplication::wireHandlers() {
     server_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
     timers_.TmrTcp->setHandler([this] {
         server_.upkeep();
-        if (state_.model == RotatorModel::RemoteTcp) remote_.showState();
+        if (modelRow(state_.model).remoteSite) remote_.showState();
     });
     link_.setRemoteTransport(&remote_);
     pointing_.hooks.giveFocusBack = [this] { autoFocus_.activateLogger(); };

@@ -1,6 +1,7 @@
 #include "hub/emulation/VirtualSerialPort.h"
 
 #include "common/CommandText.h"
+#include "hub/controller/units/UnitModels.h"
 
 namespace kolt {
 
@@ -89,7 +90,9 @@ void VirtualSerialPort::wireEvents() {
 }
 
 bool VirtualSerialPort::clashesWithUnitPort(const std::string& name) const {
-    return state_.model == RotatorModel::KoltUsb && upperCase(name) == "COM" + state_.azPortName;
+    // The configuration tool is started on the unit's port name: a virtual
+    // port of that name would stand between them.
+    return modelRow(state_.model).configButton && upperCase(name) == "COM" + state_.azPortName;
 }
 
 void VirtualSerialPort::refuseUnitPort() {

@@ -13,7 +13,9 @@ namespace {
 
 // A datagram's number rounded as the loggers' numbers are; nothing when it
 // does not fit 16 bits.
+// Text without a digit is no number, never 0.
 std::optional<std::int16_t> wholeNumber(std::string_view text) {
+    if (std::isnan(readNumberOrNaN(text))) return std::nullopt;
     return toWholeInt16(leadingNumber(text));
 }
 
@@ -84,13 +86,21 @@ N1mmDatagram readN1mmDatagram(std::string_view datagram) {
     std::optional<std::int16_t> offset = std::int16_t{0};
     if (const auto text = loggerElement(datagram, "<offset>", "</offset>"))
         offset = wholeNumber(*text);
-    if (!fits || !azimuth || !offset) return d;
+    if (!fits) return d;
+    const double refused = std::nan("");
+    if (!azimuth || !offset) {
+        d.azimuth = refused;
+        return d;
+    }
     long sum = long{*azimuth} + long{*offset};
-    if (!fits16(sum)) return d;
+    if (!fits16(sum)) {
+        d.azimuth = refused;
+        return d;
+    }
     // Only a sum beyond a whole turn comes back into it; one of 360 or less,
     // negative ones too, goes to the pointing as it is.
     if (sum > 360) sum %= 360;
-    d.azimuth = static_cast<std::int16_t>(sum);
+    d.azimuth = static_cast<double>(sum);
     return d;
 }
 
@@ -104,7 +114,8 @@ DxlogDatagram readDxlogDatagram(std::string_view datagram) {
             if (text.empty()) {
                 emptyAzimuth = true;
             } else {
-                d.azimuth = strictWholeNumber(text);
+                const auto azimuth = strictWholeNumber(text);
+                d.azimuth = azimuth ? static_cast<double>(*azimuth) : std::nan("");
             }
         }
     }

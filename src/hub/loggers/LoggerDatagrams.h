@@ -26,9 +26,10 @@ std::optional<std::size_t> bandOfKilohertz(double kilohertz);
 // What an N1MM rotor datagram asks for.
 struct N1mmDatagram {
     // A turn to this azimuth, the offset added; nothing without <goazi>, or
-    // when a number of the datagram (the frequency in kilohertz too) does
-    // not fit 16 bits.
-    std::optional<std::int16_t> azimuth;
+    // when the frequency in kilohertz does not fit 16 bits. NaN when the
+    // azimuth or the offset is no number or does not fit 16 bits: the
+    // pointing refuses it and says so, it never turns north.
+    std::optional<double> azimuth;
     // The frequency of <freqband> (megahertz, with its decimals: 3.5 is
     // 80 m), in kilohertz; missing or 0 counts as 14 MHz.
     double kilohertz = 14000;
@@ -39,7 +40,8 @@ N1mmDatagram readN1mmDatagram(std::string_view datagram);
 // What a DXLog rotor datagram asks for: a turn, then a stop. An empty
 // AZIMUTH element is a stop too.
 struct DxlogDatagram {
-    std::optional<std::int16_t> azimuth;
+    // NaN when the element holds text that is no whole number of 16 bits.
+    std::optional<double> azimuth;
     bool stop = false;
 };
 DxlogDatagram readDxlogDatagram(std::string_view datagram);

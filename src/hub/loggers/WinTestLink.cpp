@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/NumericText.h"
+#include "hub/controller/units/UnitModels.h"
 
 namespace kolt {
 
@@ -298,12 +299,12 @@ void WinTestLink::handleLine(const std::string& line, const std::string& sender)
         readNumber(f[5]) <= 360 && azimuth) {
         if (f[3] == "AUTO") {
             if (const auto band = wholeField(f[4])) commandAuto(*band, *azimuth, f[1]);
-        } else if (state_.model != RotatorModel::RemoteTcp) {
+        } else if (!modelRow(state_.model).remoteSite) {
             if (f[3] == "ANTENNA" || f[3] == "ROTATOR" || f[3] == "GROUP")
                 commandByName(f[3], f[4], *azimuth, f[1]);
         }
     }
-    if (autoBandChange_ && state_.model == RotatorModel::RemoteTcp && f[0] == "STATUS:" &&
+    if (autoBandChange_ && modelRow(state_.model).remoteSite && f[0] == "STATUS:" &&
         f[1] == station_) {
         if (const auto band = wholeField(f[4])) bandChange(*band);
     }
@@ -510,7 +511,7 @@ void WinTestLink::fillDialog() {
 }
 
 void WinTestLink::matrixToDialog() {
-    const bool remote = state_.model == RotatorModel::RemoteTcp;
+    const bool remote = modelRow(state_.model).remoteSite;
     if (!remote) autoBandChange_ = false;
     for (Control* c :
          {static_cast<Control*>(&dialog_.CheckWT), static_cast<Control*>(&dialog_.Label8),
@@ -569,7 +570,7 @@ bool WinTestLink::validate() {
     }
     const bool anyBand = std::any_of(dialog_.ChkBand.begin(), dialog_.ChkBand.end(),
                                      [](const CheckBox& b) { return b.value; });
-    if (!anyBand && state_.model != RotatorModel::RemoteTcp) {
+    if (!anyBand && !modelRow(state_.model).remoteSite) {
         dialog_.ChkBand[0].value = true;
         if (dialog_.txtAntennaName[0].text.empty()) dialog_.txtAntennaName[0].text = "10m";
         return refuse(

@@ -112,7 +112,7 @@ void RemoteClient::loadDirectory() {
         item.visible = !site.name.empty();
         if (!site.name.empty()) item.caption = site.name;
     }
-    antenna_.mnuRemote.visible = state_.model == RotatorModel::RemoteTcp;
+    antenna_.mnuRemote.visible = modelRow(state_.model).remoteSite;
     fillLists();
 }
 
@@ -128,7 +128,7 @@ void RemoteClient::fillLists() {
         list->text = directory_.activeSite().name;
     }
     antenna_.cmdAntA_B.visible =
-        state_.model == RotatorModel::RemoteTcp && directory_.activeSite().hasSecond;
+        modelRow(state_.model).remoteSite && directory_.activeSite().hasSecond;
 }
 
 void RemoteClient::saveDirectory() {

@@ -83,7 +83,7 @@ void AntennaWindowControl::ensureLoaded(bool firstStart) {
     if (const int v = stored("Width"); v > 1500) f.width = v;
     if (const int v = stored("Height"); v > 1500) f.height = v;
     window_.AG_Az.connectionColour =
-        state_.model == RotatorModel::RemoteTcp ? kRemoteRed : kLocalBlue;
+        modelRow(state_.model).remoteSite ? kRemoteRed : kLocalBlue;
     if (firstStart) {
         f.width = AntennaWindow::kDefaultWidth;
         f.height = AntennaWindow::kDefaultHeight;

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "common/NumericText.h"
+#include "hub/controller/units/UnitModels.h"
 
 namespace kolt {
 
@@ -126,7 +127,7 @@ const std::string& HeadlessConsole::help() {
 // Why a command would reach no rotator, as a tail for its answer; empty when
 // the link is there (or, for a remote site, when this console cannot tell).
 std::string HeadlessConsole::linkWarning(Axis axis) const {
-    if (state_.model == RotatorModel::ZebSe)
+    if (modelRow(state_.model).boardControls)
         return state_.boardRunning ? "" : ", but the board is not running: nothing was sent";
     const char* port = closedPortOf(state_, axis);
     return port ? std::string(", but the ") + port + " is closed: nothing was sent" : "";

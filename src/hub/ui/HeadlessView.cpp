@@ -1,3 +1,4 @@
+#include "hub/controller/units/UnitModels.h"
 #include "hub/ui/HeadlessView.h"
 
 namespace kolt {
@@ -35,7 +36,7 @@ void HeadlessView::answer(const LineFramer::Line& line) {
 void HeadlessView::showChanges() {
     // A remote site's connection shows in the window's title alone.
     const std::string& caption = antenna_.form.caption;
-    if (state_.model == RotatorModel::RemoteTcp && caption != caption_) {
+    if (modelRow(state_.model).remoteSite && caption != caption_) {
         caption_ = caption;
         out_ << "Title: " << caption << std::endl;
     }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <string>
 
 namespace kolt {
@@ -12,6 +14,15 @@ namespace {
 
 std::string n1mm(const std::string& body) {
     return "<N1MMRotor>" + body + "</N1MMRotor>";
+}
+
+// A turn the pointing is to refuse, in the tables below.
+constexpr int kRefused = -99999;
+
+// The turn a datagram asks for as the tables write it.
+std::optional<int> asked(const std::optional<double>& azimuth) {
+    if (!azimuth) return std::nullopt;
+    return std::isnan(*azimuth) ? kRefused : static_cast<int>(*azimuth);
 }
 
 TEST(LoggerDatagramsTest, N1mmTurnsAndStops) {
@@ -37,17 +48,20 @@ TEST(LoggerDatagramsTest, N1mmTurnsAndStops) {
         {n1mm("<goazi>350</goazi><offset>20</offset>"), 10, 14000, false},
         {n1mm("<goazi>340</goazi><offset>20</offset>"), 360, 14000, false},
         {n1mm("<goazi>10</goazi><offset>-20</offset>"), -10, 14000, false},
-        // Halves to the even neighbour; letters read as 0.
+        // Halves to the even neighbour; text that is no number is refused,
+        // never north.
         {n1mm("<goazi>123.5</goazi>"), 124, 14000, false},
         {n1mm("<goazi>122.5</goazi>"), 122, 14000, false},
-        {n1mm("<goazi>north</goazi>"), 0, 14000, false},
+        {n1mm("<goazi>north</goazi>"), kRefused, 14000, false},
+        {n1mm("<goazi>90</goazi><offset>east</offset>"), kRefused, 14000, false},
         // Tags are case-sensitive, empty elements do not count.
         {n1mm("<GOAZI>90</GOAZI>"), std::nullopt, 14000, false},
         {n1mm("<goazi></goazi><stop></stop>"), std::nullopt, 14000, false},
         {n1mm("<stop>1</stop><goazi>30</goazi>"), 30, 14000, true},
-        // A number beyond 16 bits: no turn.
-        {n1mm("<goazi>40000</goazi>"), std::nullopt, 14000, false},
-        {n1mm("<goazi>30000</goazi><offset>30000</offset>"), std::nullopt, 14000, false},
+        // An azimuth beyond 16 bits is refused; a frequency beyond them
+        // turns nothing.
+        {n1mm("<goazi>40000</goazi>"), kRefused, 14000, false},
+        {n1mm("<goazi>30000</goazi><offset>30000</offset>"), kRefused, 14000, false},
         {n1mm("<goazi>30</goazi><freqband>40000</freqband>"), std::nullopt, 40000000, false},
         {n1mm("<goazi>30</goazi><freqband>50</freqband>"), std::nullopt, 50000, false},
         {n1mm("<goazi>30</goazi><freqband>32.5</freqband>"), 30, 32500, false},
@@ -55,8 +69,7 @@ TEST(LoggerDatagramsTest, N1mmTurnsAndStops) {
     };
     for (const auto& c : cases) {
         const N1mmDatagram d = readN1mmDatagram(c.datagram);
-        EXPECT_EQ(d.azimuth ? std::optional<int>(*d.azimuth) : std::nullopt, c.azimuth)
-            << c.datagram;
+        EXPECT_EQ(asked(d.azimuth), c.azimuth) << c.datagram;
         EXPECT_EQ(d.kilohertz, c.kilohertz) << c.datagram;
         EXPECT_EQ(d.stop, c.stop) << c.datagram;
     }
@@ -105,10 +118,10 @@ TEST(LoggerDatagramsTest, DxlogTurnsAndStops) {
         {"<STOP></STOP>", std::nullopt, true},
         {"<TOVRA><STOP>1</STOP></TOVRA>", std::nullopt, true},
         {"<TOVRA><AZIMUTH>200</AZIMUTH><STOP></STOP></TOVRA>", 200, true},
-        // What does not convert turns nothing.
-        {"<TOVRA><AZIMUTH>north</AZIMUTH></TOVRA>", std::nullopt, false},
-        {"<TOVRA><AZIMUTH>12x</AZIMUTH></TOVRA>", std::nullopt, false},
-        {"<TOVRA><AZIMUTH>99999</AZIMUTH></TOVRA>", std::nullopt, false},
+        // What does not convert is refused.
+        {"<TOVRA><AZIMUTH>north</AZIMUTH></TOVRA>", kRefused, false},
+        {"<TOVRA><AZIMUTH>12x</AZIMUTH></TOVRA>", kRefused, false},
+        {"<TOVRA><AZIMUTH>99999</AZIMUTH></TOVRA>", kRefused, false},
         {"<TOVRA></TOVRA>", std::nullopt, false},
         // Outside the root the azimuth is not read; lower case is not DXLog's.
         {"<AZIMUTH>45</AZIMUTH>", std::nullopt, false},
@@ -116,8 +129,7 @@ TEST(LoggerDatagramsTest, DxlogTurnsAndStops) {
     };
     for (const auto& c : cases) {
         const DxlogDatagram d = readDxlogDatagram(c.datagram);
-        EXPECT_EQ(d.azimuth ? std::optional<int>(*d.azimuth) : std::nullopt, c.azimuth)
-            << c.datagram;
+        EXPECT_EQ(asked(d.azimuth), c.azimuth) << c.datagram;
         EXPECT_EQ(d.stop, c.stop) << c.datagram;
     }
 }
