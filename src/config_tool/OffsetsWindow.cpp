@@ -99,24 +99,29 @@ void OffsetsWindow::corrected(int row) {
 
 bool OffsetsWindow::write(std::vector<std::uint8_t> bytes) {
     if (axis_ == 0) {
-        const std::uint8_t shared = bytes.back();
-        if (const auto loss = offsetChangesPassword(unit_, shared)) {
+        if (const auto loss = offsetChangesPassword(unit_, bytes.back())) {
             const MessageAnswer answer = dialogs_.message(
                 {*loss + "\r\n\r\nSave the offsets all the same?", "Offset Adjustment",
                  MessageButtons::YesNo, MessageIcon::Exclamation});
             if (answer != MessageAnswer::Yes) return false;
         }
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            unit_.azimuthOffsets[i] = static_cast<std::int8_t>(bytes[i]);
-        settleSharedByte(unit_, shared);
-        link_.uploadAzimuthOffsets();
-    } else {
-        for (std::size_t i = 0; i < unit_.elevationOffsets.size(); ++i)
-            unit_.elevationOffsets[i] = static_cast<std::int8_t>(bytes[i]);
-        link_.uploadElevationOffsets();
     }
+    // Cut short, the write has said so and the window stays with what was typed.
+    if (!writeTable(axis_, bytes)) return false;
     form.visible = false;
     return true;
+}
+
+bool OffsetsWindow::writeTable(int axis, const std::vector<std::uint8_t>& bytes) {
+    if (axis == 0) {
+        for (std::size_t i = 0; i < bytes.size(); ++i)
+            unit_.azimuthOffsets[i] = static_cast<std::int8_t>(bytes[i]);
+        settleSharedByte(unit_, bytes.back());
+        return link_.uploadAzimuthOffsets().done();
+    }
+    for (std::size_t i = 0; i < unit_.elevationOffsets.size(); ++i)
+        unit_.elevationOffsets[i] = static_cast<std::int8_t>(bytes[i]);
+    return link_.uploadElevationOffsets().done();
 }
 
 void OffsetsWindow::save() {
