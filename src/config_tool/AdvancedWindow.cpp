@@ -11,9 +11,8 @@
 
 namespace kolt {
 
-AdvancedWindow::AdvancedWindow(EventLoop& loop, ConfigurationLink& link, Dialogs& dialogs,
-                               UnitParameters& unit)
-    : loop_(loop), link_(link), dialogs_(dialogs), unit_(unit) {
+AdvancedWindow::AdvancedWindow(ConfigurationLink& link, Dialogs& dialogs, UnitParameters& unit)
+    : link_(link), dialogs_(dialogs), unit_(unit) {
     form.caption = "Advanced Setup";
     form.centred = true;
     frameOptions.caption = "Advance options";

@@ -7,7 +7,6 @@
 #include "config_tool/ConfigLink.h"
 #include "config_tool/KoltUsbMemory.h"
 #include "platform/Dialogs.h"
-#include "platform/EventLoop.h"
 
 namespace kolt {
 
@@ -24,8 +23,7 @@ struct AdvancedParts {
 // each written with "FO" when it changed.
 class AdvancedWindow {
   public:
-    AdvancedWindow(EventLoop& loop, ConfigurationLink& link, Dialogs& dialogs,
-                   UnitParameters& unit);
+    AdvancedWindow(ConfigurationLink& link, Dialogs& dialogs, UnitParameters& unit);
 
     FormState form;
     Label frameOptions, frameFeedback, frameRelay, frameAzEl, framePwm;
@@ -61,7 +59,6 @@ class AdvancedWindow {
     // Each option's box, in the order of the record's flags it shows.
     std::vector<CheckBox*> optionBoxes();
 
-    EventLoop& loop_;
     ConfigurationLink& link_;
     Dialogs& dialogs_;
     UnitParameters& unit_;
