@@ -113,15 +113,25 @@ bool OffsetsWindow::write(std::vector<std::uint8_t> bytes) {
 }
 
 bool OffsetsWindow::writeTable(int axis, const std::vector<std::uint8_t>& bytes) {
+    // The link writes the record's table: a table cut short leaves it as it was.
+    const UnitParameters before = unit_;
+    bool done = false;
     if (axis == 0) {
         for (std::size_t i = 0; i < bytes.size(); ++i)
             unit_.azimuthOffsets[i] = static_cast<std::int8_t>(bytes[i]);
         settleSharedByte(unit_, bytes.back());
-        return link_.uploadAzimuthOffsets().done();
+        done = link_.uploadAzimuthOffsets().done();
+    } else {
+        for (std::size_t i = 0; i < unit_.elevationOffsets.size(); ++i)
+            unit_.elevationOffsets[i] = static_cast<std::int8_t>(bytes[i]);
+        done = link_.uploadElevationOffsets().done();
     }
-    for (std::size_t i = 0; i < unit_.elevationOffsets.size(); ++i)
-        unit_.elevationOffsets[i] = static_cast<std::int8_t>(bytes[i]);
-    return link_.uploadElevationOffsets().done();
+    if (!done) {
+        unit_.azimuthOffsets = before.azimuthOffsets;
+        unit_.elevationOffsets = before.elevationOffsets;
+        unit_.password = before.password;
+    }
+    return done;
 }
 
 void OffsetsWindow::save() {

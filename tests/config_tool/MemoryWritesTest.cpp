@@ -242,6 +242,23 @@ TEST_F(MemoryWritesTest, AWriteCutShortIsNotDoneAndNotTakenIntoTheRecord) {
     offsets().cmdSave.click();
     EXPECT_TRUE(said(uploadStoppedText(0, 10)));
     EXPECT_TRUE(offsets().form.visible);
+    EXPECT_EQ(tool->unit().elevationOffsets[0], 0);
+    // Cut after some of its bytes, the azimuth table stays as it was too.
+    dialogs.messages.clear();
+    serial.device(5)->failWrites = false;
+    int taken = 0;
+    FakeSerialDevice& plugged = *serial.device(5);
+    plugged.onWrite = [this, &taken, passOn = plugged.onWrite](const std::string& bytes) {
+        passOn(bytes);
+        if (bytes.rfind("FO", 0) == 0 && ++taken == 4) serial.device(5)->failWrites = true;
+    };
+    offsets().open(0);
+    offsets().txtOffset[1].type("7");
+    offsets().cmdSave.click();
+    EXPECT_TRUE(said(uploadStoppedText(4, 26)));
+    EXPECT_TRUE(offsets().form.visible);
+    EXPECT_EQ(tool->unit().azimuthOffsets[1], 0);
+    EXPECT_EQ(tool->unit().passwordText(), "AB");
 }
 
 }  // namespace
