@@ -1,6 +1,6 @@
 #include "config_tool/AdvancedWindow.h"
 
-#include <tuple>
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -11,9 +11,8 @@
 
 namespace kolt {
 
-AdvancedWindow::AdvancedWindow(EventLoop& loop, ConfigurationLink& link, Dialogs& dialogs,
-                               UnitParameters& unit)
-    : loop_(loop), link_(link), dialogs_(dialogs), unit_(unit) {
+AdvancedWindow::AdvancedWindow(ConfigurationLink& link, Dialogs& dialogs, UnitParameters& unit)
+    : link_(link), dialogs_(dialogs), unit_(unit) {
     form.caption = "Advanced Setup";
     form.centred = true;
     frameOptions.caption = "Advance options";
@@ -79,24 +78,37 @@ void AdvancedWindow::open() {
     form.visible = true;
 }
 
-std::vector<std::pair<CheckBox*, bool*>> AdvancedWindow::boxesAndFlags() {
-    return {{&OptADCReverse, &unit_.reversedFeedback},
-            {&chkBrake, &unit_.brakeEnabled},
-            {&ChkSpeed, &unit_.speedControl},
-            {&ChkPreset, &unit_.azimuthModel},
-            {&ChkAzShort, &unit_.shortPath},
-            {&ChkT2X, &unit_.t2x},
-            {&chkPST, &unit_.pstMode},
-            {&ChkPWM, &unit_.pwm},
-            {&ChkJamAz, &unit_.azimuth.jamProtection},
-            {&ChkJamEl, &unit_.elevation.jamProtection},
-            {&ChkPswd, &unit_.passwordRequired}};
+namespace {
+
+// The option flags of a record, in the order of the window's boxes.
+template <typename Unit>
+auto optionFlags(Unit& u) {
+    return std::array{&u.reversedFeedback,
+                      &u.brakeEnabled,
+                      &u.speedControl,
+                      &u.azimuthModel,
+                      &u.shortPath,
+                      &u.t2x,
+                      &u.pstMode,
+                      &u.pwm,
+                      &u.azimuth.jamProtection,
+                      &u.elevation.jamProtection,
+                      &u.passwordRequired};
+}
+
+}  // namespace
+
+std::vector<CheckBox*> AdvancedWindow::optionBoxes() {
+    return {&OptADCReverse, &chkBrake, &ChkSpeed, &ChkPreset, &ChkAzShort, &ChkT2X,
+            &chkPST,        &ChkPWM,   &ChkJamAz, &ChkJamEl,  &ChkPswd};
 }
 
 void AdvancedWindow::showAdvancedOptions() {
     filling_ = true;
-    for (const auto& [box, flag] : boxesAndFlags())
-        box->value = *flag;
+    const auto flags = optionFlags(unit_);
+    const std::vector<CheckBox*> boxes = optionBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        boxes[i]->value = *flags[i];
     OptADCNormal.value = !unit_.reversedFeedback;
     txtBrakeDelay.text = std::to_string(static_cast<std::uint16_t>(unit_.brakeDelay));
     txtBrakeDelay.enabled = lblMsec.enabled = unit_.brakeEnabled;
@@ -116,7 +128,6 @@ void AdvancedWindow::presentPassword() {
 }
 
 void AdvancedWindow::save() {
-    bool sent = false;
     // The password first decides whether the shared byte may change at all.
     const std::string password = upperCase(txtPswd.text).substr(0, eeprom::kPasswordLength);
     const bool writePassword = passwordChanged_ && password != unit_.passwordText();
@@ -130,42 +141,23 @@ void AdvancedWindow::save() {
         }
     }
 
-    for (const auto& [box, flag] : boxesAndFlags())
-        *flag = box->value;
-    for (const auto& [address, byte, stored] :
-         {std::tuple{eeprom::kOptions1, optionByte1Of(unit_), &unit_.optionByte1},
-          std::tuple{eeprom::kOptions2, optionByte2Of(unit_), &unit_.optionByte2}}) {
-        if (byte == *stored) continue;
-        *stored = byte;
-        link_.sendToUnit("FO" + hexPair(address) + ":" + hexPair(byte));
-        sent = true;
-    }
+    UnitParameters after = unit_;
+    const auto flags = optionFlags(after);
+    const std::vector<CheckBox*> boxes = optionBoxes();
+    for (std::size_t i = 0; i < boxes.size(); ++i)
+        *flags[i] = boxes[i]->value;
     if (writePassword) {
-        for (std::size_t i = 0; i < eeprom::kPasswordLength; ++i) {
-            const auto c = static_cast<std::uint8_t>(i < password.size() ? password[i] : 0);
-            unit_.password[i] = static_cast<char>(c);
-            link_.sendToUnit("FO" + hexPair(eeprom::kPassword + static_cast<int>(i)) + ":" +
-                             hexPair(c));
-        }
-        settleSharedByte(unit_, static_cast<std::uint8_t>(unit_.password[0]));
-        passwordChanged_ = false;
-        sent = true;
+        for (std::size_t i = 0; i < eeprom::kPasswordLength; ++i)
+            after.password[i] = i < password.size() ? password[i] : '\0';
     }
     if (isNumericText(txtBrakeDelay.text)) {
         const auto delay = toWholeInt32(readNumber(txtBrakeDelay.text));
-        if (delay && *delay >= 0 && *delay <= 0xFFFF &&
-            *delay != static_cast<std::uint16_t>(unit_.brakeDelay)) {
-            unit_.brakeDelay = static_cast<std::int16_t>(static_cast<std::uint16_t>(*delay));
-            const int low = *delay % 256;
-            link_.sendToUnit("FO" + hexPair(eeprom::kBrakeDelay) + ":" + hexPair(low));
-            loop_.pause(10);
-            link_.sendToUnit("FO" + hexPair(eeprom::kBrakeDelay + 1) + ":" +
-                             hexPair((*delay - low) / 256));
-            loop_.pause(10);
-            sent = true;
-        }
+        if (delay && *delay >= 0 && *delay <= 0xFFFF)
+            after.brakeDelay = static_cast<std::int16_t>(static_cast<std::uint16_t>(*delay));
     }
-    if (sent) link_.sendToUnit("FR");
+    // Cut short, the write has said so and the window stays with what was typed.
+    if (!write(after, {true, writePassword})) return;
+    if (writePassword) passwordChanged_ = false;
     dialogs_.beep();
     if (ChkPswd.value && txtPswd.text.empty()) {
         dialogs_.message(
@@ -175,6 +167,48 @@ void AdvancedWindow::save() {
         return;
     }
     form.visible = false;
+}
+
+MemoryWrites AdvancedWindow::writesFor(const UnitParameters& after, AdvancedParts parts) const {
+    MemoryWrites writes;
+    if (parts.options) {
+        // The bits the tool knows, the others 0.
+        const std::uint8_t b1 = optionByte1Of(after);
+        const std::uint8_t b2 = optionByte2Of(after);
+        if (b1 != unit_.optionByte1) writes.push_back({eeprom::kOptions1, b1});
+        if (b2 != unit_.optionByte2) writes.push_back({eeprom::kOptions2, b2});
+    }
+    if (parts.password) {
+        for (int i = 0; i < eeprom::kPasswordLength; ++i)
+            writes.push_back(
+                {eeprom::kPassword + i,
+                 static_cast<std::uint8_t>(after.password[static_cast<std::size_t>(i)])});
+    }
+    const auto delay = static_cast<std::uint16_t>(after.brakeDelay);
+    if (delay != static_cast<std::uint16_t>(unit_.brakeDelay)) {
+        const MemoryWrites pair = wordWrites(eeprom::kBrakeDelay, delay);
+        writes.insert(writes.end(), pair.begin(), pair.end());
+    }
+    return writes;
+}
+
+bool AdvancedWindow::write(const UnitParameters& after, AdvancedParts parts) {
+    // A byte the record took but the unit did not get would never be sent again.
+    if (!link_.writeMemory(writesFor(after, parts)).done()) return false;
+    if (parts.options) {
+        const auto from = optionFlags(after);
+        const auto to = optionFlags(unit_);
+        for (std::size_t i = 0; i < to.size(); ++i)
+            *to[i] = *from[i];
+        unit_.optionByte1 = optionByte1Of(after);
+        unit_.optionByte2 = optionByte2Of(after);
+    }
+    if (parts.password) {
+        unit_.password = after.password;
+        settleSharedByte(unit_, static_cast<std::uint8_t>(unit_.password[0]));
+    }
+    unit_.brakeDelay = after.brakeDelay;
+    return true;
 }
 
 void AdvancedWindow::cancel() {

@@ -7,18 +7,23 @@
 #include "config_tool/ConfigLink.h"
 #include "config_tool/KoltUsbMemory.h"
 #include "platform/Dialogs.h"
-#include "platform/EventLoop.h"
 
 namespace kolt {
 
 class ToolSettings;
 
+// Which of the window's parts a save writes; the brake delay goes whenever
+// it changed.
+struct AdvancedParts {
+    bool options = true;
+    bool password = false;
+};
+
 // "Advanced Setup": the unit's option bits, the brake delay and its password,
 // each written with "FO" when it changed.
 class AdvancedWindow {
   public:
-    AdvancedWindow(EventLoop& loop, ConfigurationLink& link, Dialogs& dialogs,
-                   UnitParameters& unit);
+    AdvancedWindow(ConfigurationLink& link, Dialogs& dialogs, UnitParameters& unit);
 
     FormState form;
     Label frameOptions, frameFeedback, frameRelay, frameAzEl, framePwm;
@@ -41,12 +46,19 @@ class AdvancedWindow {
     void cancel();
     bool passwordChanged() const { return passwordChanged_; }
 
+    // What a save of `after` writes, in the order it goes out: the option
+    // bytes that differ from the stored ones, the password, the brake delay
+    // when it differs.
+    MemoryWrites writesFor(const UnitParameters& after, AdvancedParts parts) const;
+    // The save path of the window and the command line: writes them and takes
+    // them into the record, only when every byte went out.
+    bool write(const UnitParameters& after, AdvancedParts parts);
+
   private:
     void applyFirmwareRule();
-    // Each option's box and the record's flag it shows.
-    std::vector<std::pair<CheckBox*, bool*>> boxesAndFlags();
+    // Each option's box, in the order of the record's flags it shows.
+    std::vector<CheckBox*> optionBoxes();
 
-    EventLoop& loop_;
     ConfigurationLink& link_;
     Dialogs& dialogs_;
     UnitParameters& unit_;

@@ -330,56 +330,68 @@ void ConfigurationLink::stopUpload() {
     if (hooks.uploadStopped) hooks.uploadStopped(upload_.sent, upload_.planned);
 }
 
-void ConfigurationLink::uploadImage() {
-    MemoryBytes bytes;
+WriteReport ConfigurationLink::writeMemory(const MemoryWrites& writes,
+                                           const std::function<void(int address)>& between) {
+    WriteReport report{static_cast<int>(writes.size()), 0};
+    if (writes.empty()) return report;
+    MemoryBytes kept;
     // The unit keeps its own checksum: the bytes it covers say it all.
-    for (int address = 0; address <= eeprom::kFileSumEnd; ++address)
-        bytes[address] = image_[static_cast<std::size_t>(address)];
-    beginUpload(static_cast<int>(kImageSize), bytes);
-    for (int address = 0; address < static_cast<int>(kImageSize); ++address) {
-        if (!sendWrite(
-                unit_commands::writeByte(address, image_[static_cast<std::size_t>(address)])))
-            break;
-        loop_.pause(1);
-        progress.value = address;
-        fireEvent(hooks.progressMoved);
-        loop_.processEvents();
+    for (const MemoryWrite& w : writes)
+        if (w.address <= eeprom::kFileSumEnd) kept[w.address] = w.value;
+    beginUpload(report.planned, kept);
+    for (const MemoryWrite& w : writes) {
+        // A write cut while it went out still went out: the upload counts it.
+        const int before = upload_.sent;
+        const bool goOn = sendWrite(unit_commands::writeByte(w.address, w.value));
+        report.written += upload_.sent - before;
+        if (!goOn) break;
+        loop_.pause(w.pauseMs);
+        if (between) between(w.address);
     }
     endUpload();
     sendToUnit("FR");
+    return report;
+}
+
+WriteReport ConfigurationLink::uploadImage() {
+    MemoryWrites writes;
+    for (int address = 0; address < static_cast<int>(kImageSize); ++address)
+        writes.push_back({address, image_[static_cast<std::size_t>(address)]});
+    const WriteReport report = writeMemory(writes, [this](int address) {
+        progress.value = address;
+        fireEvent(hooks.progressMoved);
+        loop_.processEvents();
+    });
     uploadPending_ = false;
+    return report;
 }
 
 namespace {
 
 template <std::size_t N>
-void uploadOffsets(ConfigurationLink& link, EventLoop& loop, Dialogs& dialogs,
-                   const std::array<std::int8_t, N>& offsets, int first) {
-    MemoryBytes bytes;
+WriteReport uploadOffsets(ConfigurationLink& link, Dialogs& dialogs,
+                          const std::array<std::int8_t, N>& offsets, int first) {
+    MemoryWrites writes;
     for (std::size_t i = 0; i < N; ++i)
-        bytes[first + static_cast<int>(i)] = static_cast<std::uint8_t>(offsets[i]);
+        writes.push_back({first + static_cast<int>(i), static_cast<std::uint8_t>(offsets[i])});
     link.progress.show();
-    link.beginUpload(static_cast<int>(N), bytes);
-    for (const auto& [address, value] : bytes) {
-        if (!link.sendWrite(unit_commands::writeByte(address, value))) break;
-        loop.pause(1);
+    const WriteReport report = link.writeMemory(writes, [&link](int) {
         if (link.progress.value < 96) link.progress.value += 4;
         fireEvent(link.hooks.progressMoved);
-    }
-    link.endUpload();
-    link.sendToUnit("FR");
+    });
     link.progress.close();
     dialogs.beep();
+    return report;
 }
 
 }  // namespace
 
-void ConfigurationLink::uploadAzimuthOffsets() {
-    uploadOffsets(*this, loop_, dialogs_, unit_.azimuthOffsets, eeprom::kAzimuthOffsets);
+WriteReport ConfigurationLink::uploadAzimuthOffsets() {
+    return uploadOffsets(*this, dialogs_, unit_.azimuthOffsets, eeprom::kAzimuthOffsets);
 }
 
-void ConfigurationLink::uploadElevationOffsets() {
-    uploadOffsets(*this, loop_, dialogs_, unit_.elevationOffsets, eeprom::kElevationOffsets);
+WriteReport ConfigurationLink::uploadElevationOffsets() {
+    return uploadOffsets(*this, dialogs_, unit_.elevationOffsets, eeprom::kElevationOffsets);
 }
 
 void ConfigurationLink::waitWithProgress() {

@@ -63,6 +63,14 @@ inline constexpr const char* kUnfinishedUploadText =
     "load the file again";
 std::string uploadNotKeptText(const std::string& why);
 
+// How far a series of memory writes got: its first `written` bytes are in
+// the unit, the others are not.
+struct WriteReport {
+    int planned = 0;
+    int written = 0;
+    bool done() const { return written == planned; }
+};
+
 // Where an image text comes from: the unit's own is checked by its rule, a
 // configuration file by the rule its checksum was written with too.
 enum class ImageSource { Unit, File };
@@ -113,9 +121,15 @@ class ConfigurationLink {
     void loadImageText(std::string_view text, ImageSource source = ImageSource::Unit);
     // True when the checksum holds; otherwise says so in a box.
     bool verifyImageChecksum(ImageSource source);
-    void uploadImage();
-    void uploadAzimuthOffsets();
-    void uploadElevationOffsets();
+    // The one writer of the unit's memory: each byte with "FO", in order, at
+    // its pace, `between` after each (the progress, the window's events),
+    // then "FR". It runs as an upload, or within the one under way: a write
+    // that fails stops it, and the report says how many bytes went out.
+    WriteReport writeMemory(const MemoryWrites& writes,
+                            const std::function<void(int address)>& between = {});
+    WriteReport uploadImage();
+    WriteReport uploadAzimuthOffsets();
+    WriteReport uploadElevationOffsets();
 
     // Where an upload's bytes are noted until a read finds them in the unit.
     void setUploadRecord(UploadRecord* record) { record_ = record; }

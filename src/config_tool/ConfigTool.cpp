@@ -50,7 +50,7 @@ ConfigTool::ConfigTool(ToolPlatform platform, ToolOptions options)
     properties_ = std::make_unique<PortProperties>(*port_, boxes_, settings_);
     files_ = std::make_unique<ConfigFiles>(boxes_, window_->link(), unit_, image_);
     offsets_ = std::make_unique<OffsetsWindow>(window_->link(), boxes_, unit_, window_->form);
-    advanced_ = std::make_unique<AdvancedWindow>(platform_.loop, window_->link(), boxes_, unit_);
+    advanced_ = std::make_unique<AdvancedWindow>(window_->link(), boxes_, unit_);
     password_ = std::make_unique<PasswordDialog>(window_->link(), settings_);
     calculator_ =
         std::make_unique<PotCalculator>(platform_.loop, boxes_, window_->link(), unit_, *window_);

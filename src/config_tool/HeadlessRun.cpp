@@ -8,6 +8,8 @@
 #include "common/NumericText.h"
 #include "config_tool/ConfigFiles.h"
 #include "config_tool/ConfigTool.h"
+#include "config_tool/OffsetsWindow.h"
+#include "config_tool/SetupWindow.h"
 #include "config_tool/SharedByte.h"
 
 namespace kolt {
@@ -252,7 +254,6 @@ void HeadlessRun::set() {
     applyChanges(changes_.changes, after);
     bool offsets[2] = {false, false};
     bool options = false;
-    bool delay = false;
     bool password = false;
     bool lastOffset = false;
     for (const ParameterChange& c : changes_.changes) {
@@ -266,7 +267,6 @@ void HeadlessRun::set() {
                       c.index == eeprom::kAzimuthOffsetCount - 1;
         options |=
             c.kind == ParameterChange::Kind::Option || c.kind == ParameterChange::Kind::AxisOption;
-        delay |= c.kind == ParameterChange::Kind::BrakeDelay;
         password |= c.kind == ParameterChange::Kind::Password;
     }
     for (int axis = 0; axis < 2; ++axis) {
@@ -317,7 +317,7 @@ void HeadlessRun::set() {
     expectedUnit_ = after;
     if (lastOffset || password) settleSharedByte(expectedUnit_, shared(after, password));
 
-    SetWrites writes = planSet(after, options, delay, password);
+    SetWrites writes = planSet(options, password);
     writes.offsets[0] = offsets[0];
     writes.offsets[1] = offsets[1];
     phase_ = Phase::Uploading;
@@ -329,38 +329,17 @@ void HeadlessRun::set() {
 }
 
 int HeadlessRun::SetWrites::count() const {
-    return static_cast<int>(commands.size() + 1 + bytes.size()) +
+    return static_cast<int>(axisSettings.size() + 1 + bytes.size()) +
            (offsets[0] ? eeprom::kAzimuthOffsetCount : 0) +
            (offsets[1] ? eeprom::kElevationOffsetCount : 0);
 }
 
-HeadlessRun::SetWrites HeadlessRun::planSet(const UnitParameters& after, bool options, bool delay,
-                                            bool password) const {
-    const UnitParameters& unit = tool_.unit();
+HeadlessRun::SetWrites HeadlessRun::planSet(bool options, bool password) const {
     SetWrites writes;
-    for (const ParameterChange& c : changes_.changes) {
-        if (c.kind != ParameterChange::Kind::Axis) continue;
-        writes.commands.push_back(std::string(c.axis == 0 ? "FA" : "FE") + c.command +
-                                  std::to_string(c.value));
-    }
-    if (options) {
-        // As the advanced window writes them: the bits the tool knows, the others 0.
-        const std::uint8_t b1 = optionByte1Of(after);
-        const std::uint8_t b2 = optionByte2Of(after);
-        if (b1 != unit.optionByte1) writes.bytes.emplace_back(eeprom::kOptions1, b1);
-        if (b2 != unit.optionByte2) writes.bytes.emplace_back(eeprom::kOptions2, b2);
-    }
-    if (delay) {
-        const auto value = static_cast<std::uint16_t>(after.brakeDelay);
-        writes.bytes.emplace_back(eeprom::kBrakeDelay, value % 256);
-        writes.bytes.emplace_back(eeprom::kBrakeDelay + 1, value / 256);
-    }
-    if (password) {
-        for (int i = 0; i < eeprom::kPasswordLength; ++i)
-            writes.bytes.emplace_back(
-                eeprom::kPassword + i,
-                static_cast<std::uint8_t>(after.password[static_cast<std::size_t>(i)]));
-    }
+    for (const ParameterChange& c : changes_.changes)
+        if (c.kind == ParameterChange::Kind::Axis) writes.axisSettings.push_back(&c);
+    writes.advanced = {options, password};
+    writes.bytes = tool_.advanced().writesFor(expectedUnit_, writes.advanced);
     return writes;
 }
 
@@ -378,8 +357,8 @@ MemoryBytes HeadlessRun::expectedBytes(const SetWrites& writes) const {
     MemoryBytes bytes;
     for (std::size_t a = 0; a < kImageSize; ++a)
         if (encoded[a] != read[a]) bytes[static_cast<int>(a)] = encoded[a];
-    for (const auto& [address, value] : writes.bytes)
-        bytes[address] = value;
+    for (const MemoryWrite& w : writes.bytes)
+        bytes[w.address] = w.value;
     for (int i = 0; writes.offsets[0] && i < eeprom::kAzimuthOffsetCount; ++i)
         bytes[eeprom::kAzimuthOffsets + i] =
             static_cast<std::uint8_t>(expectedUnit_.azimuthOffsets[static_cast<std::size_t>(i)]);
@@ -399,30 +378,24 @@ bool HeadlessRun::sendSet(const SetWrites& writes) {
 }
 
 bool HeadlessRun::sendSetWrites(const SetWrites& writes) {
-    ConfigurationLink& link = tool_.link();
-    // The settings the unit's own commands change, kept by "FW"...
-    for (const std::string& command : writes.commands) {
-        if (!link.sendWrite(unit_commands::command(command))) return false;
+    SetupWindow& window = tool_.window();
+    // The settings the unit's own commands change, kept by "Save"...
+    for (const ParameterChange* c : writes.axisSettings) {
+        const auto axis = c->axis == 0 ? SetupWindow::Axis::Azimuth : SetupWindow::Axis::Elevation;
+        if (!window.sendAxisSetting(axis, c->command, c->value)) return false;
         loop_.pause(10);
     }
-    if (!link.sendWrite(unit_commands::command("FW"))) return false;
-    link.waitWithProgress();
-    // ...then the bytes written straight into its memory, as the windows write them.
-    for (const auto& [address, value] : writes.bytes) {
-        if (!link.sendWrite(unit_commands::writeByte(address, value))) return false;
-        loop_.pause(10);
-    }
-    if (!writes.bytes.empty()) link.sendToUnit("FR");
-    UnitParameters& record = tool_.unit();
-    if (writes.offsets[0]) {
-        record.azimuthOffsets = expectedUnit_.azimuthOffsets;
-        link.uploadAzimuthOffsets();
-    }
-    if (writes.offsets[1]) {
-        record.elevationOffsets = expectedUnit_.elevationOffsets;
-        link.uploadElevationOffsets();
-    }
-    return link.uploadRunning();
+    if (!window.saveButton()) return false;
+    // ...then the bytes written straight into its memory, as the windows save them.
+    if (!tool_.advanced().write(expectedUnit_, writes.advanced)) return false;
+    const auto table = [](const auto& offsets) {
+        return std::vector<std::uint8_t>(offsets.begin(), offsets.end());
+    };
+    if (writes.offsets[0] && !tool_.offsets().writeTable(0, table(expectedUnit_.azimuthOffsets)))
+        return false;
+    if (writes.offsets[1] && !tool_.offsets().writeTable(1, table(expectedUnit_.elevationOffsets)))
+        return false;
+    return tool_.link().uploadRunning();
 }
 
 void HeadlessRun::checkReadBack() {

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "config_tool/AdvancedWindow.h"
 #include "config_tool/KoltUsbMemory.h"
 #include "config_tool/ParameterNames.h"
 #include "config_tool/ToolCommandLine.h"
@@ -36,10 +37,12 @@ class HeadlessRun {
 
   private:
     enum class Phase { Reading, Uploading, ReadingBack, Done };
-    // What a set writes, in the order it goes out.
+    // What a set writes, in the order it goes out, each through the save path
+    // of the window that writes it.
     struct SetWrites {
-        std::vector<std::string> commands;                // the unit's own, kept by "FW"
-        std::vector<std::pair<int, std::uint8_t>> bytes;  // straight into its memory
+        std::vector<const ParameterChange*> axisSettings;  // the unit's own, kept by "FW"
+        AdvancedParts advanced;
+        MemoryWrites bytes;  // the advanced window's, straight into its memory
         bool offsets[2] = {false, false};
         int count() const;
     };
@@ -48,7 +51,7 @@ class HeadlessRun {
     void imageRead();
     void act();
     void set();
-    SetWrites planSet(const UnitParameters& after, bool options, bool delay, bool password) const;
+    SetWrites planSet(bool options, bool password) const;
     MemoryBytes expectedBytes(const SetWrites& writes) const;
     bool sendSet(const SetWrites& writes);
     bool sendSetWrites(const SetWrites& writes);

@@ -228,6 +228,11 @@ std::string writeByte(int address, int value) {
 
 }  // namespace unit_commands
 
+MemoryWrites wordWrites(int address, std::uint16_t value) {
+    return {{address, static_cast<std::uint8_t>(value % 256), kWordPauseMs},
+            {address + 1, static_cast<std::uint8_t>(value / 256), kWordPauseMs}};
+}
+
 std::optional<SensorReadings> readSensorLine(std::string_view line) {
     std::string rx(line);
     std::vector<UnitEvent> events;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kolt {
 
@@ -172,6 +173,23 @@ std::string command(std::string_view prefix, std::string_view argument = {});
 // One byte of the memory: "FOAA:VV".
 std::string writeByte(int address, int value);
 }  // namespace unit_commands
+
+// The pace the unit takes "FO" writes at: a millisecond after each byte, ten
+// after each byte of the brake delay's pair.
+inline constexpr int kBytePauseMs = 1;
+inline constexpr int kWordPauseMs = 10;
+
+// One byte for the memory and the pause after its write.
+struct MemoryWrite {
+    int address = 0;
+    std::uint8_t value = 0;
+    int pauseMs = kBytePauseMs;
+    bool operator==(const MemoryWrite&) const = default;
+};
+// Bytes in the order they go out.
+using MemoryWrites = std::vector<MemoryWrite>;
+// A sixteen-bit value: low byte first, at the word's pace.
+MemoryWrites wordWrites(int address, std::uint16_t value);
 
 // The two readings of an "ADC-B:" line; nothing for a line that has only one.
 struct SensorReadings {

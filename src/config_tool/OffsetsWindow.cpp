@@ -99,24 +99,39 @@ void OffsetsWindow::corrected(int row) {
 
 bool OffsetsWindow::write(std::vector<std::uint8_t> bytes) {
     if (axis_ == 0) {
-        const std::uint8_t shared = bytes.back();
-        if (const auto loss = offsetChangesPassword(unit_, shared)) {
+        if (const auto loss = offsetChangesPassword(unit_, bytes.back())) {
             const MessageAnswer answer = dialogs_.message(
                 {*loss + "\r\n\r\nSave the offsets all the same?", "Offset Adjustment",
                  MessageButtons::YesNo, MessageIcon::Exclamation});
             if (answer != MessageAnswer::Yes) return false;
         }
+    }
+    // Cut short, the write has said so and the window stays with what was typed.
+    if (!writeTable(axis_, bytes)) return false;
+    form.visible = false;
+    return true;
+}
+
+bool OffsetsWindow::writeTable(int axis, const std::vector<std::uint8_t>& bytes) {
+    // The link writes the record's table: a table cut short leaves it as it was.
+    const UnitParameters before = unit_;
+    bool done = false;
+    if (axis == 0) {
         for (std::size_t i = 0; i < bytes.size(); ++i)
             unit_.azimuthOffsets[i] = static_cast<std::int8_t>(bytes[i]);
-        settleSharedByte(unit_, shared);
-        link_.uploadAzimuthOffsets();
+        settleSharedByte(unit_, bytes.back());
+        done = link_.uploadAzimuthOffsets().done();
     } else {
         for (std::size_t i = 0; i < unit_.elevationOffsets.size(); ++i)
             unit_.elevationOffsets[i] = static_cast<std::int8_t>(bytes[i]);
-        link_.uploadElevationOffsets();
+        done = link_.uploadElevationOffsets().done();
     }
-    form.visible = false;
-    return true;
+    if (!done) {
+        unit_.azimuthOffsets = before.azimuthOffsets;
+        unit_.elevationOffsets = before.elevationOffsets;
+        unit_.password = before.password;
+    }
+    return done;
 }
 
 void OffsetsWindow::save() {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
+#include <vector>
 
 #include "common/FormControls.h"
 #include "config_tool/ConfigLink.h"
@@ -37,6 +39,9 @@ class OffsetsWindow {
 
     // The third column from the first two.
     void displayKolt();
+    // The save path of the window and the command line: the axis's table
+    // into the record, then written whole; false when a write did not go out.
+    bool writeTable(int axis, const std::vector<std::uint8_t>& bytes);
     int axis() const { return axis_; }
 
   private:

@@ -311,8 +311,9 @@ void SetupWindow::showConnectTime() {
     form.panels.connectTime = " " + connectTimeText(link_.connectedMs());
 }
 
-std::string SetupWindow::axisPrefix() const {
-    return axis_ == Axis::Azimuth ? "FA" : "FE";
+bool SetupWindow::sendAxisSetting(Axis axis, char letter, int value) {
+    const char* prefix = axis == Axis::Azimuth ? "FA" : "FE";
+    return link_.sendWrite(unit_commands::command(prefix, letter + std::to_string(value)));
 }
 
 void SetupWindow::refreshAxisView() {
@@ -427,29 +428,29 @@ void SetupWindow::comboCommitted(ComboBox& combo) {
     std::string& text = combo.text;
     const double value = readNumber(text);
     std::int16_t* field = nullptr;
-    std::string command;
+    char command = 0;
     std::string argument = text;
     if (&combo == &f.cmbTotal) {
         if (az && value > 500) text = "500";
         if (!az && value > 360) text = "360";
         field = &a.totalRotation;
-        command = "A";
+        command = 'A';
     } else if (&combo == &f.CmbLeft) {
         if (value > (az ? 359 : 180)) text = "0";
         field = &a.leftAngle;
-        command = "O";
+        command = 'O';
     } else if (&combo == &f.CmbReso) {
         if (value > 30) text = az ? "30" : "0";
         field = &a.resolution;
-        command = "R";
+        command = 'R';
     } else if (&combo == &f.CmbRetray) {
         if (value > 10) text = az ? "10" : "0";
         field = &a.attempts;
-        command = "T";
+        command = 'T';
     } else if (&combo == &f.cmbWatch) {
         if (upperCase(text) == "OFF" || value > 180) text = "OFF";
         field = &a.watchdog;
-        command = "W";
+        command = 'W';
     } else {
         return;
     }
@@ -462,13 +463,13 @@ void SetupWindow::comboCommitted(ComboBox& combo) {
     if (!rounded || *rounded < lowest || *rounded == *field) return;
     *field = *rounded;
     // The whole number the record now holds, so the unit and the window agree.
-    link_.sendToUnit(axisPrefix() + command + std::to_string(*rounded));
+    sendAxisSetting(axis_, command, *rounded);
 }
 
 void SetupWindow::sliderMoved(bool ccw, int value) {
     AxisSetup& a = unit_.axis(static_cast<int>(axis_));
     (ccw ? a.ccwLimit : a.cwLimit) = static_cast<std::int16_t>(value);
-    link_.sendToUnit(axisPrefix() + (ccw ? "S" : "E") + std::to_string(value));
+    sendAxisSetting(axis_, ccw ? 'S' : 'E', value);
     refreshAxisView();
 }
 
@@ -487,7 +488,7 @@ void SetupWindow::setLimit(bool ccw) {
         if (dialogs_.message({text, "", MessageButtons::OkCancel, MessageIcon::None}) ==
             MessageAnswer::Ok) {
             (ccw ? a.ccwLimit : a.cwLimit) = static_cast<std::int16_t>(r);
-            link_.sendToUnit(axisPrefix() + (ccw ? "S" : "E") + std::to_string(r));
+            sendAxisSetting(axis_, ccw ? 'S' : 'E', r);
             (ccw ? form.lblCCWLimit : form.lblCWLimit).caption = "Limit = " + std::to_string(r);
         }
     } else {
@@ -500,9 +501,9 @@ void SetupWindow::setLimit(bool ccw) {
                               MessageButtons::OkCancel, MessageIcon::None}) == MessageAnswer::Ok) {
             a.ccwLimit = 0;
             a.cwLimit = 1023;
-            link_.sendToUnit(axisPrefix() + "S0");
+            sendAxisSetting(axis_, 'S', 0);
             loop_.pause(200);
-            link_.sendToUnit(axisPrefix() + "E1023");
+            sendAxisSetting(axis_, 'E', 1023);
         }
     }
     refreshAxisView();
@@ -526,9 +527,10 @@ void SetupWindow::readButton() {
     link_.readAgain();
 }
 
-void SetupWindow::saveButton() {
-    link_.sendToUnit("FW");
+bool SetupWindow::saveButton() {
+    if (!link_.sendWrite(unit_commands::command("FW"))) return false;
     link_.waitWithProgress();
+    return true;
 }
 
 void SetupWindow::defaultConfiguration() {

@@ -157,7 +157,12 @@ class SetupWindow {
 
     void switchAxis();
     void readButton();
-    void saveButton();
+    // "Save": the unit keeps the settings its own commands changed; false
+    // when the command did not go out.
+    bool saveButton();
+    // One of an axis's settings with the unit's own command: "FA" or "FE",
+    // its letter, the value. False when it did not go out.
+    bool sendAxisSetting(Axis axis, char letter, int value);
     void defaultConfiguration();
     void limitCcw();
     void limitCw();
@@ -180,7 +185,6 @@ class SetupWindow {
     void showConnectTime();
     void reportEvent(const std::string& text, bool error);
     void setLimit(bool ccw);
-    std::string axisPrefix() const;
 
     EventLoop& loop_;
     SerialPort& port_;
