@@ -495,8 +495,7 @@ void ControllerPorts::writeRotorSettings(bool openAtStart, const std::string& az
 
 void ControllerPorts::hideRotorSetup() {
     if (!setup_.form.visible) return;
-    setup_.form.visible = false;
-    antenna_.form.stayOnTop = setup_.antennaWasOnTop;
+    dialogs_.hideWindow(setup_.form);
 }
 
 // The model in effect when the dialog opened comes back, and the ports the
@@ -519,10 +518,8 @@ void ControllerPorts::showRotorSetup() {
     setup_.modelOnOpen = static_cast<int>(state_.model);
     setup_.azPortOpenOnOpen = state_.azPortOpen == 1;
     setup_.elPortOpenOnOpen = state_.elPortOpen == 1;
-    setup_.antennaWasOnTop = antenna_.form.stayOnTop;
-    antenna_.form.stayOnTop = false;
-    setup_.form.visible = true;
-    applyModel();
+    // Shown, the window applies the model.
+    dialogs_.showWindow(setup_.form);
 }
 
 bool ControllerPorts::closeRotorSetup() {

@@ -86,6 +86,7 @@ class LoggerLink {
     PointingControl& pointing_;
     TraceLog& trace_;
     Network& network_;
+    Dialogs& dialogs_;
     DoorGuard guard_;
     LoggerListener listener_;
     std::string listenAddress_;

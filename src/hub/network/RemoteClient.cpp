@@ -89,13 +89,11 @@ void RemoteClient::wire() {
         keepFields();
         saveDirectory();
         loadDirectory();
-        dialog_.form.visible = false;
-        fireEvent(hooks.afterDialog);
+        dialogs_.hideWindow(dialog_.form);
     };
     const auto cancel = [this] {
         loadDirectory();
-        dialog_.form.visible = false;
-        fireEvent(hooks.afterDialog);
+        dialogs_.hideWindow(dialog_.form);
     };
     dialog_.cmdCancel.onClick = cancel;
     dialog_.form.onCloseRequest = [cancel] {
@@ -389,11 +387,9 @@ void RemoteClient::switchAntenna() {
 }
 
 void RemoteClient::openDialog() {
-    fireEvent(hooks.beforeDialog);
     dialog_.helpTopic = 3300;
     showEntry(dialog_.index);
-    dialog_.form.visible = true;
-    dialog_.form.activate();
+    dialogs_.showWindow(dialog_.form);
 }
 
 void RemoteClient::showEntry(int index) {

@@ -58,10 +58,6 @@ void AntennaWindowControl::wireHandlers() {
     };
     timers_.Timer1->setHandler([this] { refreshDigitalAzimuth(); });
     memories_.hooks.layOut = [this] { layOut(); };
-    memories_.hooks.beforeDialog = [this] { dropOnTop(); };
-    memories_.hooks.afterDialog = [this] { restoreOnTop(); };
-    antennas_.hooks.beforeDialog = [this] { dropOnTop(); };
-    antennas_.hooks.restoreOnTop = [this] { restoreOnTop(); };
 }
 
 void AntennaWindowControl::ensureLoaded(bool firstStart) {
@@ -186,14 +182,6 @@ void AntennaWindowControl::toggleAlwaysActive() {
     item.checked = !item.checked;
     window_.form.stayOnTop = item.checked;
     ini_.writeString("Graphic", "On Top", item.checked ? "1" : "0");
-}
-
-void AntennaWindowControl::dropOnTop() {
-    window_.form.stayOnTop = false;
-}
-
-void AntennaWindowControl::restoreOnTop() {
-    window_.form.stayOnTop = window_.mnuAlwaysActive.checked;
 }
 
 void AntennaWindowControl::hideWindow() {

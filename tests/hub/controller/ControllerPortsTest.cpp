@@ -271,7 +271,7 @@ TEST_F(ControllerPortsTest, DisplayOnlyAzimuthHidesTheElevationWhereverItIsOffer
 
 TEST_F(ControllerPortsTest, SaveStoresTheChoicesAndCancelDoesNot) {
     RotorSetup& setup = hub->rotorSetup();
-    antenna().form.stayOnTop = true;
+    antenna().mnuAlwaysActive.click();
     antenna().mnuRotorSetup.click();
     EXPECT_TRUE(setup.form.visible);
     EXPECT_FALSE(antenna().form.stayOnTop);
