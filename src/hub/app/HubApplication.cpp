@@ -146,7 +146,6 @@ const std::vector<HubApplication::StartStep>& HubApplication::startSteps() {
         {"command line", &HubApplication::readCommandLine},
         {"paths", &HubApplication::setPaths},
         {"first start", &HubApplication::checkFirstStart},
-        {"newline", &HubApplication::setNewline},
         {"lists", &HubApplication::fillLists},
         {"serial port scan", &HubApplication::scanSerialPorts},
         {"antenna table", &HubApplication::loadAntennaTable},
@@ -225,9 +224,6 @@ void HubApplication::readCommandLine() {
 
 void HubApplication::setPaths() {
     const HubPaths paths{options_.home};
-    state_.iniPath = paths.settingsFile().string();
-    state_.directoryPath = paths.directoryFile().string();
-    state_.graphicsPath = paths.graphicsFile().string();
     portDirectory_ = PortDirectory(resolvePortDirectory(
         options_.portDir, ini_.readString("Ports", "Directory"), options_.home));
     platform_.serialPorts.setPortDirectory(portDirectory_);
@@ -251,10 +247,6 @@ void HubApplication::checkFirstStart() {
         if (ini_.readString("Ports", "Directory").empty())
             ini_.writeString("Ports", "Directory", "ports");
     }
-}
-
-void HubApplication::setNewline() {
-    state_.newline = "\r\n";
 }
 
 void HubApplication::fillLists() {

@@ -142,7 +142,6 @@ class HubApplication {
     void readCommandLine();
     void setPaths();
     void checkFirstStart();
-    void setNewline();
     void fillLists();
     void scanSerialPorts();
     void loadAntennaTable();

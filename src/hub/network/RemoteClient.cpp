@@ -201,7 +201,7 @@ void RemoteClient::connected() {
     lastReportMs_.reset();
     showingNotLive_ = false;
     antenna_.form.caption = "TCP/IP: " + target_.name;
-    state_.lastDrawn[0] = 0;
+    state_.drawnBearing.reset();
     timers_.TmrRaspBerry->start();
     fireEvent(hooks.refreshLayout);
     link_.send("\r", LinkChannel::Azimuth);
@@ -358,7 +358,7 @@ void RemoteClient::showReach() {
     }
     if (!showingNotLive_) return;
     showingNotLive_ = false;
-    state_.lastDrawn[0] = -1;
+    state_.drawnBearing.reset();
     display_.updateAzimuth();
 }
 

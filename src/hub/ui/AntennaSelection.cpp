@@ -116,7 +116,7 @@ void AntennaSelection::select(int index) {
 }
 
 void AntennaSelection::redraw() {
-    state_.lastDrawn[0] = -1;
+    state_.drawnBearing.reset();
     display_.updateAzimuth();
 }
 

@@ -362,6 +362,19 @@ TEST_F(RemoteClientTest, TheSecondAntennaHasItsOwnAddressOffsetAndName) {
     EXPECT_EQ(antenna().cmdAntA_B.caption, "Ant-B");
 }
 
+// A new connection draws the site's first report, north as well as any other.
+TEST_F(RemoteClientTest, TheFirstReportOfAConnectionIsDrawnEvenAtNorth) {
+    directory("REMOTO 1", "Nombre", "Tower");
+    directory("REMOTO 1", "IP", "localhost");
+    Station station(net, 6000);
+    startRemote();
+    settle();
+    EXPECT_EQ(antenna().form.caption, "TCP/IP: Tower");
+    station.say("+0000+0000\r\n");
+    settle();
+    EXPECT_EQ(antenna().form.caption, "TCP/IP: Tower @ 0º");
+}
+
 TEST_F(RemoteClientTest, APickedNameSelectsItsOwnEntryDespiteGaps) {
     directory("REMOTO 1", "Nombre", "Alpha");
     directory("REMOTO 3", "Nombre", "Charlie");
