@@ -18,4 +18,13 @@ MessageAnswer defaultAnswer(MessageButtons buttons) {
     return MessageAnswer::Cancel;
 }
 
+void Dialogs::showWindow(FormState& form) {
+    form.visible = true;
+    form.activate();
+}
+
+void Dialogs::hideWindow(FormState& form) {
+    form.visible = false;
+}
+
 }  // namespace kolt

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "common/FormControls.h"
+
 namespace kolt {
 
 enum class MessageButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
@@ -47,6 +49,11 @@ class Dialogs {
     virtual std::optional<std::string> chooseFile(const FileRequest& request) = 0;
     // The short sound that tells the operator something has finished.
     virtual void beep() {}
+    // One of the program's own dialog windows, its model shown and made the
+    // active window, and hidden again; its view draws it. Through here so
+    // that whatever stands around the boxes stands around these too.
+    virtual void showWindow(FormState& form);
+    virtual void hideWindow(FormState& form);
 };
 
 }  // namespace kolt

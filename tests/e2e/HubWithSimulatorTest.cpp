@@ -114,8 +114,8 @@ TEST_F(HubWithSimulatorTest, SingleAzimuthAndElevationControllers) {
     auto az = simulate("az", 1, 10);
     auto el = simulate("el", 2);
     HubApplication& h = startHub(RotatorModel::AzimuthElevation, "1", "2");
-    ASSERT_EQ(h.state().azPortOpen, 1);
-    ASSERT_EQ(h.state().elPortOpen, 1);
+    ASSERT_TRUE(h.state().azPortOpen);
+    ASSERT_TRUE(h.state().elPortOpen);
     EXPECT_TRUE(waitFor([&] { return h.state().azimuth == 10; }));
     preset("050");
     h.mainWindow().txtPreEl.text = "30";
@@ -159,7 +159,7 @@ TEST_F(HubWithSimulatorTest, KoltUsbUnitAndItsUnplugging) {
 
     // The unit goes away: the port closes with a trace line, the hub runs on.
     unit->signal(SIGKILL);
-    EXPECT_TRUE(waitFor([&] { return h.state().azPortOpen == 0; }));
+    EXPECT_TRUE(waitFor([&] { return !h.state().azPortOpen; }));
     EXPECT_FALSE(h.timers().TmrAz->isActive());
     const std::string trace = test::readFile(h.trace().dailyFile(loop.localNow()));
     EXPECT_NE(trace.find("The device of the azimuth port went away; the port is closed."),
@@ -168,7 +168,7 @@ TEST_F(HubWithSimulatorTest, KoltUsbUnitAndItsUnplugging) {
     // Back again: the operator opens it once more.
     unit = simulate("kolt-usb", 5, 40);
     h.mainWindow().cmdAzOpen.click();
-    EXPECT_EQ(h.state().azPortOpen, 1);
+    EXPECT_TRUE(h.state().azPortOpen);
     EXPECT_TRUE(waitFor([&] { return h.state().azimuth == 40; }));
 }
 

@@ -18,6 +18,7 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
     : platform_(platform),
       options_(std::move(options)),
       ini_(HubPaths{options_.home}.settingsFile()),
+      boxes_(platform_.dialogs, antennaWindow_),
       timers_(platform_.loop),
       trace_(state_, platform_.loop, options_.home, mainWindow_.txtRX),
       portDirectory_(options_.home / "ports"),
@@ -25,35 +26,34 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
              platform_.serialPorts.createSerialPort()},
       display_(state_, mainWindow_, antennaWindow_),
       controllerPorts_(state_, mainWindow_, rotorSetup_, antennaWindow_, timers_, trace_,
-                       platform_.serialPorts, ports_, platform_.dialogs, platform_.processes, ini_,
+                       platform_.serialPorts, ports_, boxes_, platform_.processes, ini_,
                        ToolLaunch{options_.programFolder, options_.home, options_.portDir}),
       link_(state_, mainWindow_, timers_, trace_, ports_, controllerPorts_, display_,
             platform_.loop),
-      pointing_(state_, settings_, mainWindow_, antennaWindow_, timers_, trace_, link_,
-                platform_.dialogs),
-      memories_(state_, settings_, ini_, antennaWindow_, timers_, pointing_, platform_.dialogs,
+      pointing_(state_, settings_, mainWindow_, antennaWindow_, timers_, trace_, link_, boxes_),
+      memories_(state_, settings_, ini_, antennaWindow_, timers_, pointing_, boxes_,
                 platform_.loop),
-      antennas_(state_, ini_, antennaWindow_, display_),
+      antennas_(state_, ini_, antennaWindow_, display_, boxes_),
       windowControl_(state_, ini_, mainWindow_, antennaWindow_, digital_, timers_, display_,
                      memories_, antennas_, controllerPorts_),
       emulator_(state_, settings_, ini_, EmulationControls::of(mainWindow_), virtualDialog_,
                 timers_, trace_, pointing_, link_, platform_.virtualPort),
       virtualPort_(state_, settings_, ini_, VirtualPortControls::of(mainWindow_), virtualDialog_,
-                   trace_, platform_.dialogs, platform_.loop, platform_.virtualPort, emulator_),
+                   trace_, boxes_, platform_.loop, platform_.virtualPort, emulator_),
       server_(state_, settings_, ini_, TcpServerControls::of(mainWindow_), ipDialog_, pointing_,
-              link_, platform_.network, platform_.loop, platform_.dialogs, trace_),
+              link_, platform_.network, platform_.loop, boxes_, trace_),
       rotctl_(state_, settings_, ini_, ipDialog_, pointing_, link_, platform_.network,
-              platform_.loop, platform_.dialogs, trace_),
+              platform_.loop, boxes_, trace_),
       n1mm_(settings_, ini_, mainWindow_.chkN1MM, ipDialog_, pointing_, platform_.network, trace_,
-            platform_.dialogs),
-      dxlog_(settings_, ini_, ipDialog_, pointing_, platform_.network, trace_, platform_.dialogs),
-      autoFocus_(ini_, antennaWindow_, ipDialog_, platform_.processes, platform_.dialogs),
+            boxes_),
+      dxlog_(settings_, ini_, ipDialog_, pointing_, platform_.network, trace_, boxes_),
+      autoFocus_(ini_, antennaWindow_, ipDialog_, platform_.processes, boxes_),
       directoryFile_(HubPaths{options_.home}.directoryFile()),
       remote_(state_, directoryFile_, RemoteSiteControls::of(mainWindow_), rotorSetup_,
               antennaWindow_, display_, timers_, pointing_, link_, platform_.network,
-              platform_.loop, platform_.dialogs, remoteDialog_),
+              platform_.loop, boxes_, remoteDialog_),
       winTest_(state_, ini_, mainWindow_.chkWT, antennaWindow_, ipDialog_, pointing_, link_,
-               platform_.network, platform_.loop, trace_, platform_.dialogs) {
+               platform_.network, platform_.loop, trace_, boxes_, remote_) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
     // The hub ends at once, with no destructor: a port closed here takes its
@@ -106,8 +106,6 @@ void HubApplication::wireHandlers() {
     controllerPorts_.virtualPortDialogList = &virtualDialog_.cmbCOM;
     antennaWindow_.mnuVirtualPort.enabled = true;
     antennaWindow_.mnuVirtualPort.onClick = [this] { virtualPort_.openDialog(); };
-    virtualPort_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
-    virtualPort_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
     antennaWindow_.mnuTcpIp.enabled = true;
     antennaWindow_.mnuTcpIp.onClick = [this] {
         rotctl_.showSettings();
@@ -120,8 +118,6 @@ void HubApplication::wireHandlers() {
         server_.saveDialog();
         autoFocus_.showMenu();
     };
-    server_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
-    server_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
     timers_.TmrTcp->setHandler([this] {
         server_.upkeep();
         if (modelRow(state_.model).remoteSite) remote_.showState();
@@ -135,25 +131,13 @@ void HubApplication::wireHandlers() {
     dxlog_.setPortHolder([this](std::uint16_t port) {
         return n1mm_.listening() && n1mm_.port() == port ? "N1MM" : "";
     });
-    WinTestLink::Hooks& wt = winTest_.hooks;
-    wt.lastRemoteIndex = [this] { return remote_.lastRemoteIndex(); };
-    wt.forgetLastRemote = [this] { remote_.forgetLastRemote(); };
-    wt.remoteState = [this] { return remote_.state(); };
-    wt.selectRemote = [this](int index) { remote_.selectSite(index); };
-    wt.disconnectRemote = [this] { remote_.disconnect(); };
-    wt.connectRemote = [this] { remote_.connectRemote(); };
-    wt.remoteName = [this](int index) { return remote_.siteName(index); };
-    wt.switched = [this] {
+    winTest_.hooks.switched = [this] {
         autoFocus_.showMenu();
         windowControl_.winTestLinkOn = winTest_.enabled();
         windowControl_.setDialCaption();
     };
     controllerPorts_.hooks.modelChosen = [this] { winTest_.refreshMatrix(); };
-    wt.beforeDialog = [this] { windowControl_.dropOnTop(); };
-    wt.afterDialog = [this] { windowControl_.restoreOnTop(); };
     remote_.hooks.refreshLayout = [this] { controllerPorts_.applyModel(); };
-    remote_.hooks.beforeDialog = [this] { windowControl_.dropOnTop(); };
-    remote_.hooks.afterDialog = [this] { windowControl_.restoreOnTop(); };
 }
 
 const std::vector<HubApplication::StartStep>& HubApplication::startSteps() {
@@ -162,7 +146,6 @@ const std::vector<HubApplication::StartStep>& HubApplication::startSteps() {
         {"command line", &HubApplication::readCommandLine},
         {"paths", &HubApplication::setPaths},
         {"first start", &HubApplication::checkFirstStart},
-        {"newline", &HubApplication::setNewline},
         {"lists", &HubApplication::fillLists},
         {"serial port scan", &HubApplication::scanSerialPorts},
         {"antenna table", &HubApplication::loadAntennaTable},
@@ -227,7 +210,7 @@ void HubApplication::reportSettingsProblem(const std::string& text) {
         if (trace_.operatorConsole) trace_.operatorConsole(text);
         return;
     }
-    platform_.dialogs.message({text, "", MessageButtons::Ok, MessageIcon::Exclamation});
+    boxes_.message({text, "", MessageButtons::Ok, MessageIcon::Exclamation});
 }
 
 void HubApplication::setInitialValues() {
@@ -241,9 +224,6 @@ void HubApplication::readCommandLine() {
 
 void HubApplication::setPaths() {
     const HubPaths paths{options_.home};
-    state_.iniPath = paths.settingsFile().string();
-    state_.directoryPath = paths.directoryFile().string();
-    state_.graphicsPath = paths.graphicsFile().string();
     portDirectory_ = PortDirectory(resolvePortDirectory(
         options_.portDir, ini_.readString("Ports", "Directory"), options_.home));
     platform_.serialPorts.setPortDirectory(portDirectory_);
@@ -267,10 +247,6 @@ void HubApplication::checkFirstStart() {
         if (ini_.readString("Ports", "Directory").empty())
             ini_.writeString("Ports", "Directory", "ports");
     }
-}
-
-void HubApplication::setNewline() {
-    state_.newline = "\r\n";
 }
 
 void HubApplication::fillLists() {

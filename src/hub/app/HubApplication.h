@@ -19,6 +19,7 @@
 #include "hub/emulation/VirtualSerialPort.h"
 #include "hub/forms/AntennaDisplay.h"
 #include "hub/forms/AntennaWindow.h"
+#include "hub/forms/BoxesOverAntenna.h"
 #include "hub/forms/IpSetupDialog.h"
 #include "hub/forms/MainWindow.h"
 #include "hub/forms/RotorSetup.h"
@@ -90,6 +91,7 @@ class HubApplication {
     MainWindow& mainWindow() { return mainWindow_; }
     RotorSetup& rotorSetup() { return rotorSetup_; }
     AntennaWindow& antennaWindow() { return antennaWindow_; }
+    BoxesOverAntenna& boxes() { return boxes_; }
     HubTimers& timers() { return timers_; }
     TraceLog& trace() { return trace_; }
     TrayIcon& trayIcon() { return tray1_; }
@@ -140,7 +142,6 @@ class HubApplication {
     void readCommandLine();
     void setPaths();
     void checkFirstStart();
-    void setNewline();
     void fillLists();
     void scanSerialPorts();
     void loadAntennaTable();
@@ -173,6 +174,8 @@ class HubApplication {
     MainWindow mainWindow_;
     RotorSetup rotorSetup_;
     AntennaWindow antennaWindow_;
+    // Every module's boxes and dialog windows come in front of the antenna window.
+    BoxesOverAntenna boxes_;
     HubTimers timers_;
     TraceLog trace_;
     TrayIcon tray1_;

@@ -98,14 +98,14 @@ void ControllerLink::send(std::string_view text, LinkChannel asked) {
     if (state_.model == RotatorModel::KoltUsb) channel = static_cast<int>(LinkChannel::KoltUsb);
     // Channels 0 and 1 are the single controllers' ports, channel 6 the KOLT-USB unit's.
     const UnitCodec& single = singleUnitCodec();
-    if (channel == 0 && state_.azPortOpen == 1) {
+    if (channel == 0 && state_.azPortOpen) {
         ++state_.azTxCount;
         timers_.TmrAz->stop();
         const std::optional<SerialError> error =
             ports_.MSComAz->write(single.frame(text, UnitAxis::Azimuth));
         timers_.TmrAz->start();
         if (error) writeFailed(channel, *error, false);
-    } else if (channel == 1 && state_.elPortOpen == 1) {
+    } else if (channel == 1 && state_.elPortOpen) {
         if (const auto error = ports_.MSComEL->write(single.frame(text, UnitAxis::Elevation)))
             writeFailed(channel, *error, true);
     } else if (channel == static_cast<int>(LinkChannel::KoltUsb)) {
@@ -175,7 +175,7 @@ void ControllerLink::pollAzimuth() {
 }
 
 void ControllerLink::pollElevation() {
-    if (state_.elPortOpen == 1) askedWithoutAnswer(LinkPort::Elevation);
+    if (state_.elPortOpen) askedWithoutAnswer(LinkPort::Elevation);
     send(singleUnitCodec().poll(UnitAxis::Elevation, UnitPhase::Normal, 0), LinkChannel::Elevation);
 }
 
@@ -204,9 +204,9 @@ bool ControllerLink::unitSilent() const {
     const auto silent = [this](LinkPort port) {
         return unanswered_[static_cast<std::size_t>(port)] > kUnansweredPolls;
     };
-    if (modelRow(state_.model).comboPort) return state_.azPortOpen == 1 && silent(LinkPort::Combo);
-    return (state_.azPortOpen == 1 && silent(LinkPort::Azimuth)) ||
-           (state_.elPortOpen == 1 && silent(LinkPort::Elevation));
+    if (modelRow(state_.model).comboPort) return state_.azPortOpen && silent(LinkPort::Combo);
+    return (state_.azPortOpen && silent(LinkPort::Azimuth)) ||
+           (state_.elPortOpen && silent(LinkPort::Elevation));
 }
 
 RotatorReach ControllerLink::reach() const {

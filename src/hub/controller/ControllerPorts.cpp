@@ -191,7 +191,7 @@ void ControllerPorts::openAzimuthPort() {
         state_.unitPhase = UnitPhase::Identify;
         enableConfigButtons();
     }
-    state_.azPortOpen = 1;
+    state_.azPortOpen = true;
     timers_.TmrAz->start();
     if (port.isOpen()) {
         captionAzimuthButtons(closeCaption("Close"));
@@ -227,7 +227,7 @@ void ControllerPorts::openElevationPort() {
         reportOpenError("Error Opening Com Port: " + state_.elPortName, *error);
         return;
     }
-    state_.elPortOpen = 1;
+    state_.elPortOpen = true;
     rememberDevice(LinkPort::Elevation, port);
     timers_.TmrEl->start();
     showElevationDevice(port.deviceName());
@@ -256,8 +256,8 @@ void ControllerPorts::openComboPort() {
     }
     port.setDtr(true);
     port.setRts(true);
-    state_.azPortOpen = 1;
-    state_.elPortOpen = 1;
+    state_.azPortOpen = true;
+    state_.elPortOpen = true;
     rememberDevice(LinkPort::Combo, port);
     timers_.TmrCombo->start();
     showAzimuthDevice(port.deviceName());
@@ -278,7 +278,7 @@ void ControllerPorts::closeAzimuthPort() {
         port.setRts(false);
         port.close();
     }
-    state_.azPortOpen = 0;
+    state_.azPortOpen = false;
     timers_.TmrAz->stop();
     captionAzimuthButtons(port.isOpen() ? closeCaption("Close") : openCaption("Open"));
     if (state_.model == RotatorModel::KoltUsb) enableConfigButtons();
@@ -290,8 +290,8 @@ void ControllerPorts::closeComboPort() {
     port.setDtr(false);
     port.setRts(false);
     port.close();
-    state_.azPortOpen = 0;
-    state_.elPortOpen = 0;
+    state_.azPortOpen = false;
+    state_.elPortOpen = false;
     timers_.TmrCombo->stop();
     showAzimuthDevice({});
     captionAzimuthButtons(openCaption("open"));
@@ -299,7 +299,7 @@ void ControllerPorts::closeComboPort() {
 
 void ControllerPorts::closeElevationPort() {
     ports_.MSComEL->close();
-    state_.elPortOpen = 0;
+    state_.elPortOpen = false;
     showElevationDevice({});
     timers_.TmrEl->stop();
     captionElevationButtons(openCaption("open"));
@@ -344,7 +344,7 @@ void ControllerPorts::openAgain() {
         if (!lost_[i]) continue;
         const auto port = static_cast<LinkPort>(i);
         const auto isOpen = [&] {
-            return (port == LinkPort::Elevation ? state_.elPortOpen : state_.azPortOpen) == 1;
+            return port == LinkPort::Elevation ? state_.elPortOpen : state_.azPortOpen;
         };
         // The operator may have opened it meanwhile.
         if (isOpen()) {
@@ -377,7 +377,7 @@ void ControllerPorts::openAgain() {
 void ControllerPorts::azimuthButton() {
     lost_[static_cast<std::size_t>(state_.comboModel ? LinkPort::Combo : LinkPort::Azimuth)] =
         false;
-    if (state_.azPortOpen == 1) {
+    if (state_.azPortOpen) {
         closeAzimuthPort();
     } else {
         openAzimuthPort();
@@ -386,7 +386,7 @@ void ControllerPorts::azimuthButton() {
 
 void ControllerPorts::elevationButton() {
     lost_[static_cast<std::size_t>(LinkPort::Elevation)] = false;
-    if (state_.elPortOpen == 1) {
+    if (state_.elPortOpen) {
         closeElevationPort();
     } else {
         openElevationPort();
@@ -402,8 +402,8 @@ void ControllerPorts::selectModel(int position) {
     const ModelRow& row = modelRow(state_.model);
     // A model without serial units leaves none open.
     if (row.remoteSite || row.boardControls) {
-        if (state_.azPortOpen == 1) closeAzimuthPort();
-        if (state_.elPortOpen == 1) closeElevationPort();
+        if (state_.azPortOpen) closeAzimuthPort();
+        if (state_.elPortOpen) closeElevationPort();
     }
     if (row.boardControls) setup_.chkOpenPorts.value = true;
     applyModel();
@@ -413,7 +413,6 @@ void ControllerPorts::applyModel() {
     const RotatorModel m = state_.model;
     const ModelRow& row = modelRow(m);
     state_.comboModel = row.comboPort;
-    state_.remoteMode = row.remoteSite;
     state_.elevationShown = elevationShownFor(state_);
 
     const int index = static_cast<int>(m);
@@ -495,8 +494,7 @@ void ControllerPorts::writeRotorSettings(bool openAtStart, const std::string& az
 
 void ControllerPorts::hideRotorSetup() {
     if (!setup_.form.visible) return;
-    setup_.form.visible = false;
-    antenna_.form.stayOnTop = setup_.antennaWasOnTop;
+    dialogs_.hideWindow(setup_.form);
 }
 
 // The model in effect when the dialog opened comes back, and the ports the
@@ -505,8 +503,8 @@ void ControllerPorts::cancelRotorSetup() {
     if (!setup_.form.visible) return;
     if (setup_.modelOnOpen >= 0 && setup_.modelOnOpen != static_cast<int>(state_.model)) {
         selectModel(setup_.modelOnOpen);
-        if (setup_.azPortOpenOnOpen && state_.azPortOpen != 1) openAzimuthPort();
-        if (setup_.elPortOpenOnOpen && !state_.comboModel && state_.elPortOpen != 1)
+        if (setup_.azPortOpenOnOpen && !state_.azPortOpen) openAzimuthPort();
+        if (setup_.elPortOpenOnOpen && !state_.comboModel && !state_.elPortOpen)
             openElevationPort();
     } else {
         applyModel();  // the list shows the model in effect, not a highlight
@@ -517,12 +515,10 @@ void ControllerPorts::cancelRotorSetup() {
 void ControllerPorts::showRotorSetup() {
     if (setup_.form.visible) return;
     setup_.modelOnOpen = static_cast<int>(state_.model);
-    setup_.azPortOpenOnOpen = state_.azPortOpen == 1;
-    setup_.elPortOpenOnOpen = state_.elPortOpen == 1;
-    setup_.antennaWasOnTop = antenna_.form.stayOnTop;
-    antenna_.form.stayOnTop = false;
-    setup_.form.visible = true;
-    applyModel();
+    setup_.azPortOpenOnOpen = state_.azPortOpen;
+    setup_.elPortOpenOnOpen = state_.elPortOpen;
+    // Shown, the window applies the model.
+    dialogs_.showWindow(setup_.form);
 }
 
 bool ControllerPorts::closeRotorSetup() {

@@ -46,8 +46,8 @@ const char* closedPortOf(const RotatorState& state, Axis axis) {
     const AxisPort* p = axisPortOf(state.model);
     const char* port = portOf(state, axis);
     if (!p || !port) return nullptr;
-    const bool open = axis == Axis::Elevation && p->elevationOnItsOwnPort ? state.elPortOpen == 1
-                                                                          : state.azPortOpen == 1;
+    const bool open =
+        axis == Axis::Elevation && p->elevationOnItsOwnPort ? state.elPortOpen : state.azPortOpen;
     return open ? nullptr : port;
 }
 

@@ -63,8 +63,13 @@ struct RotatorState {
     std::int16_t shownAzimuth = 0;
     std::int16_t shownElevation = 0;
     std::int16_t displayElevation = 0;
-    // Bearing 33 so that the first position received is drawn unless it is 33.
-    std::array<std::int16_t, 2> lastDrawn = {33, 0};
+    // The bearing the needles and the title were last drawn at: none before
+    // the first position, nor when a redraw is wanted (another antenna, a
+    // remote site's reports back), so that the next position is drawn
+    // whatever it is.
+    std::optional<std::int16_t> drawnBearing;
+    // The elevation the needle was last drawn at; it starts at 0.
+    std::int16_t drawnElevation = 0;
     bool azBusy = false;
     bool elBusy = false;
     // The rotor angle the azimuth was last sent to; none before the first.
@@ -82,8 +87,8 @@ struct RotatorState {
     // Link state
     RotatorModel model = RotatorModel::AzimuthElevation;
     UnitPhase unitPhase = UnitPhase::Identify;
-    std::int16_t azPortOpen = 0;
-    std::int16_t elPortOpen = 0;
+    bool azPortOpen = false;
+    bool elPortOpen = false;
     bool comboModel = false;
     bool startupError = false;
     std::string azPortName;
@@ -91,7 +96,6 @@ struct RotatorState {
     std::int16_t azTxCount = 0;
     bool comboPollToggle = false;
     std::int16_t commandLinePort = 0;
-    bool remoteMode = false;
     bool quitting = false;
     bool remoteHasElevation = false;
     bool elevationShown = false;
@@ -126,12 +130,6 @@ struct RotatorState {
     std::array<std::int16_t, 2> deltaFilter = {1, 1};
     std::string unitLabel = "KOLT-USB";
     std::string rotorName = "KOLT-USB";
-
-    // Settings-file paths and the line end of the controller commands
-    std::string iniPath;
-    std::string directoryPath;
-    std::string graphicsPath;
-    std::string newline;
 };
 
 // The active antenna's record. The index always lies within 0..3; a value

@@ -219,10 +219,8 @@ void VirtualSerialPort::timeoutsChanged(const std::array<int, 5>& t) {
 }
 
 void VirtualSerialPort::openDialog() {
-    fireEvent(hooks.beforeDialog);
     dialog_.helpTopic = kDialogHelpTopic;
-    dialog_.form.visible = true;
-    dialog_.form.activate();
+    dialogs_.showWindow(dialog_.form);
 }
 
 void VirtualSerialPort::saveDialog() {
@@ -233,13 +231,11 @@ void VirtualSerialPort::saveDialog() {
     state_.createAtStartup = atStart;
     settings_.virtualPortName = dialog_.cmbCOM.text;
     ini_.writeString("VCOM", "COM", settings_.virtualPortName);
-    dialog_.form.visible = false;
-    fireEvent(hooks.afterDialog);
+    dialogs_.hideWindow(dialog_.form);
 }
 
 void VirtualSerialPort::cancelDialog() {
-    dialog_.form.visible = false;
-    fireEvent(hooks.afterDialog);
+    dialogs_.hideWindow(dialog_.form);
 }
 
 void VirtualSerialPort::saveMainTab() {

@@ -48,12 +48,6 @@ class VirtualSerialPort {
     // The name of the port while it exists; empty otherwise.
     std::string activeName() const { return created_ ? settings_.virtualPortName : ""; }
 
-    struct Hooks {
-        // The antenna window drops its stay-on-top state for the dialog.
-        std::function<void()> beforeDialog;
-        std::function<void()> afterDialog;
-    } hooks;
-
   private:
     void wireHandlers();
     void wireEvents();

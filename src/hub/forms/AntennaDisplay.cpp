@@ -12,8 +12,6 @@ constexpr Rgb kBusyGreen{0, 192, 0};
 
 void AntennaDisplay::updateAzimuth() {
     AntennaRecord& antenna = activeAntennaRecord(state_);
-    // Wrapped before it is compared, so that no bearing ever equals the -1
-    // that forces a redraw.
     const int b = antennaBearing(state_);
     // Measured from the last report, not from what was drawn: the first
     // position, or a redraw forced from elsewhere, is no movement.
@@ -27,10 +25,10 @@ void AntennaDisplay::updateAzimuth() {
     // The title carries the elevation too; which one it shows is kept apart
     // from the elevation needle's own record, so that an elevation taken in
     // before this update still moves the needle in the elevation update.
-    if (b == state_.lastDrawn[0]) {
+    if (state_.drawnBearing == b) {
         if (!state_.elevationShown || state_.displayElevation == titledElevation_) return;
     } else {
-        state_.lastDrawn[0] = toInt16(b);
+        state_.drawnBearing = toInt16(b);
     }
 
     state_.shownAzimuth = toInt16(b);
@@ -84,14 +82,14 @@ void AntennaDisplay::updateElevation() {
         elMoving_ = elMoving;
         showElevationBusy();
     }
-    if (state_.displayElevation != state_.lastDrawn[1]) {
+    if (state_.displayElevation != state_.drawnElevation) {
         const int v = std::clamp<int>(state_.displayElevation, 0, 180);
         state_.shownElevation = toInt16(v);
         window_.AG_EL.needle[0] = v;
         main_.ddeElevation = "RE:" + std::to_string(v);
         if (state_.elevationShown) setTitle(activeAntennaRecord(state_).bearing);
     }
-    state_.lastDrawn[1] = state_.displayElevation;
+    state_.drawnElevation = state_.displayElevation;
 }
 
 void AntennaDisplay::showAzimuthBusy() {

@@ -35,8 +35,6 @@ struct RotorSetup {
     CheckBox chkOpenPorts;  // "Open Com Ports at Startup"
     Button cmdSave;
     Button cmdCancel;
-    // The antenna window's stay-on-top state, dropped while this is open.
-    bool antennaWasOnTop = false;
     // What was in effect when the dialog opened, for "Cancel" to restore.
     int modelOnOpen = -1;
     bool azPortOpenOnOpen = false;

@@ -11,6 +11,7 @@ LoggerLink::LoggerLink(Forms forms, PointingPort& pointing, Network& network, Tr
       pointing_(pointing),
       trace_(trace),
       network_(network),
+      dialogs_(dialogs),
       guard_(std::move(door), DoorGuard::Default::Station, trace),
       listener_(network, dialogs, std::move(errorPrefix), reading,
                 [this](const std::string& text, const std::string& sender) {
@@ -80,13 +81,13 @@ void LoggerLink::boxClicked() {
 void LoggerLink::openOptions() {
     forms_.ip.form.visible = false;
     fillOptions();
-    forms_.options.visible = true;
-    forms_.options.activate();
+    dialogs_.showWindow(forms_.options);
 }
 
+// Back to IP Setup, which keeps the antenna window down until it is gone too.
 void LoggerLink::closeOptions() {
-    forms_.options.visible = false;
     forms_.ip.form.visible = true;
+    dialogs_.hideWindow(forms_.options);
 }
 
 void LoggerLink::turnTo(double azimuth) {

@@ -83,6 +83,7 @@ class LoggerLink {
     PointingPort& pointing_;
     TraceLog& trace_;
     Network& network_;
+    Dialogs& dialogs_;
     DoorGuard guard_;
     LoggerListener listener_;
     std::string listenAddress_;

@@ -45,7 +45,8 @@ int wrapAzimuth(int azimuth) {
 WinTestLink::WinTestLink(RotatorState& state, SettingsFile& ini, CheckBox& settingsBox,
                          AntennaWindow& antennaWindow, IpSetupDialog& ipDialog,
                          PointingPort& pointing, const ControllerLink& link, Network& network,
-                         EventLoop& loop, TraceLog& trace, Dialogs& dialogs)
+                         EventLoop& loop, TraceLog& trace, Dialogs& dialogs,
+                         RemoteSites& remoteSites)
     : state_(state),
       ini_(ini),
       settingsBox_(settingsBox),
@@ -56,6 +57,7 @@ WinTestLink::WinTestLink(RotatorState& state, SettingsFile& ini, CheckBox& setti
       loop_(loop),
       trace_(trace),
       dialogs_(dialogs),
+      remote_(&remoteSites),
       wt_(network),
       network_(network),
       guard_("WinTest", DoorGuard::Default::Station, trace),
@@ -205,7 +207,7 @@ void WinTestLink::setDoor(const std::string& address, const std::string& senders
 // UDP_WT_Close: the matrix connects afresh at the next band message.
 void WinTestLink::closeAndForget() {
     closeNetwork();
-    fireEvent(hooks.forgetLastRemote);
+    remote_->forgetLastRemote();
 }
 
 void WinTestLink::winTestChannel(const std::string& text) {
@@ -375,12 +377,11 @@ void WinTestLink::bandChange(int bandNumber) {
     if (column == kMatrixColumns) return;
     const int site = sites_[column];
     if (site == -1) {
-        fireEvent(hooks.forgetLastRemote);
+        remote_->forgetLastRemote();
         return;
     }
-    const int last = hooks.lastRemoteIndex ? hooks.lastRemoteIndex() : -1;
-    if (site == last) {
-        const SocketState s = hooks.remoteState ? hooks.remoteState() : SocketState::Closed;
+    if (remote_->lastRemoteIndex() == site) {
+        const SocketState s = remote_->connectionState();
         if (s == SocketState::Connected || s == SocketState::ResolvingHost ||
             s == SocketState::Connecting)
             return;
@@ -391,13 +392,13 @@ void WinTestLink::bandChange(int bandNumber) {
 }
 
 void WinTestLink::connectToRemote(int index) {
-    if (hooks.selectRemote) hooks.selectRemote(index);
-    if (hooks.remoteState && hooks.remoteState() != SocketState::Closed) {
-        fireEvent(hooks.disconnectRemote);
+    remote_->selectSite(index);
+    if (remote_->connectionState() != SocketState::Closed) {
+        remote_->disconnect();
         loop_.processEvents();
         loop_.processEvents();
     }
-    if (index != -1) fireEvent(hooks.connectRemote);
+    if (index != -1) remote_->connectRemote();
 }
 
 void WinTestLink::loadSettings() {
@@ -525,8 +526,7 @@ void WinTestLink::matrixToDialog() {
             dialog_.ChkB[c][static_cast<std::size_t>(site)].value = true;
     }
     for (std::size_t r = 0; r < kMatrixRows; ++r)
-        dialog_.lbR[r].caption =
-            r < 5 && hooks.remoteName ? hooks.remoteName(static_cast<int>(r)) : "";
+        dialog_.lbR[r].caption = r < 5 ? remote_->siteName(static_cast<int>(r)) : std::string();
     checkMatrix();
 }
 
@@ -547,10 +547,8 @@ void WinTestLink::checkMatrix() {
 }
 
 void WinTestLink::openDialog() {
-    fireEvent(hooks.beforeDialog);
     fillDialog();
-    dialog_.form.visible = true;
-    dialog_.form.activate();
+    dialogs_.showWindow(dialog_.form);
 }
 
 bool WinTestLink::validate() {
@@ -621,11 +619,10 @@ void WinTestLink::cancelDialog() {
 }
 
 void WinTestLink::closeDialog() {
-    dialog_.form.visible = false;
     antennaDialog_.form.visible = false;
     if (fromIpDialog_) ip_.form.visible = true;
     fromIpDialog_ = false;
-    fireEvent(hooks.afterDialog);
+    dialogs_.hideWindow(dialog_.form);
 }
 
 void WinTestLink::openAntennaDialog(std::size_t band) {

@@ -9,6 +9,7 @@
 
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/PointingPort.h"
+#include "hub/controller/RemoteSites.h"
 #include "hub/core/DoorGuard.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
@@ -42,7 +43,7 @@ class WinTestLink {
     WinTestLink(RotatorState& state, SettingsFile& ini, CheckBox& settingsBox,
                 AntennaWindow& antennaWindow, IpSetupDialog& ipDialog, PointingPort& pointing,
                 const ControllerLink& link, Network& network, EventLoop& loop, TraceLog& trace,
-                Dialogs& dialogs);
+                Dialogs& dialogs, RemoteSites& remoteSites);
     ~WinTestLink();
     WinTestLink(const WinTestLink&) = delete;
     WinTestLink& operator=(const WinTestLink&) = delete;
@@ -81,20 +82,13 @@ class WinTestLink {
     WinTestAntennaDialog& antennaDialog() { return antennaDialog_; }
     WinTestMonitor& monitor() { return monitor_; }
 
-    // What the matrix needs of the remote client, and what the link tells
-    // the modules beside it.
+    // The sites the matrix connects to (a test's own in its tests).
+    void setRemoteSites(RemoteSites& sites) { remote_ = &sites; }
+
+    // What the link tells the modules beside it.
     struct Hooks {
-        std::function<int()> lastRemoteIndex;
-        std::function<void()> forgetLastRemote;
-        std::function<SocketState()> remoteState;
-        std::function<void(int index)> selectRemote;
-        std::function<void()> disconnectRemote;
-        std::function<void()> connectRemote;
-        std::function<std::string(int index)> remoteName;
         // The link is switched: the menus and the dial's caption follow.
         std::function<void()> switched;
-        std::function<void()> beforeDialog;
-        std::function<void()> afterDialog;
     } hooks;
 
   private:
@@ -133,6 +127,7 @@ class WinTestLink {
     EventLoop& loop_;
     TraceLog& trace_;
     Dialogs& dialogs_;
+    RemoteSites* remote_;
     WtCom wt_;
     Network& network_;
     DoorGuard guard_;

@@ -89,13 +89,11 @@ void RemoteClient::wire() {
         keepFields();
         saveDirectory();
         loadDirectory();
-        dialog_.form.visible = false;
-        fireEvent(hooks.afterDialog);
+        dialogs_.hideWindow(dialog_.form);
     };
     const auto cancel = [this] {
         loadDirectory();
-        dialog_.form.visible = false;
-        fireEvent(hooks.afterDialog);
+        dialogs_.hideWindow(dialog_.form);
     };
     dialog_.cmdCancel.onClick = cancel;
     dialog_.form.onCloseRequest = [cancel] {
@@ -203,7 +201,7 @@ void RemoteClient::connected() {
     lastReportMs_.reset();
     showingNotLive_ = false;
     antenna_.form.caption = "TCP/IP: " + target_.name;
-    state_.lastDrawn[0] = 0;
+    state_.drawnBearing.reset();
     timers_.TmrRaspBerry->start();
     fireEvent(hooks.refreshLayout);
     link_.send("\r", LinkChannel::Azimuth);
@@ -360,7 +358,7 @@ void RemoteClient::showReach() {
     }
     if (!showingNotLive_) return;
     showingNotLive_ = false;
-    state_.lastDrawn[0] = -1;
+    state_.drawnBearing.reset();
     display_.updateAzimuth();
 }
 
@@ -389,11 +387,9 @@ void RemoteClient::switchAntenna() {
 }
 
 void RemoteClient::openDialog() {
-    fireEvent(hooks.beforeDialog);
     dialog_.helpTopic = 3300;
     showEntry(dialog_.index);
-    dialog_.form.visible = true;
-    dialog_.form.activate();
+    dialogs_.showWindow(dialog_.form);
 }
 
 void RemoteClient::showEntry(int index) {

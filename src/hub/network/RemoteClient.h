@@ -9,6 +9,7 @@
 
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/PointingControl.h"
+#include "hub/controller/RemoteSites.h"
 #include "hub/controller/units/RemoteUnitCodec.h"
 #include "hub/core/HubTimers.h"
 #include "hub/core/RotatorState.h"
@@ -28,7 +29,7 @@ namespace kolt {
 // The hub as a client of another hub's control server (model "Remote
 // TCP/IP"): the directory of remote sites and its dialog, the connection and
 // its state display, the greeting, the poll and the reading of the reports.
-class RemoteClient : public RemoteTransport {
+class RemoteClient : public RemoteTransport, public RemoteSites {
   public:
     RemoteClient(RotatorState& state, SettingsFile& directoryFile, RemoteSiteControls controls,
                  RotorSetup& rotorSetup, AntennaWindow& antennaWindow, AntennaDisplay& display,
@@ -42,9 +43,9 @@ class RemoteClient : public RemoteTransport {
     void saveDirectory();
     // A name chosen in a site list, by its position there.
     void selectRemote(int listPosition);
-    void connectRemote();
+    void connectRemote() override;
     // TCP_Client_Close.
-    void disconnect();
+    void disconnect() override;
     // Every tick of TmrTcp while the model is "Remote TCP/IP".
     void showState();
     // The Ant-A/Ant-B button.
@@ -60,17 +61,14 @@ class RemoteClient : public RemoteTransport {
     static constexpr std::int64_t kReportsStaleMs = 3000;
 
     RemoteDirectory& directory() { return directory_; }
-    SocketState state() const { return WinsockClient_->state(); }
-    // The directory index of the last connection started from a closed
-    // socket; -1 for none, so that the band/remote matrix connects afresh.
-    int lastRemoteIndex() const { return lastRemoteIndex_; }
-    void forgetLastRemote() { lastRemoteIndex_ = -1; }
-    // The site the next connection goes to, by its directory index.
-    void selectSite(int index) {
+    SocketState connectionState() const override { return WinsockClient_->state(); }
+    std::optional<int> lastRemoteIndex() const override { return lastRemoteIndex_; }
+    void forgetLastRemote() override { lastRemoteIndex_.reset(); }
+    void selectSite(int index) override {
         directory_.active =
             static_cast<std::int16_t>(std::clamp(index, 0, RemoteDirectory::kStored));
     }
-    const std::string& siteName(int index) const {
+    const std::string& siteName(int index) const override {
         return directory_
             .sites[static_cast<std::size_t>(std::clamp(index, 0, RemoteDirectory::kStored))]
             .name;
@@ -86,8 +84,6 @@ class RemoteClient : public RemoteTransport {
     struct Hooks {
         // Shows or hides the elevation as the model and the site say.
         std::function<void()> refreshLayout;
-        std::function<void()> beforeDialog;
-        std::function<void()> afterDialog;
     } hooks;
 
   private:
@@ -123,7 +119,7 @@ class RemoteClient : public RemoteTransport {
     RemoteDirectory directory_;
     RemoteTarget target_;
     std::string remotePassword_;
-    int lastRemoteIndex_ = -1;
+    std::optional<int> lastRemoteIndex_;
     // What the station sent that makes no whole line yet.
     std::string rx_;
     // What the station last said instead of a report, until its next report.

@@ -337,10 +337,8 @@ void TcpControlServer::openDialog() {
     switchesAtOpen_.emplace();
     for (std::size_t i = 0; i < switches.size(); ++i)
         (*switchesAtOpen_)[i] = switches[i]->value;
-    fireEvent(hooks.beforeDialog);
     dialog_.helpTopic = 1400;
-    dialog_.form.visible = true;
-    dialog_.form.activate();
+    dialogs_.showWindow(dialog_.form);
 }
 
 void TcpControlServer::saveDialog() {
@@ -365,8 +363,7 @@ void TcpControlServer::saveDialog() {
     settings_.passwordRequired = dialog_.chkPassword.value;
     settings_.serverPassword =
         dialog_.txtPswd.text.empty() ? kDefaultPassword : dialog_.txtPswd.text;
-    dialog_.form.visible = false;
-    fireEvent(hooks.afterDialog);
+    dialogs_.hideWindow(dialog_.form);
 }
 
 void TcpControlServer::saveMainTab() {
@@ -390,8 +387,7 @@ void TcpControlServer::cancelDialog() {
     for (std::size_t i = 0; switchesAtOpen_ && i < switches.size(); ++i)
         switches[i]->setValue((*switchesAtOpen_)[i]);
     switchesAtOpen_.reset();
-    dialog_.form.visible = false;
-    fireEvent(hooks.afterDialog);
+    dialogs_.hideWindow(dialog_.form);
 }
 
 }  // namespace kolt

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <list>
 #include <memory>
 #include <optional>
@@ -70,11 +69,6 @@ class TcpControlServer {
     void cancelDialog();
     // The settings window's Save and the leaving of its tabs: the "IP Setup" tab.
     void saveMainTab();
-
-    struct Hooks {
-        std::function<void()> beforeDialog;
-        std::function<void()> afterDialog;
-    } hooks;
 
   private:
     class Connection;

@@ -41,8 +41,9 @@ AntennaSetupDialog::AntennaSetupDialog() {
 }
 
 AntennaSelection::AntennaSelection(RotatorState& state, SettingsFile& ini,
-                                   AntennaWindow& antennaWindow, AntennaDisplay& display)
-    : state_(state), ini_(ini), window_(antennaWindow), display_(display) {
+                                   AntennaWindow& antennaWindow, AntennaDisplay& display,
+                                   Dialogs& dialogs)
+    : state_(state), ini_(ini), window_(antennaWindow), display_(display), dialogs_(dialogs) {
     for (std::size_t i = 0; i < kAntennaItems; ++i) {
         const int index = static_cast<int>(i);
         window_.mnuAnt[i].onClick = [this, index] { select(index); };
@@ -115,7 +116,7 @@ void AntennaSelection::select(int index) {
 }
 
 void AntennaSelection::redraw() {
-    state_.lastDrawn[0] = -1;
+    state_.drawnBearing.reset();
     display_.updateAzimuth();
 }
 
@@ -131,10 +132,8 @@ void AntennaSelection::fillDialog() {
 }
 
 void AntennaSelection::openDialog() {
-    fireEvent(hooks.beforeDialog);
     fillDialog();
-    dialog_.form.visible = true;
-    dialog_.form.activate();
+    dialogs_.showWindow(dialog_.form);
 }
 
 void AntennaSelection::acceptDialog() {
@@ -158,9 +157,8 @@ void AntennaSelection::acceptDialog() {
 }
 
 void AntennaSelection::closeDialog() {
-    dialog_.form.visible = false;
     // Cancel too: the window is back on top whenever "Always active" says so.
-    fireEvent(hooks.restoreOnTop);
+    dialogs_.hideWindow(dialog_.form);
     // What the window does once the modal dialog is gone.
     activateAntennas();
     redraw();

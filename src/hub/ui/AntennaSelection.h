@@ -1,13 +1,13 @@
 #pragma once
 
 #include <array>
-#include <functional>
 
 #include "common/FormControls.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
 #include "hub/forms/AntennaDisplay.h"
 #include "hub/forms/AntennaWindow.h"
+#include "platform/Dialogs.h"
 
 namespace kolt {
 
@@ -33,7 +33,7 @@ struct AntennaSetupDialog {
 class AntennaSelection {
   public:
     AntennaSelection(RotatorState& state, SettingsFile& ini, AntennaWindow& antennaWindow,
-                     AntennaDisplay& display);
+                     AntennaDisplay& display, Dialogs& dialogs);
     AntennaSelection(const AntennaSelection&) = delete;
     AntennaSelection& operator=(const AntennaSelection&) = delete;
 
@@ -45,12 +45,6 @@ class AntennaSelection {
     void select(int index);
     void redraw();
 
-    struct Hooks {
-        std::function<void()> beforeDialog;
-        // "Always active": the antenna window back on top after "OK".
-        std::function<void()> restoreOnTop;
-    } hooks;
-
   private:
     void openDialog();
     void fillDialog();
@@ -61,6 +55,7 @@ class AntennaSelection {
     SettingsFile& ini_;
     AntennaWindow& window_;
     AntennaDisplay& display_;
+    Dialogs& dialogs_;
     AntennaSetupDialog dialog_;
 };
 

@@ -58,10 +58,6 @@ void AntennaWindowControl::wireHandlers() {
     };
     timers_.Timer1->setHandler([this] { refreshDigitalAzimuth(); });
     memories_.hooks.layOut = [this] { layOut(); };
-    memories_.hooks.beforeDialog = [this] { dropOnTop(); };
-    memories_.hooks.afterDialog = [this] { restoreOnTop(); };
-    antennas_.hooks.beforeDialog = [this] { dropOnTop(); };
-    antennas_.hooks.restoreOnTop = [this] { restoreOnTop(); };
 }
 
 void AntennaWindowControl::ensureLoaded(bool firstStart) {
@@ -82,8 +78,7 @@ void AntennaWindowControl::ensureLoaded(bool firstStart) {
     if (const int v = stored("Top"); v > 0) f.top = v;
     if (const int v = stored("Width"); v > 1500) f.width = v;
     if (const int v = stored("Height"); v > 1500) f.height = v;
-    window_.AG_Az.connectionColour =
-        modelRow(state_.model).remoteSite ? kRemoteRed : kLocalBlue;
+    window_.AG_Az.connectionColour = modelRow(state_.model).remoteSite ? kRemoteRed : kLocalBlue;
     if (firstStart) {
         f.width = AntennaWindow::kDefaultWidth;
         f.height = AntennaWindow::kDefaultHeight;
@@ -186,14 +181,6 @@ void AntennaWindowControl::toggleAlwaysActive() {
     item.checked = !item.checked;
     window_.form.stayOnTop = item.checked;
     ini_.writeString("Graphic", "On Top", item.checked ? "1" : "0");
-}
-
-void AntennaWindowControl::dropOnTop() {
-    window_.form.stayOnTop = false;
-}
-
-void AntennaWindowControl::restoreOnTop() {
-    window_.form.stayOnTop = window_.mnuAlwaysActive.checked;
 }
 
 void AntennaWindowControl::hideWindow() {

@@ -42,9 +42,6 @@ class AntennaWindowControl {
 
     void defaultSize();
     void toggleAlwaysActive();
-    // Dialogs opened from the menus must not hide behind the window.
-    void dropOnTop();
-    void restoreOnTop();
     void hideWindow();
     void toggleAzimuthOnly();
     void toggleDigitalAzimuth();

@@ -204,13 +204,13 @@ std::string HeadlessConsole::openOrClose(std::string_view word, const std::strin
     const bool open = word == "open";
     const bool elevation = value == "el";
     Button& button = elevation ? main_.cmdElOpen : main_.cmdAzOpen;
-    const std::int16_t& flag = elevation ? state_.elPortOpen : state_.azPortOpen;
+    const bool& flag = elevation ? state_.elPortOpen : state_.azPortOpen;
     const std::string& name = elevation ? main_.cmbElPort.text : main_.cmbAzPort.text;
     if (!button.reachable()) return "this rotator has no such port\n";
     const std::string port = std::string(elevation ? "elevation" : "azimuth") + " port " + name;
-    if ((flag == 1) == open) return port + (open ? " is open already\n" : " is closed already\n");
+    if (flag == open) return port + (open ? " is open already\n" : " is closed already\n");
     button.click();
-    if ((flag == 1) == open) return port + (open ? " open\n" : " closed\n");
+    if (flag == open) return port + (open ? " open\n" : " closed\n");
     return port + " did not open\n";
 }
 

@@ -146,9 +146,7 @@ void MemoriesAndParking::parkElevation() {
 
 std::optional<int> MemoriesAndParking::askNumber(const std::string& prompt,
                                                  const std::string& title, int current) {
-    fireEvent(hooks.beforeDialog);
     const auto answer = dialogs_.input({prompt, title, std::to_string(current)});
-    fireEvent(hooks.afterDialog);
     // Cancel keeps the setting; an empty answer and one that is no number
     // read as 0.
     if (!answer) return std::nullopt;
@@ -237,10 +235,8 @@ void MemoriesAndParking::fillDialog() {
 }
 
 void MemoriesAndParking::openDialog() {
-    fireEvent(hooks.beforeDialog);
     fillDialog();
-    dialog_.form.visible = true;
-    dialog_.form.activate();
+    dialogs_.showWindow(dialog_.form);
 }
 
 void MemoriesAndParking::acceptDialog() {
@@ -263,14 +259,12 @@ void MemoriesAndParking::acceptDialog() {
     }
     showMemoryNames();
     saveMemories();
-    dialog_.form.visible = false;
-    fireEvent(hooks.afterDialog);
+    dialogs_.hideWindow(dialog_.form);
 }
 
 void MemoriesAndParking::cancelDialog() {
     fillDialog();
-    dialog_.form.visible = false;
-    fireEvent(hooks.afterDialog);
+    dialogs_.hideWindow(dialog_.form);
 }
 
 }  // namespace kolt

@@ -67,9 +67,13 @@ HubViews::HubViews(HubApplication& hub)
         hub.antennaWindow().mnuGeneralSetup.visible = true;
     }
     viewSync_.add([this] { sync(); });
+    // The antenna window is down on screen before a box can appear under it.
+    hub.boxes().beforeBox = [this] { sync(); };
 }
 
-HubViews::~HubViews() = default;
+HubViews::~HubViews() {
+    hub_.boxes().beforeBox = {};
+}
 
 void HubViews::sync() {
     // A link that went or came back shows at once, with no timer of its own.

@@ -279,10 +279,7 @@ TEST_F(HubApplicationTest, TheCommandLinePortGoesIntoBothAzimuthLists) {
 
 TEST_F(HubApplicationTest, SetsThePathsAndThePortDirectory) {
     makeHub().start();
-    EXPECT_EQ(hub->state().iniPath, (home / "koltvcom.ini").string());
-    EXPECT_EQ(hub->state().directoryPath, (home / "Directory.ini").string());
-    EXPECT_EQ(hub->state().graphicsPath, (home / "GRAPHICS.ini").string());
-    EXPECT_EQ(hub->state().newline, "\r\n");
+    EXPECT_EQ(hub->settingsFile().path(), home / "koltvcom.ini");
     EXPECT_EQ(hub->portDirectory().directory(), home / "ports");
     EXPECT_EQ(serial.portDirectory, home / "ports");
     // A new home gets its port folder, ready for the operator's links, and

@@ -113,7 +113,7 @@ TEST_F(ControllerLinkTest, AzimuthCommandsCountAndTheFourthPollReopensThePort) {
     EXPECT_EQ(serial.openAttempts.size(), opens + 1);  // closed and opened again
     EXPECT_EQ(state().azTxCount, 1);
     EXPECT_EQ(taken(5), stx("A?"));
-    EXPECT_EQ(state().azPortOpen, 1);
+    EXPECT_TRUE(state().azPortOpen);
 }
 
 TEST_F(ControllerLinkTest, PollsOfTheKoltUsbUnitFollowItsPhase) {
@@ -364,13 +364,13 @@ TEST_F(ControllerLinkTest, AWriteErrorIsTracedAndClosesThatPort) {
     openElevation(6);
     serial.device(6)->failWrites = true;
     link().send("G10", LinkChannel::Elevation);
-    EXPECT_EQ(state().elPortOpen, 0);
-    EXPECT_EQ(state().azPortOpen, 1);
+    EXPECT_FALSE(state().elPortOpen);
+    EXPECT_TRUE(state().azPortOpen);
     EXPECT_NE(traceFile().find("ELEV > Error TX data COM: 1. Description: Write timeout"),
               std::string::npos);
     serial.device(5)->failWrites = true;
     link().send("G10", LinkChannel::Azimuth);
-    EXPECT_EQ(state().azPortOpen, 0);
+    EXPECT_FALSE(state().azPortOpen);
     EXPECT_FALSE(timers().TmrAz->isActive());
 }
 
@@ -378,7 +378,7 @@ TEST_F(ControllerLinkTest, AnUnpluggedUnitClosesThePortAndCanBeOpenedAgain) {
     useModel(RotatorModel::KoltUsb);
     openAzimuth(5);
     serial.unplug(5);
-    EXPECT_EQ(state().azPortOpen, 0);
+    EXPECT_FALSE(state().azPortOpen);
     EXPECT_FALSE(timers().TmrAz->isActive());
     EXPECT_EQ(main().cmdAzOpen.caption, "Open");
     EXPECT_NE(traceFile().find("The device of the azimuth port went away"), std::string::npos);
@@ -386,7 +386,7 @@ TEST_F(ControllerLinkTest, AnUnpluggedUnitClosesThePortAndCanBeOpenedAgain) {
     EXPECT_EQ(taken(5), "");
     serial.addDevice(5);
     ports().openAzimuthPort();
-    EXPECT_EQ(state().azPortOpen, 1);
+    EXPECT_TRUE(state().azPortOpen);
     EXPECT_EQ(taken(5), "O\r\n");
 }
 
@@ -396,7 +396,7 @@ TEST_F(ControllerLinkTest, AUnitThatComesBackIsOpenedAgainByItself) {
         useModel(model);
         openAzimuth(5);
         serial.unplug(5);
-        EXPECT_EQ(state().azPortOpen, 0);
+        EXPECT_FALSE(state().azPortOpen);
         // A command meanwhile fails on the closed port: still looked for.
         main().txtPreAz.text = "90";
         main().txtPreAz.pressEnter();
@@ -405,7 +405,7 @@ TEST_F(ControllerLinkTest, AUnitThatComesBackIsOpenedAgainByItself) {
         EXPECT_FALSE(state().startupError);
         serial.addDevice(5);
         loop.advance(1000);
-        EXPECT_EQ(state().azPortOpen, 1);
+        EXPECT_TRUE(state().azPortOpen);
         EXPECT_NE(main().txtRX.text().find("port is back; the port is open again."),
                   std::string::npos);
         EXPECT_NE(taken(5), "");  // asked at once
@@ -421,10 +421,10 @@ TEST_F(ControllerLinkTest, AUnitThatComesBackIsOpenedAgainByItself) {
     serial.devicePaths[5] = "/dev/ttyS4";
     serial.addDevice(5);
     loop.advance(3000);
-    EXPECT_EQ(state().azPortOpen, 0);
+    EXPECT_FALSE(state().azPortOpen);
     serial.devicePaths[5] = "ports/com5";
     loop.advance(1000);
-    EXPECT_EQ(state().azPortOpen, 1);
+    EXPECT_TRUE(state().azPortOpen);
     // A port the operator closed stays closed.
     reset();
     useModel(RotatorModel::KoltUsb);
@@ -437,9 +437,9 @@ TEST_F(ControllerLinkTest, AUnitThatComesBackIsOpenedAgainByItself) {
     loop.advance(1000);  // open already: nothing to tell
     EXPECT_EQ(main().txtRX.text().find("is back"), std::string::npos);
     main().cmdAzOpen.click();  // and closes it
-    EXPECT_EQ(state().azPortOpen, 0);
+    EXPECT_FALSE(state().azPortOpen);
     loop.advance(3000);
-    EXPECT_EQ(state().azPortOpen, 0);
+    EXPECT_FALSE(state().azPortOpen);
 }
 
 // A lost port opens again only on the device it was: a pseudo-terminal that
@@ -485,7 +485,7 @@ TEST_F(ControllerLinkTest, ALostPortOpensAgainOnlyOnTheSameDeviceOrANewLink) {
         back.linkInode = 1;
         c.comesBack(back);
         loop.advance(3000);
-        EXPECT_EQ(state().azPortOpen, c.opened ? 1 : 0) << c.what;
+        EXPECT_EQ(state().azPortOpen, c.opened) << c.what;
         EXPECT_EQ(taken(5).empty(), !c.opened) << c.what << ": nothing written to it";
         const std::string& monitor = main().txtRX.text();
         const std::string notice = "The azimuth port is not opened again: ";

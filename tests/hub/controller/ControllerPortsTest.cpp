@@ -64,7 +64,7 @@ TEST_F(ControllerPortsTest, OpeningAndClosingTheAzimuthPort) {
     state().azTxCount = 3;
     openAzimuth(5);
     const RotorSetup& setup = hub->rotorSetup();
-    EXPECT_EQ(state().azPortOpen, 1);
+    EXPECT_TRUE(state().azPortOpen);
     EXPECT_EQ(state().azTxCount, 0);
     EXPECT_EQ(state().azPortName, "5");
     EXPECT_TRUE(timers().TmrAz->isActive());
@@ -85,7 +85,7 @@ TEST_F(ControllerPortsTest, OpeningAndClosingTheAzimuthPort) {
     EXPECT_FALSE(setup.lblAzDevice.caption.empty());
 
     main().cmdAzOpen.click();
-    EXPECT_EQ(state().azPortOpen, 0);
+    EXPECT_FALSE(state().azPortOpen);
     EXPECT_FALSE(timers().TmrAz->isActive());
     EXPECT_TRUE(setup.cmbAzPort.enabled);
     EXPECT_EQ(setup.cmbAzPort.backColour, (Rgb{128, 255, 128}));
@@ -104,8 +104,8 @@ TEST_F(ControllerPortsTest, NoneLeavesThePortClosedWithoutAMessage) {
     main().cmdAzOpen.click();
     main().cmbElPort.text = "NONE";
     main().cmdElOpen.click();
-    EXPECT_EQ(state().azPortOpen, 0);
-    EXPECT_EQ(state().elPortOpen, 0);
+    EXPECT_FALSE(state().azPortOpen);
+    EXPECT_FALSE(state().elPortOpen);
     EXPECT_TRUE(dialogs.messages.empty());
     EXPECT_FALSE(state().startupError);
 }
@@ -135,8 +135,8 @@ TEST_F(ControllerPortsTest, AnOpenErrorIsTracedFlaggedAndShown) {
         ASSERT_EQ(dialogs.messages.size(), 1u);
         EXPECT_EQ(dialogs.messages[0].text, c.message);
         EXPECT_TRUE(state().startupError);
-        EXPECT_EQ(state().azPortOpen, 0);
-        EXPECT_EQ(state().elPortOpen, 0);
+        EXPECT_FALSE(state().azPortOpen);
+        EXPECT_FALSE(state().elPortOpen);
         EXPECT_FALSE(timers().TmrAz->isActive());
         EXPECT_NE(traceFile().find("Opening COM Error:Invalid port number"), std::string::npos);
         // The monitor keeps it after the box is gone.
@@ -157,14 +157,14 @@ TEST_F(ControllerPortsTest, WithTheComboModelTheAzimuthButtonDrivesTheComboPort)
     EXPECT_EQ(main().cmbAzPort.text, "5");
     EXPECT_TRUE(hub->serialControls().MSComcombo->isOpen());
     EXPECT_FALSE(hub->serialControls().MSComAz->isOpen());
-    EXPECT_EQ(state().azPortOpen, 1);
-    EXPECT_EQ(state().elPortOpen, 1);
+    EXPECT_TRUE(state().azPortOpen);
+    EXPECT_TRUE(state().elPortOpen);
     EXPECT_TRUE(timers().TmrCombo->isActive());
     EXPECT_EQ(main().cmdAzOpen.caption, "close");
     main().cmdAzOpen.click();
     EXPECT_FALSE(hub->serialControls().MSComcombo->isOpen());
-    EXPECT_EQ(state().azPortOpen, 0);
-    EXPECT_EQ(state().elPortOpen, 0);
+    EXPECT_FALSE(state().azPortOpen);
+    EXPECT_FALSE(state().elPortOpen);
     EXPECT_FALSE(timers().TmrCombo->isActive());
     EXPECT_EQ(main().cmdAzOpen.caption, "open");
 }
@@ -175,8 +175,8 @@ TEST_F(ControllerPortsTest, ChoosingTheRemoteOrBoardModelClosesThePorts) {
     openElevation(6);
     hub->rotorSetup().cmbModel.choose(static_cast<int>(RotatorModel::ZebSe));
     EXPECT_EQ(state().model, RotatorModel::ZebSe);
-    EXPECT_EQ(state().azPortOpen, 0);
-    EXPECT_EQ(state().elPortOpen, 0);
+    EXPECT_FALSE(state().azPortOpen);
+    EXPECT_FALSE(state().elPortOpen);
     EXPECT_TRUE(hub->rotorSetup().chkOpenPorts.value);
     EXPECT_TRUE(hub->rotorSetup().cmbBoardAxes.visible);
     EXPECT_FALSE(main().cmbAzPort.visible);
@@ -203,7 +203,6 @@ TEST_F(ControllerPortsTest, TheModelDecidesWhatIsShown) {
         const RotorSetup& setup = hub->rotorSetup();
         EXPECT_EQ(state().elevationShown, c.elevationShown) << static_cast<int>(c.model);
         EXPECT_EQ(state().comboModel, c.model == RotatorModel::Combo);
-        EXPECT_EQ(state().remoteMode, c.model == RotatorModel::RemoteTcp);
         EXPECT_EQ(setup.lblAzPort.caption, c.portLabel);
         EXPECT_EQ(setup.cmbAzPort.visible, c.azPort);
         EXPECT_EQ(setup.cmbElPort.visible, c.elPort);
@@ -271,7 +270,7 @@ TEST_F(ControllerPortsTest, DisplayOnlyAzimuthHidesTheElevationWhereverItIsOffer
 
 TEST_F(ControllerPortsTest, SaveStoresTheChoicesAndCancelDoesNot) {
     RotorSetup& setup = hub->rotorSetup();
-    antenna().form.stayOnTop = true;
+    antenna().mnuAlwaysActive.click();
     antenna().mnuRotorSetup.click();
     EXPECT_TRUE(setup.form.visible);
     EXPECT_FALSE(antenna().form.stayOnTop);
@@ -312,7 +311,7 @@ TEST_F(ControllerPortsTest, AHighlightedModelIsNotChosenAndCancelRestoresTheMode
                                       RotatorModel::Combo, RotatorModel::Azimuth}) {
         setup.cmbModel.highlight(static_cast<int>(passed));
         EXPECT_EQ(state().model, RotatorModel::KoltUsb);
-        EXPECT_EQ(state().azPortOpen, 1);
+        EXPECT_TRUE(state().azPortOpen);
     }
     setup.cmdCancel.click();
     EXPECT_EQ(setup.cmbModel.listIndex, static_cast<int>(RotatorModel::KoltUsb));
@@ -320,10 +319,10 @@ TEST_F(ControllerPortsTest, AHighlightedModelIsNotChosenAndCancelRestoresTheMode
     // A chosen model that closed the port: Cancel brings both back.
     antenna().mnuRotorSetup.click();
     setup.cmbModel.choose(static_cast<int>(RotatorModel::RemoteTcp));
-    ASSERT_EQ(state().azPortOpen, 0);
+    ASSERT_FALSE(state().azPortOpen);
     setup.cmdCancel.click();
     EXPECT_EQ(state().model, RotatorModel::KoltUsb);
-    EXPECT_EQ(state().azPortOpen, 1);
+    EXPECT_TRUE(state().azPortOpen);
     EXPECT_TRUE(hub->serialControls().MSComAz->isOpen());
     EXPECT_EQ(setup.cmbModel.listIndex, static_cast<int>(RotatorModel::KoltUsb));
     // The close box is a Cancel too.
@@ -364,7 +363,7 @@ TEST_F(ConfigurationLaunchTest, NoLeavesTheHubReadingPositionsAsBefore) {
               "KOLTCONF.exe.\r\n\r\nDo you want continue?");
     EXPECT_EQ(taken(5), "A\r\nS\r\n");  // both axes stopped first
     EXPECT_EQ(state().unitPhase, UnitPhase::Normal);
-    EXPECT_EQ(state().azPortOpen, 1);
+    EXPECT_TRUE(state().azPortOpen);
     EXPECT_TRUE(processes.started.empty());
     EXPECT_FALSE(ended);
     link().pollAzimuth();
@@ -376,7 +375,7 @@ TEST_F(ConfigurationLaunchTest, YesStartsTheToolBesideTheHubAndEndsTheHub) {
     ports().languageIndex = 2;
     main().cmdConfig.click();
     EXPECT_EQ(dialogs.messages[0].title, "Configuracion");
-    EXPECT_EQ(state().azPortOpen, 0);
+    EXPECT_FALSE(state().azPortOpen);
     ASSERT_EQ(processes.started.size(), 1u);
     EXPECT_EQ(processes.started[0].program, home.path() / "bin" / "koltconf");
     EXPECT_EQ(processes.started[0].arguments,

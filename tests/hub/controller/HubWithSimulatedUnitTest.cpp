@@ -70,7 +70,7 @@ TEST_F(HubWithSimulatedUnitTest, SingleControllersForBothAxes) {
     EXPECT_FALSE(state().azBusy);
     // The poll keeps the link alive across the reopen after every fourth command.
     loop.advance(10000);
-    EXPECT_EQ(state().azPortOpen, 1);
+    EXPECT_TRUE(state().azPortOpen);
     EXPECT_LE(state().azTxCount, 4);
 }
 
@@ -141,7 +141,7 @@ TEST_F(HubWithSimulatedUnitTest, StrayBytesBetweenTheAnswersDoNotLoseTheLink) {
         presetAzimuth("080");
         loop.advance(8000);
         EXPECT_EQ(state().azimuth, 80) << static_cast<int>(kind);
-        EXPECT_EQ(state().azPortOpen, 1);
+        EXPECT_TRUE(state().azPortOpen);
         EXPECT_LE(link().azimuthReceived().size(), 64u);
     }
 }

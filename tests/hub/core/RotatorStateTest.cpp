@@ -7,8 +7,8 @@ namespace {
 
 TEST(RotatorStateTest, StartsWithTheValuesOfAFreshStart) {
     const RotatorState s;
-    EXPECT_EQ(s.lastDrawn[0], 33);
-    EXPECT_EQ(s.lastDrawn[1], 0);
+    EXPECT_FALSE(s.drawnBearing);
+    EXPECT_EQ(s.drawnElevation, 0);
     EXPECT_EQ(s.unitPhase, UnitPhase::Identify);
     EXPECT_EQ(s.azUpdateThreshold, 2);
     EXPECT_EQ(s.elUpdateThreshold, 2);
@@ -16,7 +16,7 @@ TEST(RotatorStateTest, StartsWithTheValuesOfAFreshStart) {
     EXPECT_EQ(s.unitLabel, "KOLT-USB");
     EXPECT_EQ(s.rotorName, "KOLT-USB");
     EXPECT_FALSE(s.quitting);
-    EXPECT_EQ(s.azPortOpen, 0);
+    EXPECT_FALSE(s.azPortOpen);
     EXPECT_EQ(s.antennas.size(), 5u);
 }
 

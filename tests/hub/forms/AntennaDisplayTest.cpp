@@ -36,7 +36,7 @@ TEST_F(AntennaDisplayTest, ABearingIsWrappedHoweverLargeTheOffset) {
         AntennaRecord& a = activeAntennaRecord(state);
         a.offset = static_cast<std::int16_t>(c.offset);
         a.rotorAzimuth = static_cast<std::int16_t>(c.rotor);
-        state.lastDrawn[0] = -1;
+        state.drawnBearing.reset();
         display.updateAzimuth();
         EXPECT_EQ(state.shownAzimuth, c.bearing) << c.offset;
         EXPECT_EQ(antennaBearing(state), c.bearing) << c.offset;
@@ -113,10 +113,19 @@ TEST_F(AntennaDisplayTest, WithElevationShownAChangeOfElevationAloneRedrawsTheTi
     EXPECT_EQ(window.form.caption, "untouched");
 }
 
+// Nothing is drawn before the first position, so the first is drawn whatever
+// it is; after it an unchanged bearing is drawn again only when asked.
 TEST_F(AntennaDisplayTest, AnUnchangedBearingIsNotDrawnAgain) {
-    activeAntennaRecord(state).rotorAzimuth = 33;  // the bearing drawn last at start
+    activeAntennaRecord(state).rotorAzimuth = 33;
+    display.updateAzimuth();
+    EXPECT_EQ(window.AG_Az.needle[0], 33);
+    EXPECT_EQ(window.form.caption, " @ 33º");
+    window.form.caption = "Antenna";
     display.updateAzimuth();
     EXPECT_EQ(window.form.caption, "Antenna");
+    state.drawnBearing.reset();
+    display.updateAzimuth();
+    EXPECT_EQ(window.form.caption, " @ 33º");
     activeAntennaRecord(state).rotorAzimuth = 34;
     display.updateAzimuth();
     EXPECT_EQ(window.form.caption, " @ 34º");

@@ -71,6 +71,26 @@ TEST_F(LoggerLinksTest, N1mmTurnsOnTheTickedBandsAndAlwaysStops) {
     EXPECT_NE(main().txtRX.text().find("UDP RX: <N1MMRotor><stop>"), std::string::npos);
 }
 
+// The options dialog stands in for IP Setup: the antenna window that stays
+// on top comes back only once both are gone, whatever box shows meanwhile.
+TEST_F(LoggerLinksTest, TheOptionsDialogKeepsTheAntennaWindowDown) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    start();
+    antenna().mnuAlwaysActive.click();
+    ASSERT_TRUE(antenna().form.stayOnTop);
+    antenna().mnuTcpIp.click();
+    ip().cmdN1MMConfig.click();
+    ASSERT_FALSE(ip().form.visible);
+    EXPECT_FALSE(antenna().form.stayOnTop);
+    hub->boxes().message({"A box over the options", ""});
+    EXPECT_FALSE(antenna().form.stayOnTop);
+    n1mm().dialog().cmdCancel.click();
+    EXPECT_TRUE(ip().form.visible);
+    EXPECT_FALSE(antenna().form.stayOnTop);
+    ip().cmdCancel.click();
+    EXPECT_TRUE(antenna().form.stayOnTop);
+}
+
 TEST_F(LoggerLinksTest, N1mmSettingsDialogAndTheStartUpPort) {
     // No port stored: the main settings start the listener on 12056; the
     // link's own settings then store 12040, taken at the next bind.

@@ -303,36 +303,40 @@ TEST_F(WinTestLinkTest, CancelInTheIpDialogUndoesItsSwitches) {
     EXPECT_EQ(setting("WT", "Enabled WT feature"), "1");
 }
 
-// The band/remote matrix, against a remote client that records its calls.
-class BandMatrixTest : public WinTestLinkTest {
+// The band/remote matrix, against remote sites that record their calls.
+class BandMatrixTest : public WinTestLinkTest, public RemoteSites {
   protected:
     void SetUp() override {
         setting("WT", "Auto Band change", "1");
         setting("WT", "20m Antenna", " 1");
         setting("WT", "40m Antenna", " 3");
         start("4");
-        WinTestLink::Hooks& h = wt().hooks;
-        h.lastRemoteIndex = [this] { return last; };
-        h.forgetLastRemote = [this] { last = -1; };
-        h.remoteState = [this] { return socket; };
-        h.selectRemote = [this](int i) { calls.push_back("select " + std::to_string(i)); };
-        h.disconnectRemote = [this] {
-            calls.push_back("disconnect");
-            socket = SocketState::Closed;
-        };
-        h.connectRemote = [this] {
-            calls.push_back("connect");
-            socket = SocketState::Connected;
-        };
+        wt().setRemoteSites(*this);
+    }
+    std::optional<int> lastRemoteIndex() const override { return last; }
+    void forgetLastRemote() override { last.reset(); }
+    SocketState connectionState() const override { return socket; }
+    void selectSite(int i) override { calls.push_back("select " + std::to_string(i)); }
+    void disconnect() override {
+        calls.push_back("disconnect");
+        socket = SocketState::Closed;
+    }
+    void connectRemote() override {
+        calls.push_back("connect");
+        socket = SocketState::Connected;
+    }
+    const std::string& siteName(int i) const override {
+        return names.at(static_cast<std::size_t>(i));
     }
     std::vector<std::string> status(int band, const char* station = "STN1") {
         calls.clear();
         hear(std::string("STATUS: \"") + station + "\" \"\" 0 " + std::to_string(band));
         return calls;
     }
-    int last = -1;
+    std::optional<int> last;
     SocketState socket = SocketState::Closed;
     std::vector<std::string> calls;
+    std::array<std::string, 5> names{"North", "South", "East", "West", "Hill"};
 };
 
 TEST_F(BandMatrixTest, TheStationsBandChoosesTheRemoteSite) {
@@ -350,14 +354,14 @@ TEST_F(BandMatrixTest, TheStationsBandChoosesTheRemoteSite) {
     EXPECT_EQ(status(5), (V{"select 1", "connect"}));
     // No site for 15 m: the link stays, but the next 20 m connects afresh.
     EXPECT_EQ(status(7), V{});
-    EXPECT_EQ(last, -1);
+    EXPECT_FALSE(last);
     EXPECT_EQ(status(5), (V{"select 1", "disconnect", "connect"}));
     // A site the directory does not have (edited by hand) is no site.
     setting("WT", "20m Antenna", "-5");
     wt().loadSettings();
     EXPECT_EQ(wt().site(2), -1);
     // Another station's band is not ours; 160 m has no column.
-    last = -1;
+    last.reset();
     EXPECT_EQ(status(3, "STN2"), V{});
     EXPECT_EQ(status(1), V{});
 }
@@ -368,6 +372,7 @@ TEST_F(BandMatrixTest, TheMatrixInTheDialog) {
     EXPECT_TRUE(d.FrameBandas.visible);
     EXPECT_TRUE(d.CheckWT.value);
     EXPECT_TRUE(d.ChkB[2][1].value);
+    EXPECT_EQ(d.lbR[1].caption, "South");  // the rows are the directory's sites
     EXPECT_TRUE(d.ChkB[3][3].value);
     EXPECT_TRUE(d.ChkB[0][0].enabled);
     // A column holds one tick.
@@ -393,7 +398,7 @@ TEST_F(BandMatrixTest, TheMatrixInTheDialog) {
     // Closing the N1MM listener makes the remote client connect afresh.
     hub->remoteClient().connectRemote();
     hub->n1mm().close();
-    EXPECT_EQ(hub->remoteClient().lastRemoteIndex(), -1);
+    EXPECT_FALSE(hub->remoteClient().lastRemoteIndex());
 }
 
 }  // namespace

@@ -230,7 +230,7 @@ TEST_F(RemoteClientTest, TheStateDisplayAndTheReconnect) {
     loop.advance(6000);
     settle();
     ASSERT_EQ(station.connections, 1);
-    EXPECT_EQ(remote().state(), SocketState::Connected);
+    EXPECT_EQ(remote().connectionState(), SocketState::Connected);
     EXPECT_EQ(main().cmdConnect.caption, "Disconnect");
     EXPECT_FALSE(main().cmbIP.enabled);
     EXPECT_TRUE(antenna().mnuDisconnect.enabled);
@@ -266,7 +266,7 @@ TEST_F(RemoteClientTest, NothingServesTheFarHubsPositionUnlessItIsLive) {
     Station station(net, 6000);
     remote().connectRemote();
     settle();
-    ASSERT_EQ(remote().state(), SocketState::Connected);
+    ASSERT_EQ(remote().connectionState(), SocketState::Connected);
     EXPECT_TRUE(reachIs(RotatorReach::State::Silent));  // no report yet
     station.say("+0100+0010\r\n");
     settle();
@@ -303,7 +303,7 @@ TEST_F(RemoteClientTest, TheRingKeepsItsColourWhileReportsFlow) {
     startRemote(false);
     remote().connectRemote();
     settle();
-    ASSERT_EQ(remote().state(), SocketState::Connected);
+    ASSERT_EQ(remote().connectionState(), SocketState::Connected);
     const Rgb green{0, 255, 0};
     for (int report = 0; report < 6; ++report) {
         station.say("+0100+0010\r\n");
@@ -360,6 +360,19 @@ TEST_F(RemoteClientTest, TheSecondAntennaHasItsOwnAddressOffsetAndName) {
     settle();
     EXPECT_EQ(first.connections, 2);
     EXPECT_EQ(antenna().cmdAntA_B.caption, "Ant-B");
+}
+
+// A new connection draws the site's first report, north as well as any other.
+TEST_F(RemoteClientTest, TheFirstReportOfAConnectionIsDrawnEvenAtNorth) {
+    directory("REMOTO 1", "Nombre", "Tower");
+    directory("REMOTO 1", "IP", "localhost");
+    Station station(net, 6000);
+    startRemote();
+    settle();
+    EXPECT_EQ(antenna().form.caption, "TCP/IP: Tower");
+    station.say("+0000+0000\r\n");
+    settle();
+    EXPECT_EQ(antenna().form.caption, "TCP/IP: Tower @ 0º");
 }
 
 TEST_F(RemoteClientTest, APickedNameSelectsItsOwnEntryDespiteGaps) {

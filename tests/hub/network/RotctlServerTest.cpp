@@ -99,12 +99,12 @@ TEST_F(RotctlServerTest, WhileTheUnitsPortIsClosedTheTrackerIsToldSo) {
     auto tracker = connect();
     serial.unplug(5);
     loop.advance(1000);
-    ASSERT_EQ(state().azPortOpen, 0);
+    ASSERT_FALSE(state().azPortOpen);
     EXPECT_EQ(ask(*tracker, "p"), "RPRT -6\n");
     EXPECT_EQ(ask(*tracker, "P 10 10"), "RPRT -6\n");
     serial.addDevice(5);
     loop.advance(1000);
-    ASSERT_EQ(state().azPortOpen, 1);
+    ASSERT_TRUE(state().azPortOpen);
     // Open again, but what the hub holds is from before the unit answers.
     EXPECT_EQ(ask(*tracker, "p"), "RPRT -5\n");
     unitAnswers(5, 20);

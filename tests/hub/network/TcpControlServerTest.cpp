@@ -152,7 +152,7 @@ TEST_F(TcpControlServerTest, WhileTheUnitsPortIsClosedTheClientsAreToldSo) {
     EXPECT_EQ(client->take(), "Rotor status: the KOLT-USB port is closed\r\n");
     serial.addDevice(5);  // back: opened again by itself, and reported again
     loop.advance(1000);
-    EXPECT_EQ(state().azPortOpen, 1);
+    EXPECT_TRUE(state().azPortOpen);
     client->take();
     // What the hub held from before is no report until the unit answers.
     loop.advance(1000);

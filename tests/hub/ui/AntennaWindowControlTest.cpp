@@ -155,6 +155,11 @@ TEST_F(AntennaWindowControlTest, AlwaysActiveKeepsTheWindowOnTopAndIsStored) {
     EXPECT_TRUE(antenna().form.stayOnTop);
     antenna().mnuEdit.click();
     EXPECT_FALSE(antenna().form.stayOnTop);
+    // A box over the dialog leaves the window down until the dialog is gone.
+    hub->memories().dialog().txtAngle[0].text = "400";
+    hub->memories().dialog().cmdOK.click();
+    ASSERT_FALSE(dialogs.messages.empty());
+    EXPECT_FALSE(antenna().form.stayOnTop);
     hub->memories().dialog().cmdCancel.click();
     EXPECT_TRUE(antenna().form.stayOnTop);  // the check mark still says so
     dialogs.inputAnswers.push_back("90");

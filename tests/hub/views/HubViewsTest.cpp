@@ -427,7 +427,7 @@ TEST_F(HubViewsTest, ArrowKeysInTheModelListHighlightAndEnterChooses) {
         QTest::keyClick(models, Qt::Key_Up);
         views->sync();
         EXPECT_EQ(state().model, RotatorModel::KoltUsb);
-        EXPECT_EQ(state().azPortOpen, 1);
+        EXPECT_TRUE(state().azPortOpen);
     }
     QWheelEvent wheel(QPointF(5, 5), models->mapToGlobal(QPointF(5, 5)), QPoint(), QPoint(0, -120),
                       Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
