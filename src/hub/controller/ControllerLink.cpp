@@ -59,18 +59,24 @@ ControllerLink::ControllerLink(RotatorState& state, MainWindow& mainWindow, HubT
     ports_.MSComcombo->setEventHandler([this](int code) { comboPortEvent(code); });
     // The first position as soon as the unit can give it: a port just opened
     // is polled at once, not a whole poll period later.
-    portControl_.hooks.azimuthOpened = [this] {
-        if (mainAxisOf(state_.model) == Axis::Azimuth) positionSinceOpen_ = false;
-        pollAzimuth();
-    };
-    portControl_.hooks.elevationOpened = [this] {
-        if (mainAxisOf(state_.model) == Axis::Elevation) positionSinceOpen_ = false;
-        pollElevation();
-    };
-    portControl_.hooks.comboOpened = [this] {
-        positionSinceOpen_ = false;
-        pollCombo();
-    };
+    portControl_.setOpenings(this);
+}
+
+void ControllerLink::portOpened(LinkPort port) {
+    switch (port) {
+        case LinkPort::Azimuth:
+            if (mainAxisOf(state_.model) == Axis::Azimuth) positionSinceOpen_ = false;
+            pollAzimuth();
+            break;
+        case LinkPort::Elevation:
+            if (mainAxisOf(state_.model) == Axis::Elevation) positionSinceOpen_ = false;
+            pollElevation();
+            break;
+        case LinkPort::Combo:
+            positionSinceOpen_ = false;
+            pollCombo();
+            break;
+    }
 }
 
 // The ports and timers outlive the link; nothing may call it once it is gone.
@@ -79,9 +85,7 @@ ControllerLink::~ControllerLink() {
         t->setHandler(nullptr);
     for (SerialPort* p : {ports_.MSComAz.get(), ports_.MSComEL.get(), ports_.MSComcombo.get()})
         p->setEventHandler(nullptr);
-    portControl_.hooks.azimuthOpened = nullptr;
-    portControl_.hooks.elevationOpened = nullptr;
-    portControl_.hooks.comboOpened = nullptr;
+    portControl_.setOpenings(nullptr);
 }
 
 void ControllerLink::send(std::string_view text, LinkChannel asked) {

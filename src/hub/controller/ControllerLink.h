@@ -45,12 +45,12 @@ class RemoteTransport {
 
 // The hub's side of the serial protocol to the controller units: how every
 // command leaves the hub, the polls, and the reading of the replies.
-class ControllerLink {
+class ControllerLink : private PortOpenings {
   public:
     ControllerLink(RotatorState& state, MainWindow& mainWindow, HubTimers& timers, TraceLog& trace,
                    SerialControls& ports, ControllerPorts& portControl, AntennaDisplay& display,
                    const EventLoop& clock);
-    ~ControllerLink();
+    ~ControllerLink() override;
     ControllerLink(const ControllerLink&) = delete;
     ControllerLink& operator=(const ControllerLink&) = delete;
 
@@ -95,6 +95,9 @@ class ControllerLink {
     void setRemoteTransport(RemoteTransport* transport) { remote_ = transport; }
 
   private:
+    // The first position as soon as the unit can give it: a port just opened
+    // is polled at once, not a whole poll period later.
+    void portOpened(LinkPort port) override;
     void readUnit(const UnitCodec& codec, UnitAxis axis, std::string& received);
     void apply(const UnitCodec& codec, const UnitEvent& event);
     void takeAzimuth(std::int16_t rotorAngle);

@@ -199,7 +199,7 @@ void ControllerPorts::openAzimuthPort() {
         captionAzimuthButtons(openCaption("Open"));
         giveSetupListBack();
     }
-    fireEvent(hooks.azimuthOpened);
+    if (openings_) openings_->portOpened(LinkPort::Azimuth);
 }
 
 // The box's fixed first line names the port as the operator chose it; the
@@ -232,7 +232,7 @@ void ControllerPorts::openElevationPort() {
     timers_.TmrEl->start();
     showElevationDevice(port.deviceName());
     captionElevationButtons(closeCaption("close"));
-    fireEvent(hooks.elevationOpened);
+    if (openings_) openings_->portOpened(LinkPort::Elevation);
 }
 
 void ControllerPorts::openComboPort() {
@@ -262,7 +262,7 @@ void ControllerPorts::openComboPort() {
     timers_.TmrCombo->start();
     showAzimuthDevice(port.deviceName());
     captionAzimuthButtons(closeCaption("close"));
-    fireEvent(hooks.comboOpened);
+    if (openings_) openings_->portOpened(LinkPort::Combo);
 }
 
 void ControllerPorts::closeAzimuthPort() {

@@ -40,6 +40,14 @@ enum class PortListOwner { MainWindow, RotorSetup };
 
 enum class LinkPort : std::size_t { Azimuth = 0, Elevation = 1, Combo = 2 };
 
+// Who hears that a port has opened: the link, which asks the unit at once.
+// The ports call down to nothing above them; the link calls the ports.
+class PortOpenings {
+  public:
+    virtual ~PortOpenings() = default;
+    virtual void portOpened(LinkPort port) = 0;
+};
+
 // What the configuration launch needs to start the tool beside the hub.
 struct ToolLaunch {
     std::filesystem::path programFolder;
@@ -91,12 +99,12 @@ class ControllerPorts {
         std::function<void()> refreshAntennaLayout;
         std::function<void()> endHub;
         // A port has just opened: the unit is asked at once, not a poll later.
-        std::function<void()> azimuthOpened;
-        std::function<void()> elevationOpened;
-        std::function<void()> comboOpened;
         // Another model was chosen: what shows the model's choices follows.
         std::function<void()> modelChosen;
     } hooks;
+
+    // Null for none.
+    void setOpenings(PortOpenings* openings) { openings_ = openings; }
 
   private:
     void wireHandlers();
@@ -133,6 +141,7 @@ class ControllerPorts {
     Processes& processes_;
     SettingsFile& ini_;
     ToolLaunch launch_;
+    PortOpenings* openings_ = nullptr;
     std::array<bool, 3> lost_{};
     // What each port opened last: a lost port opens again only on the same
     // device (never on the machine's own port that stands in when a link
