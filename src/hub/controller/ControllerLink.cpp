@@ -95,11 +95,11 @@ void ControllerLink::send(std::string_view text, LinkChannel asked) {
     }
     int channel = static_cast<int>(asked);
     trace_.logToFile(channel, "TXD: >" + std::string(text));
-    if (state_.model == RotatorModel::RemoteTcp) {
+    if (modelRow(state_.model).remoteSite) {
         if (remote_) remote_->sendToStation(std::string(text));
         return;
     }
-    if (state_.model == RotatorModel::KoltUsb) channel = static_cast<int>(LinkChannel::KoltUsb);
+    if (modelRow(state_.model).unitWithMemory) channel = static_cast<int>(LinkChannel::KoltUsb);
     // Channels 0 and 1 are the single controllers' ports, channel 6 the KOLT-USB unit's.
     const UnitCodec& single = singleUnitCodec();
     if (channel == 0 && state_.azPortOpen) {
@@ -293,7 +293,7 @@ void ControllerLink::azimuthPortEvent(int code) {
         traceLineEvent(code, TraceChannel::Azimuth, false);
     }
     timers_.TmrAz->stop();
-    const bool koltUsb = state_.model == RotatorModel::KoltUsb;
+    const bool koltUsb = modelRow(state_.model).unitWithMemory;
     readUnit(koltUsb ? koltUsbCodec() : singleUnitCodec(), UnitAxis::Azimuth, rxAz_);
     if (!koltUsb) display_.showAzimuthBusy();
     timers_.TmrAz->start();

@@ -170,7 +170,7 @@ void ControllerPorts::openAzimuthPort() {
     if (error) {
         trace_.logToFile(TraceChannel::Azimuth, "Opening COM Error:" + error->description);
         state_.startupError = state_.startupError || !quiet_;
-        if (state_.model == RotatorModel::KoltUsb) {
+        if (modelRow(state_.model).unitWithMemory) {
             state_.unitPhase = UnitPhase::Identify;
             enableConfigButtons();
         }
@@ -187,7 +187,7 @@ void ControllerPorts::openAzimuthPort() {
         list->backColour = kLightRed;
     }
     showAzimuthDevice(port.deviceName());
-    if (state_.model == RotatorModel::KoltUsb) {
+    if (modelRow(state_.model).unitWithMemory) {
         state_.unitPhase = UnitPhase::Identify;
         enableConfigButtons();
     }
@@ -281,7 +281,7 @@ void ControllerPorts::closeAzimuthPort() {
     state_.azPortOpen = false;
     timers_.TmrAz->stop();
     captionAzimuthButtons(port.isOpen() ? closeCaption("Close") : openCaption("Open"));
-    if (state_.model == RotatorModel::KoltUsb) enableConfigButtons();
+    if (modelRow(state_.model).unitWithMemory) enableConfigButtons();
 }
 
 void ControllerPorts::closeComboPort() {
@@ -529,7 +529,7 @@ bool ControllerPorts::closeRotorSetup() {
 
 void ControllerPorts::launchConfiguration(PortListOwner from) {
     fireEvent(hooks.stopBothAxes);
-    if (state_.model != RotatorModel::KoltUsb) return;
+    if (!modelRow(state_.model).unitWithMemory) return;
     if (from == PortListOwner::RotorSetup) saveRotorSetup();
     const UnitPhase before = state_.unitPhase;
     state_.unitPhase = UnitPhase::Parameters;

@@ -68,6 +68,7 @@ std::array<ModelRow, 7> makeRows() {
     kolt.azimuthPort = true;
     kolt.azimuthPortLabel = nullptr;
     kolt.configButton = true;
+    kolt.unitWithMemory = true;
     kolt.elevation = ElevationShown::WhenTheUnitHasOne;
     kolt.azimuthAlone = AzimuthAlone::UnlessTheUnitHasElevation;
     kolt.azimuthOnlyOffered = AzimuthOnlyOffered::WhenTheUnitHasOne;

@@ -41,6 +41,9 @@ struct ModelRow {
     // The azimuth dial's caption; null for the unit's own label.
     const char* dialCaption = "";
     bool configButton = false;
+    // The unit says who it is, keeps the parameters the configuration tool
+    // edits, and takes both axes' commands on its one port.
+    bool unitWithMemory = false;
     // The rotator is another hub's, reached over the network.
     bool remoteSite = false;
     bool boardControls = false;
