@@ -88,6 +88,10 @@ struct HeadlessFace {
         console.hooks.allowSenders = [&hub](const std::string& door, const std::string& senders) {
             return hub.allowSenders(door, senders);
         };
+        console.hooks.switchLogger = [&hub](const std::string& link, bool on) {
+            return hub.switchLogger(link, on);
+        };
+        console.hooks.showLoggers = [&hub](bool on) { hub.showLoggersOnConsole(on); };
     }
 
     HeadlessConsole console;

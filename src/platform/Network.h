@@ -30,6 +30,11 @@ struct SocketError {
     std::string description;
 };
 
+// Whether other programs may bind a UDP port beside this one. On Linux a
+// unicast to a shared port reaches only the socket bound last, so sharing
+// suits broadcast networks alone.
+enum class PortSharing { Shared, Exclusive };
+
 class TcpSocket {
   public:
     struct Events {
@@ -90,11 +95,16 @@ class UdpSocket {
     virtual ~UdpSocket() = default;
     virtual void setEvents(Events events) = 0;
     virtual SocketState state() const = 0;
-    // Binds to the local port, shared with other programs that listen to
-    // the same broadcasts: on every address when the address is empty, else
-    // as the port of that one address (its unicasts, and the broadcasts of
-    // its network; loopback hears what this machine sends, to any address).
-    virtual std::optional<SocketError> bind(std::uint16_t port, const std::string& address) = 0;
+    // Binds to the local port: on every address when the address is empty,
+    // else as the port of that one address (its unicasts, and the broadcasts
+    // of its network; loopback hears what this machine sends, to any
+    // address). Shared, other programs that listen to the same broadcasts
+    // may bind it too.
+    virtual std::optional<SocketError> bind(std::uint16_t port, const std::string& address,
+                                            PortSharing sharing) = 0;
+    std::optional<SocketError> bind(std::uint16_t port, const std::string& address) {
+        return bind(port, address, PortSharing::Shared);
+    }
     std::optional<SocketError> bind(std::uint16_t port) { return bind(port, {}); }
     virtual void close() = 0;
     virtual std::optional<SocketError> sendTo(const std::string& host, std::uint16_t port,

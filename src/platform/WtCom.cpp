@@ -85,7 +85,7 @@ std::vector<std::string> fields(std::string_view line) {
 
 }  // namespace wtcom
 
-WtCom::WtCom(Network& network) : socket_(network.createUdpSocket()) {
+WtCom::WtCom(Network& network) : network_(network), socket_(network.createUdpSocket()) {
     UdpSocket::Events e;
     e.datagram = [this](const UdpSocket::Datagram& d) {
         if (!open_) return;
@@ -106,14 +106,15 @@ std::optional<SocketError> WtCom::open(const std::string& broadcastAddress, std:
                                        const std::string& listenAddress) {
     close();
     if (auto error = socket_->bind(port, listenAddress)) return error;
-    address_ = broadcastAddress;
+    // Every announcement would otherwise ask the resolver, and wait on it.
+    address_ = network_.resolveHost(broadcastAddress).value_or("");
     port_ = port;
     open_ = true;
     return std::nullopt;
 }
 
 void WtCom::send(std::string_view line) {
-    if (!open_) return;
+    if (!open_ || address_.empty()) return;
     // A lost packet is sent again with the next announcement.
     (void)socket_->sendTo(address_, port_, wtcom::frame(line));
     static constexpr std::size_t kRemembered = 32;

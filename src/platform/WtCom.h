@@ -53,14 +53,19 @@ class WtCom {
     // the address it came from.
     std::function<void(const std::string& line, const std::string& sender)> onLine;
 
-    // Listens on the address (every address when it is empty).
+    // Listens on the address (every address when it is empty). The
+    // broadcast address is resolved here, once: a name that does not
+    // resolve leaves the link listening but sending nothing.
     std::optional<SocketError> open(const std::string& broadcastAddress, std::uint16_t port,
                                     const std::string& listenAddress = {});
+    // Whether the broadcast address of the last open resolved.
+    bool canSend() const { return !address_.empty(); }
     void send(std::string_view line);
     void close();
     bool isOpen() const { return open_; }
 
   private:
+    Network& network_;
     std::unique_ptr<UdpSocket> socket_;
     // What this end sent lately: its own broadcasts come back to it, and
     // are not news from the network.

@@ -68,11 +68,15 @@ class LoggersTest : public ::testing::Test {
         ini.writeString("WT", "Rotor Band 20m", "1");
         ini.writeString("WT", "Rotor Name 20m", "Yagi");
         ini.writeString("WT", "Rotor 20m Offset", "10");
+        configure(ini);
         hub = std::make_unique<ChildProcess>(
             KOLTVCOM_PATH, std::vector<std::string>{"--headless", "--home", home.path().string()});
         ASSERT_TRUE(hub->waitForOutput("Stop it with Ctrl+C.")) << hub->output();
         ASSERT_TRUE(hub->waitForOutput("Antenna: azimuth 0", 10000)) << hub->output();
     }
+
+    // A variant's own settings, over the ones above.
+    virtual void configure(ProfileFile&) {}
 
     // Whether the unit gets a command, after `from` in its log (which may
     // show several on one line).
@@ -112,24 +116,65 @@ TEST_F(LoggersTest, N1mmTurnsOnItsBandsAndStops) {
     EXPECT_TRUE(unitGets("A<CR><LF>", from)) << sim->output().substr(from);
 }
 
-// WinTest under Wine, or a second program, listens on the same port beside
-// the hub, as it does beside the logger itself.
-TEST_F(LoggersTest, AnotherProgramBindsTheLoggersPortBesideTheHub) {
-    const auto bindTo = [this](bool share) {
-        const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
-        const int on = 1;
-        if (share) ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
-        sockaddr_in a{};
-        a.sin_family = AF_INET;
-        a.sin_port = htons(n1mmPort);
-        a.sin_addr.s_addr = htonl(INADDR_ANY);
-        const int result = ::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a);
+// Binds a plain socket to the port, as another program would; -1 when the
+// port cannot be had, else the socket (the caller closes it).
+int bindBeside(std::uint16_t port, bool share) {
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    if (share) ::setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(port);
+    a.sin_addr.s_addr = htonl(INADDR_ANY);
+    if (::bind(s, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) {
         ::close(s);
-        return result;
-    };
-    // The hub holds the port: a program that does not share is refused.
-    EXPECT_NE(bindTo(false), 0);
-    EXPECT_EQ(bindTo(true), 0) << std::strerror(errno);
+        return -1;
+    }
+    return s;
+}
+
+// A unicast to a shared port reaches one socket only: the hub holds its
+// loggers' ports alone, and a second hub (or any program) is refused and
+// the refusal said, while the first keeps every command.
+TEST_F(LoggersTest, TheLoggersPortIsTheHubsAlone) {
+    EXPECT_EQ(bindBeside(n1mmPort, false), -1);
+    EXPECT_EQ(bindBeside(n1mmPort, true), -1);
+
+    test::TempDir home2;
+    ProfileFile ini(home2 / "koltvcom.ini");
+    ini.writeString("N1MM", "Enabled N1MM feature", "1");
+    ini.writeString("N1MM", "UDP Port", std::to_string(n1mmPort));
+    ChildProcess second(KOLTVCOM_PATH,
+                        std::vector<std::string>{"--headless", "--home", home2.path().string()});
+    EXPECT_TRUE(second.waitForOutput("UDP Error: ")) << second.output();
+    EXPECT_TRUE(second.waitForOutput("UDP port " + std::to_string(n1mmPort))) << second.output();
+
+    const std::size_t from = sim->output().size();
+    sendDatagram(n1mmPort, "<N1MMRotor><goazi>77</goazi><freqband>14</freqband></N1MMRotor>");
+    EXPECT_TRUE(unitGets("M077<CR><LF>", from)) << sim->output().substr(from);
+}
+
+// The operator at the console: the loggers' datagrams shown there, and the
+// links switched off and on.
+TEST_F(LoggersTest, TheConsoleShowsAndSwitchesTheLoggerLinks) {
+    hub->type("loggers on");
+    ASSERT_TRUE(hub->waitForOutput("the loggers' datagrams are shown here")) << hub->output();
+    sendDatagram(dxlogPort, "<TOVRA><AZIMUTH>33</AZIMUTH></TOVRA>\r\nforged");
+    EXPECT_TRUE(
+        hub->waitForOutput("UDP DXlog RX: <TOVRA><AZIMUTH>33</AZIMUTH></TOVRA>\\r\\nforged"))
+        << hub->output();
+    hub->type("n1mm off");
+    ASSERT_TRUE(hub->waitForOutput("n1mm is off")) << hub->output();
+    const int held = bindBeside(n1mmPort, false);
+    EXPECT_GE(held, 0) << "the port is free while the link is off";
+    ::close(held);
+    hub->type("n1mm on");
+    EXPECT_TRUE(hub->waitForOutput("n1mm is on, listening on UDP port " + std::to_string(n1mmPort)))
+        << hub->output();
+    EXPECT_EQ(ProfileFile(home / "koltvcom.ini").readString("N1MM", "Enabled N1MM feature"), "1");
+    const std::size_t from = sim->output().size();
+    sendDatagram(n1mmPort, "<N1MMRotor><goazi>66</goazi><freqband>14</freqband></N1MMRotor>");
+    EXPECT_TRUE(unitGets("M066<CR><LF>", from)) << sim->output().substr(from);
 }
 
 TEST_F(LoggersTest, DxlogTurnsAndStops) {
@@ -186,6 +231,47 @@ TEST_F(LoggersTest, AWinTestStationSeesAndCommandsTheHub) {
     EXPECT_EQ(heard(R"(READAZIMUTH: "ROTATOR" "" "" "KOLT-USB" "Yagi" 5 130 120)"),
               R"(READAZIMUTH: "ROTATOR" "" "" "KOLT-USB" "Yagi" 5 130 120)");
     ::close(station);
+}
+
+// N1MM and DXLog on their common default port, shared with other programs
+// for the station's broadcasts.
+class SharedLoggerPortTest : public LoggersTest {
+  protected:
+    void configure(ProfileFile& ini) override {
+        dxlogPort = n1mmPort;
+        ini.writeString("DXLog", "UDP Port", std::to_string(dxlogPort));
+        ini.writeString("N1MM", "Share Port", "1");
+        ini.writeString("DXLog", "Share Port", "1");
+    }
+};
+
+TEST_F(SharedLoggerPortTest, OneListenerServesBothLoggersBesideAnotherProgram) {
+    EXPECT_EQ(hub->output().find("Error"), std::string::npos) << hub->output();
+    std::size_t from = sim->output().size();
+    sendDatagram(n1mmPort, "<N1MMRotor><goazi>120</goazi><freqband>14</freqband></N1MMRotor>");
+    EXPECT_TRUE(unitGets("M120<CR><LF>", from)) << sim->output().substr(from);
+    from = sim->output().size();
+    sendDatagram(n1mmPort, "<TOVRA><AZIMUTH>45</AZIMUTH></TOVRA>");
+    EXPECT_TRUE(unitGets("M045<CR><LF>", from)) << sim->output().substr(from);
+
+    // Another program shares the port: a broadcast still reaches the hub.
+    const int other = bindBeside(n1mmPort, true);
+    ASSERT_GE(other, 0) << std::strerror(errno);
+    const int s = ::socket(AF_INET, SOCK_DGRAM, 0);
+    const int on = 1;
+    ::setsockopt(s, SOL_SOCKET, SO_BROADCAST, &on, sizeof on);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(n1mmPort);
+    a.sin_addr.s_addr = htonl(0x7FFFFFFF);  // 127.255.255.255
+    const std::string text = "<TOVRA><AZIMUTH>210</AZIMUTH></TOVRA>";
+    from = sim->output().size();
+    ASSERT_EQ(::sendto(s, text.data(), text.size(), 0, reinterpret_cast<sockaddr*>(&a), sizeof a),
+              static_cast<ssize_t>(text.size()))
+        << std::strerror(errno);
+    EXPECT_TRUE(unitGets("M210<CR><LF>", from)) << sim->output().substr(from);
+    ::close(s);
+    ::close(other);
 }
 
 }  // namespace

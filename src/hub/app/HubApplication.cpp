@@ -125,12 +125,7 @@ void HubApplication::wireHandlers() {
     link_.setRemoteTransport(&remote_);
     pointing_.hooks.giveFocusBack = [this] { autoFocus_.activateLogger(); };
     n1mm_.hooks.closed = [this] { remote_.forgetLastRemote(); };
-    n1mm_.setPortHolder([this](std::uint16_t port) {
-        return dxlog_.listening() && dxlog_.port() == port ? "DXLog" : "";
-    });
-    dxlog_.setPortHolder([this](std::uint16_t port) {
-        return n1mm_.listening() && n1mm_.port() == port ? "N1MM" : "";
-    });
+    n1mm_.shareListenerWith(dxlog_);
     winTest_.hooks.switched = [this] {
         autoFocus_.showMenu();
         windowControl_.winTestLinkOn = winTest_.enabled();
@@ -515,6 +510,34 @@ std::string HubApplication::allowSenders(const std::string& door, const std::str
     }
     return door + " allows " + (senders.empty() ? std::string("its default") : senders) +
            " from now on\n";
+}
+
+std::string HubApplication::switchLogger(const std::string& link, bool on) {
+    // Off first, so that "on" also retries a link whose start failed.
+    const auto flip = [on](CheckBox& box) {
+        box.setValue(false);
+        if (on) box.setValue(true);
+    };
+    std::string state;
+    if (link == "n1mm") {
+        flip(ipDialog_.chkN1MM);
+        ini_.writeString("N1MM", "Enabled N1MM feature", on ? "1" : "0");
+        settings_.n1mmEnabled = on;
+        if (n1mm_.listening()) state = "listening on UDP port " + std::to_string(n1mm_.port());
+    } else if (link == "dxlog") {
+        flip(ipDialog_.chkDXLog);
+        ini_.writeString("DXLog", "Enabled DXLog feature", on ? "1" : "0");
+        settings_.dxlogEnabled = on;
+        if (dxlog_.listening()) state = "listening on UDP port " + std::to_string(dxlog_.port());
+    } else if (link == "wintest") {
+        flip(ipDialog_.chkWT);
+        if (winTest_.networkOpen()) state = "on the WinTest network";
+    } else {
+        return "no logger link " + link + ": n1mm, dxlog or wintest\n";
+    }
+    if (!on) return link + " is off\n";
+    if (state.empty()) return link + " is not listening: see the error above\n";
+    return link + " is on, " + state + "\n";
 }
 
 }  // namespace kolt

@@ -119,6 +119,11 @@ class HubApplication {
     // it and what it refused; and a door's allowed senders changed.
     std::string doorsText() const;
     std::string allowSenders(const std::string& door, const std::string& senders);
+    // Switches a contest-logger link ("n1mm", "dxlog", "wintest") as its box
+    // in IP Setup does, and keeps it so; says what it does now.
+    std::string switchLogger(const std::string& link, bool on);
+    // The loggers' datagrams on the console too, or not.
+    void showLoggersOnConsole(bool on) { trace_.loggersOnConsole = on; }
     RemoteSiteDialog& remoteSiteDialog() { return remoteDialog_; }
     RemoteClient& remoteClient() { return remote_; }
     const PortDirectory& portDirectory() const { return portDirectory_; }

@@ -164,14 +164,30 @@ void PointingControl::pointFromBox(Axis axis) {
     point(axis, typedValue(axis == Axis::Azimuth ? main_.txtPreAz.text : main_.txtPreEl.text));
 }
 
+namespace {
+
+// Of an angle and its reverse (both 0..359), the one nearer to where the
+// antenna is now.
+int nearerOfEnds(int angle, int now) {
+    const int d = std::abs(angle - now);
+    if (d > 90 && d < 270) return angle + 180 < 360 ? angle + 180 : angle - 180;
+    return angle;
+}
+
+}  // namespace
+
 std::int16_t PointingControl::rotorAngleFor(std::int16_t bearing) const {
     const AntennaRecord& antenna = activeAntennaRecord(state_);
     int a = wrapBearing(bearing - antenna.offset);
-    if (antenna.bidirectional) {
-        const int d = std::abs(a - antenna.rotorAzimuth);
-        if (d > 90 && d < 270) a = a + 180 < 360 ? a + 180 : a - 180;
-    }
+    if (antenna.bidirectional) a = nearerOfEnds(a, antenna.rotorAzimuth);
     return toInt16(a);
+}
+
+double PointingControl::nearerEnd(double bearing) const {
+    const PointingLimits l = limits();
+    if (!std::isfinite(bearing) || bearing < l.minAzimuth || bearing > l.maxAzimuth) return bearing;
+    const int wrapped = wrapBearing(*toWholeInt16(bearing));
+    return nearerOfEnds(wrapped, antennaBearing(state_));
 }
 
 void PointingControl::pointAzimuth(std::int16_t requested) {

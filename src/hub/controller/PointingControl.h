@@ -38,6 +38,7 @@ class PointingControl : public PointingPort {
     bool turn(Turn direction) override;
     std::optional<double> lastTarget(Axis axis) const override;
     PointingLimits limits() const override;
+    double nearerEnd(double bearing) const override;
 
     // The connected remote site's offset (model 4).
     void setRemoteOffset(int offset) { remoteOffset_ = offset; }

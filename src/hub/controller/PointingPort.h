@@ -47,6 +47,10 @@ class PointingPort {
     // The last value the axis was pointed to, as asked; none before the first.
     virtual std::optional<double> lastTarget(Axis axis) const = 0;
     virtual PointingLimits limits() const = 0;
+    // Of a bearing and its reverse, the one the antenna is nearer to now: a
+    // two-ended antenna may take either. A value no bearing comes back as it
+    // is, for point() to refuse.
+    virtual double nearerEnd(double bearing) const = 0;
 };
 
 }  // namespace kolt

@@ -77,6 +77,11 @@ void TraceLog::tellOperator(std::string_view text) {
     if (operatorConsole) operatorConsole(text);
 }
 
+void TraceLog::logDatagram(std::string_view text) {
+    logToMonitor(text);
+    if (loggersOnConsole && operatorConsole) operatorConsole(text);
+}
+
 void TraceLog::logToTraceWindow(std::string_view text) {
     if (!traceWindowOn) return;
     logToFile(TraceChannel::VirtualPort, text);

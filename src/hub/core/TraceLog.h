@@ -37,6 +37,10 @@ class TraceLog {
     // gone): the monitor, and the console the program was started from.
     void tellOperator(std::string_view text);
     std::function<void(std::string_view)> operatorConsole;
+    // What a contest logger sent: the monitor, and the console too while the
+    // operator asked to see the loggers there.
+    void logDatagram(std::string_view text);
+    bool loggersOnConsole = false;
     // Only while trace-window logging is on.
     void logToTraceWindow(std::string_view text);
 

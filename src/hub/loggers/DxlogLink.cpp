@@ -23,6 +23,7 @@ DxlogLink::DxlogLink(HubSettings& settings, SettingsFile& ini, IpSetupDialog& ip
                  "DXLog"),
       settings_(settings),
       ini_(ini) {
+    listener_.claims = [](std::string_view text) { return isDxlogDatagram(text); };
     wireForms();
     dialog_.cmdSave.onClick = [this] { saveDialog(); };
     dialog_.cmdCancel.onClick = [this] { cancelDialog(); };
@@ -76,7 +77,7 @@ void DxlogLink::saveSettings() {
 
 void DxlogLink::fillDialog() {
     dialog_.txtDXLogPort.text = port_;
-    showDoor(dialog_.txtListen, dialog_.txtAllowed);
+    showDoor(doorBoxes());
     dialog_.txtBroadcastIP.text = broadcast_;
     dialog_.CmbAnt.text = antennaNumber_;
     const auto& items = dialog_.CmbAnt.items;
@@ -89,10 +90,8 @@ void DxlogLink::fillDialog() {
 
 void DxlogLink::saveDialog() {
     const bool newPort = dialog_.txtDXLogPort.text != port_;
-    const bool newDoor =
-        dialog_.txtListen.text != listenAddress() || dialog_.txtAllowed.text != allowedSenders();
+    const bool newDoor = takeDoor(doorBoxes());
     port_ = dialog_.txtDXLogPort.text;
-    takeDoor(dialog_.txtListen, dialog_.txtAllowed);
     broadcast_ = dialog_.txtBroadcastIP.text;
     antennaNumber_ = dialog_.CmbAnt.text;
     name_ = dialog_.txtName.text;
@@ -114,8 +113,9 @@ void DxlogLink::cancelDialog() {
 }
 
 void DxlogLink::datagram(const std::string& text) {
-    trace_.logToMonitor("UDP DXlog RX: " + text);
+    traceDatagram("UDP DXlog RX: ", text);
     const DxlogDatagram d = readDxlogDatagram(text);
+    if (!forThisRotor(d.rotor)) return;
     if (d.azimuth) turnTo(*d.azimuth);
     if (d.stop) stopAzimuth();
 }

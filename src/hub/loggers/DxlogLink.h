@@ -29,6 +29,9 @@ class DxlogLink : public LoggerLink {
     void datagram(const std::string& text) override;
 
   private:
+    DoorBoxes doorBoxes() {
+        return {dialog_.txtListen, dialog_.txtAllowed, dialog_.txtRotorName, dialog_.chkSharePort};
+    }
     void saveDialog();
     void cancelDialog();
 

@@ -71,7 +71,13 @@ std::optional<std::size_t> bandOfKilohertz(double kilohertz) {
 
 N1mmDatagram readN1mmDatagram(std::string_view datagram) {
     N1mmDatagram d;
-    d.stop = loggerElement(datagram, "<stop>", "</stop>").has_value();
+    // An empty stop is a stop too: stopping is harmless.
+    d.stop = loggerElement(datagram, "<stop>", "</stop>", true).has_value() ||
+             datagram.find("<stop/>") != std::string_view::npos ||
+             datagram.find("<stop />") != std::string_view::npos;
+    d.rotor = loggerElement(datagram, "<rotor>", "</rotor>", true);
+    if (const auto both = loggerElement(datagram, "<bidirectional>", "</bidirectional>"))
+        d.bidirectional = leadingNumber(*both) == 1;
     bool fits = true;
     if (const auto freq = loggerElement(datagram, "<freqband>", "</freqband>")) {
         const double megahertz = leadingNumber(*freq);
@@ -106,6 +112,7 @@ N1mmDatagram readN1mmDatagram(std::string_view datagram) {
 
 DxlogDatagram readDxlogDatagram(std::string_view datagram) {
     DxlogDatagram d;
+    d.rotor = loggerElement(datagram, "<ROTOR>", "</ROTOR>", true);
     bool emptyAzimuth = false;
     if (loggerElement(datagram, "<TOVRA>", "</TOVRA>")) {
         // An empty element, or one of blanks, is DXLog's stop.
@@ -121,6 +128,13 @@ DxlogDatagram readDxlogDatagram(std::string_view datagram) {
     }
     d.stop = loggerElement(datagram, "<STOP>", "</STOP>", true).has_value() || emptyAzimuth;
     return d;
+}
+
+bool isDxlogDatagram(std::string_view datagram) {
+    for (const std::string_view tag : {"<TOVRA>", "<AZIMUTH>", "<STOP>"}) {
+        if (datagram.find(tag) != std::string_view::npos) return true;
+    }
+    return false;
 }
 
 }  // namespace kolt

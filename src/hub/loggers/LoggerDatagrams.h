@@ -33,7 +33,12 @@ struct N1mmDatagram {
     // The frequency of <freqband> (megahertz, with its decimals: 3.5 is
     // 80 m), in kilohertz; missing or 0 counts as 14 MHz.
     double kilohertz = 14000;
+    // <stop>, with content or empty, or <stop/>.
     bool stop = false;
+    // <bidirectional>1</bidirectional>: the antenna's either end will do.
+    bool bidirectional = false;
+    // The rotor the datagram is for, as <rotor> names it.
+    std::optional<std::string_view> rotor;
 };
 N1mmDatagram readN1mmDatagram(std::string_view datagram);
 
@@ -43,7 +48,13 @@ struct DxlogDatagram {
     // NaN when the element holds text that is no whole number of 16 bits.
     std::optional<double> azimuth;
     bool stop = false;
+    // The rotor the datagram is for, where <ROTOR> names it.
+    std::optional<std::string_view> rotor;
 };
 DxlogDatagram readDxlogDatagram(std::string_view datagram);
+
+// Whether a datagram is DXLog's: its tags are upper case, N1MM's lower, so
+// one port may carry both.
+bool isDxlogDatagram(std::string_view datagram);
 
 }  // namespace kolt

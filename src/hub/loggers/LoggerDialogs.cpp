@@ -1,12 +1,22 @@
 #include "hub/loggers/LoggerDialogs.h"
 
+#include <string>
+
 namespace kolt {
 
 namespace {
 
 // The door's rows, the same in every logger's options.
 template <typename Dialog>
-void captionDoor(Dialog& d) {
+void captionDoor(Dialog& d, const char* logger) {
+    d.lblRotorName.caption = "Obey only the rotor named:";
+    d.txtRotorName.toolTip = std::string("Empty: every rotor ") + logger +
+                             " names. Set, only that name turns or stops this hub "
+                             "(any letter case)";
+    d.chkSharePort.caption = "Share the port with other programs";
+    d.chkSharePort.toolTip =
+        "Only for broadcasts: a datagram sent to this machine alone reaches just one of the "
+        "programs sharing the port";
     d.lblListen.caption = "Listen on address:";
     d.txtListen.toolTip = "One address of this machine; empty for every address";
     d.lblAllowed.caption = "Allowed senders:";
@@ -36,7 +46,7 @@ N1mmDialog::N1mmDialog() {
     lblNote.foreColour = Rgb{128, 128, 128};
     lblAccept.caption = "Accept Remote Rotor Commands on those Bands:";
     captionBands(ChkBand, "Enabled this band on the N1MM network");
-    captionDoor(*this);
+    captionDoor(*this, "N1MM");
     cmdSave.caption = "Save";
     cmdCancel.caption = "Cancel";
     cmdHelp.caption = "Help";
@@ -60,7 +70,7 @@ DxlogDialog::DxlogDialog() {
     lblAccept.caption = "Accept Remote Rotor Commands on those Bands:";
     captionBands(ChkBand, "Enabled this band on the DXLog network");
     ChkBand[0].toolTip = "Enabled this band on the N1MM network";
-    captionDoor(*this);
+    captionDoor(*this, "DXLog");
     for (int i = 1; i <= 8; ++i)
         CmbAnt.addItem(std::to_string(i));
     cmdSave.caption = "Save";

@@ -25,6 +25,9 @@ struct N1mmDialog {
     TextBox txtListen;
     Label lblAllowed;  // "Allowed senders:"
     TextBox txtAllowed;
+    Label lblRotorName;  // "Obey only the rotor named:"
+    TextBox txtRotorName;
+    CheckBox chkSharePort;
     Button cmdSave;
     Button cmdCancel;
     Button cmdHelp;  // hidden
@@ -56,6 +59,9 @@ struct DxlogDialog {
     TextBox txtListen;
     Label lblAllowed;  // "Allowed senders:"
     TextBox txtAllowed;
+    Label lblRotorName;  // "Obey only the rotor named:"
+    TextBox txtRotorName;
+    CheckBox chkSharePort;
     Button cmdSave;
     Button cmdCancel;
     Button cmdHelp;  // hidden

@@ -1,6 +1,8 @@
 #include "hub/loggers/LoggerLink.h"
 
+#include "common/CommandText.h"
 #include "common/NumericText.h"
+#include "common/TextForms.h"
 
 namespace kolt {
 
@@ -12,8 +14,8 @@ LoggerLink::LoggerLink(Forms forms, PointingPort& pointing, Network& network, Tr
       trace_(trace),
       network_(network),
       dialogs_(dialogs),
-      guard_(std::move(door), DoorGuard::Default::Station, trace),
-      listener_(network, dialogs, std::move(errorPrefix), reading,
+      guard_(door, DoorGuard::Default::Station, trace),
+      listener_(network, dialogs, door, std::move(errorPrefix), reading,
                 [this](const std::string& text, const std::string& sender) {
                     if (!guard_.admit(sender, "datagram")) return;
                     sender_ = sender;
@@ -22,7 +24,8 @@ LoggerLink::LoggerLink(Forms forms, PointingPort& pointing, Network& network, Tr
 
 void LoggerLink::listenOn(const std::string& portText) {
     guard_.configure(allowedSenders_, network_.interfaceAddresses());
-    listener_.listen(portText, listenAddress_);
+    listener_.listen(portText, listenAddress_,
+                     sharePort_ ? PortSharing::Shared : PortSharing::Exclusive);
 }
 
 void LoggerLink::loadDoor(SettingsFile& ini, const char* section) {
@@ -30,11 +33,18 @@ void LoggerLink::loadDoor(SettingsFile& ini, const char* section) {
     doorSection_ = section;
     listenAddress_ = ini.readString(section, "Listen Address");
     allowedSenders_ = ini.readString(section, "Allowed Senders");
+    rotorName_ = ini.readString(section, "Rotor Name");
+    // Written back, so that the operator finds the key in the file.
+    const std::string share = ini.readString(section, "Share Port");
+    if (share.empty()) ini.writeString(section, "Share Port", "0");
+    sharePort_ = leadingNumber(share) == 1;
 }
 
 void LoggerLink::saveDoor(SettingsFile& ini, const char* section) const {
     ini.writeString(section, "Listen Address", listenAddress_);
     ini.writeString(section, "Allowed Senders", allowedSenders_);
+    ini.writeString(section, "Rotor Name", rotorName_);
+    ini.writeString(section, "Share Port", sharePort_ ? "1" : "0");
 }
 
 void LoggerLink::setDoor(const std::string& address, const std::string& senders) {
@@ -48,14 +58,21 @@ void LoggerLink::setDoor(const std::string& address, const std::string& senders)
     }
 }
 
-void LoggerLink::showDoor(TextBox& listen, TextBox& senders) const {
-    listen.text = listenAddress_;
-    senders.text = allowedSenders_;
+void LoggerLink::showDoor(DoorBoxes boxes) const {
+    boxes.listen.text = listenAddress_;
+    boxes.senders.text = allowedSenders_;
+    boxes.rotor.text = rotorName_;
+    boxes.share.value = sharePort_;
 }
 
-void LoggerLink::takeDoor(const TextBox& listen, const TextBox& senders) {
-    listenAddress_ = listen.text;
-    allowedSenders_ = senders.text;
+bool LoggerLink::takeDoor(const DoorBoxes& boxes) {
+    const bool rebind = boxes.listen.text != listenAddress_ ||
+                        boxes.senders.text != allowedSenders_ || boxes.share.value != sharePort_;
+    listenAddress_ = boxes.listen.text;
+    allowedSenders_ = boxes.senders.text;
+    rotorName_ = boxes.rotor.text;
+    sharePort_ = boxes.share.value;
+    return rebind;
 }
 
 void LoggerLink::wireForms() {
@@ -88,6 +105,29 @@ void LoggerLink::openOptions() {
 void LoggerLink::closeOptions() {
     forms_.ip.form.visible = true;
     dialogs_.hideWindow(forms_.options);
+}
+
+namespace {
+
+std::string_view trimmedName(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+bool LoggerLink::forThisRotor(std::optional<std::string_view> named) const {
+    const std::string_view mine = trimmedName(rotorName_);
+    if (mine.empty()) return true;
+    return named && upperCase(trimmedName(*named)) == upperCase(mine);
+}
+
+void LoggerLink::traceDatagram(std::string_view prefix, std::string_view text) {
+    trace_.logDatagram(std::string(prefix) + tracedText(text));
 }
 
 void LoggerLink::turnTo(double azimuth) {

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/PointingPort.h"
@@ -38,10 +40,8 @@ class LoggerLink {
     virtual void listen() = 0;
     virtual void close() { listener_.close(); }
     bool listening() const { return listener_.bound(); }
-    // Who else of the hub listens on a port (set by the application object).
-    void setPortHolder(std::function<std::string(std::uint16_t)> heldBy) {
-        listener_.heldBy = std::move(heldBy);
-    }
+    // The other logger link: on one port their listeners share a socket.
+    void shareListenerWith(LoggerLink& other) { listener_.pairWith(other.listener_); }
     std::uint16_t port() const { return listener_.port(); }
 
     // One datagram, as the socket delivers it.
@@ -51,6 +51,10 @@ class LoggerLink {
     // it (empty: loopback and the machine's own networks), as stored.
     const std::string& listenAddress() const { return listenAddress_; }
     const std::string& allowedSenders() const { return allowedSenders_; }
+    // The one rotor name this hub obeys (empty: every name), and whether the
+    // port is shared with other programs, as stored.
+    const std::string& rotorName() const { return rotorName_; }
+    bool sharesPort() const { return sharePort_; }
     // Both kept in the link's section and applied: the listener binds anew.
     void setDoor(const std::string& address, const std::string& senders);
     const DoorGuard& guard() const { return guard_; }
@@ -66,18 +70,30 @@ class LoggerLink {
     // The options take IP Setup's place, and give it back.
     void openOptions();
     void closeOptions();
+    // Whether a datagram naming this rotor (or none) is for this hub.
+    bool forThisRotor(std::optional<std::string_view> named) const;
     // Where the datagram points; a value the pointing refuses is not done.
     void turnTo(double azimuth);
     void stopAzimuth();
+    // A received datagram, on the monitor and the trace file, and on the
+    // console while the operator asked for it there.
+    void traceDatagram(std::string_view prefix, std::string_view text);
     // Binds the port text's port on the stored address, the allowed senders
     // read afresh with the machine's interfaces.
     void listenOn(const std::string& portText);
-    // The door's two keys from the link's settings section; and written.
+    // The door's keys from the link's settings section; and written.
     void loadDoor(SettingsFile& ini, const char* section);
     void saveDoor(SettingsFile& ini, const char* section) const;
-    // The door's two boxes in the options dialog, and back.
-    void showDoor(TextBox& listen, TextBox& senders) const;
-    void takeDoor(const TextBox& listen, const TextBox& senders);
+    // The door's rows in the options dialog.
+    struct DoorBoxes {
+        TextBox& listen;
+        TextBox& senders;
+        TextBox& rotor;
+        CheckBox& share;
+    };
+    void showDoor(DoorBoxes boxes) const;
+    // Takes the boxes; true when the listener must bind again for them.
+    bool takeDoor(const DoorBoxes& boxes);
 
     Forms forms_;
     PointingPort& pointing_;
@@ -88,6 +104,8 @@ class LoggerLink {
     LoggerListener listener_;
     std::string listenAddress_;
     std::string allowedSenders_;
+    std::string rotorName_;
+    bool sharePort_ = false;
     SettingsFile* doorIni_ = nullptr;
     const char* doorSection_ = nullptr;
     // The sender of the datagram being handled.

@@ -24,6 +24,7 @@ N1mmLink::N1mmLink(HubSettings& settings, SettingsFile& ini, CheckBox& settingsB
       settings_(settings),
       settingsBox_(settingsBox),
       ini_(ini) {
+    listener_.claims = [](std::string_view text) { return !isDxlogDatagram(text); };
     wire();
 }
 
@@ -89,7 +90,7 @@ void N1mmLink::saveSettings() {
 
 void N1mmLink::fillDialog() {
     dialog_.txtN1MMPort.text = settings_.n1mmUdpPort;
-    showDoor(dialog_.txtListen, dialog_.txtAllowed);
+    showDoor(doorBoxes());
     for (std::size_t band = 0; band < kLoggerBandCount; ++band)
         dialog_.ChkBand[band].value = bands_[band];
 }
@@ -97,11 +98,9 @@ void N1mmLink::fillDialog() {
 // Bands take effect with the next datagram; only a new port, address or
 // list of senders binds again.
 void N1mmLink::saveDialog() {
-    const bool newPort = dialog_.txtN1MMPort.text != settings_.n1mmUdpPort ||
-                         dialog_.txtListen.text != listenAddress() ||
-                         dialog_.txtAllowed.text != allowedSenders();
+    const bool newDoor = takeDoor(doorBoxes());
+    const bool newPort = dialog_.txtN1MMPort.text != settings_.n1mmUdpPort || newDoor;
     settings_.n1mmUdpPort = dialog_.txtN1MMPort.text;
-    takeDoor(dialog_.txtListen, dialog_.txtAllowed);
     for (std::size_t band = 0; band < kLoggerBandCount; ++band)
         bands_[band] = dialog_.ChkBand[band].value;
     saveSettings();
@@ -127,11 +126,14 @@ void N1mmLink::cancelDialog() {
 }
 
 void N1mmLink::datagram(const std::string& text) {
-    trace_.logToMonitor("UDP RX: " + text);
+    traceDatagram("UDP RX: ", text);
     const N1mmDatagram d = readN1mmDatagram(text);
+    // Another rotor's datagram is another program's business.
+    if (!forThisRotor(d.rotor)) return;
     if (d.azimuth) {
         if (const auto band = bandOfKilohertz(d.kilohertz)) band_ = *band;
-        if (band_ && bands_[*band_]) turnTo(*d.azimuth);
+        if (band_ && bands_[*band_])
+            turnTo(d.bidirectional ? pointing_.nearerEnd(*d.azimuth) : *d.azimuth);
     }
     if (d.stop) stopAzimuth();
 }

@@ -44,6 +44,9 @@ class N1mmLink : public LoggerLink {
     void datagram(const std::string& text) override;
 
   private:
+    DoorBoxes doorBoxes() {
+        return {dialog_.txtListen, dialog_.txtAllowed, dialog_.txtRotorName, dialog_.chkSharePort};
+    }
     void wire();
     void fillOptions() override { fillDialog(); }
     void saveDialog();

@@ -4,6 +4,7 @@
 #include <cstdio>
 
 #include "common/NumericText.h"
+#include "common/TextForms.h"
 #include "hub/controller/units/UnitModels.h"
 
 namespace kolt {
@@ -242,6 +243,12 @@ void WinTestLink::openNetwork() {
                     ": WinTest on other machines is not heard (set [WT] Listen IP Address to "
                     "this machine's LAN address, or 0.0.0.0 for every address)");
     }
+    if (!error && !wt_.canSend() && toldUnresolved_ != broadcast_) {
+        toldUnresolved_ = broadcast_;
+        guard_.tell("WinTest: the broadcast address \"" + broadcast_ +
+                    "\" does not resolve: the hub hears the WinTest network but announces "
+                    "nothing (set [WT] Broadcast Address to the network's broadcast address)");
+    }
     if (error) {
         dialogs_.message(
             {"Error on Open WT Network\r\n\r\nError Description: " + error->description, ""});
@@ -292,10 +299,14 @@ void WinTestLink::monitorAppend(const std::string& text) {
 void WinTestLink::handleLine(const std::string& line, const std::string& sender) {
     sender_ = sender;
     received_ = received_ >= 99999 ? 0 : received_ + 1;
+    // WinTest writes its names in the Windows code page; the hub keeps UTF-8.
     std::vector<std::string> f = wtcom::fields(line);
+    for (std::string& field : f)
+        field = windows1252ToUtf8(field);
     f.resize(wtcom::kMaxFields);
     const bool setAzimuth = f[0] == "SETAZIMUTH:";
-    if (setAzimuth || !monitor_.chkWtFilter.value) monitorAppend(line);
+    if (setAzimuth || !monitor_.chkWtFilter.value)
+        monitorAppend(tracedText(windows1252ToUtf8(line)));
     const auto azimuth = wholeField(f[5]);
     if (serverCommands_ && setAzimuth && isNumericText(f[5]) && readNumber(f[5]) >= 0 &&
         readNumber(f[5]) <= 360 && azimuth) {
@@ -319,9 +330,10 @@ void WinTestLink::pointTo(int azimuth) {
 }
 
 void WinTestLink::commandAuto(int band, int azimuth, const std::string& station) {
+    const std::string from = tracedText(station);
     trace_.logToMonitor("UDP RX WT - Band:" + std::to_string(band) +
-                        " Preset:" + std::to_string(azimuth) + ", from Station: " + station);
-    winTestChannel("Command from " + station + " - Band:" + std::to_string(band) +
+                        " Preset:" + std::to_string(azimuth) + ", from Station: " + from);
+    winTestChannel("Command from " + from + " - Band:" + std::to_string(band) +
                    " Preset:" + std::to_string(azimuth));
     for (std::size_t i = 0; i < kLoggerBandCount; ++i) {
         if (kBandNumbers[i] != band) continue;
@@ -333,15 +345,16 @@ void WinTestLink::commandAuto(int band, int azimuth, const std::string& station)
 void WinTestLink::commandByName(const std::string& kind, const std::string& name, int azimuth,
                                 const std::string& station) {
     const std::string preset = " Preset:" + std::to_string(azimuth);
-    const std::string from = ", from Station: " + station;
+    const std::string shown = tracedText(name);
+    const std::string from = ", from Station: " + tracedText(station);
     if (kind == "ANTENNA") {
-        trace_.logToMonitor("UDP RX WT - Ant:" + name + preset);
+        trace_.logToMonitor("UDP RX WT - Ant:" + shown + preset);
     } else if (kind == "ROTATOR") {
-        trace_.logToMonitor("UDP RX WT - Ant:" + name + preset + from);
+        trace_.logToMonitor("UDP RX WT - Ant:" + shown + preset + from);
     } else {
-        trace_.logToMonitor("UDP RX WT - Stack:" + name + preset + from);
+        trace_.logToMonitor("UDP RX WT - Stack:" + shown + preset + from);
     }
-    winTestChannel("Command from " + station + " - Ant:" + name + preset);
+    winTestChannel("Command from " + tracedText(station) + " - Ant:" + shown + preset);
     if (kind == "ANTENNA") {
         // Every band antenna of that name, enabled or not; no offset.
         for (const BandAntenna& b : bands_) {
@@ -357,14 +370,17 @@ void WinTestLink::commandByName(const std::string& kind, const std::string& name
 // Nothing rather than a stale or invented heading while the hub cannot know
 // where the rotator points.
 void WinTestLink::announce() {
+    const auto named = [](const std::string& name) {
+        return wtcom::quoted(utf8ToWindows1252(name));
+    };
     if (!enabled_ || !wt_.isOpen() || !link_.reach().live()) return;
     const int rotator = antennaBearing(state_);
     for (std::size_t i = 0; i < kLoggerBandCount; ++i) {
         const BandAntenna& b = bands_[i];
         if (!b.enabled) continue;
         wt_.send("READAZIMUTH: " + wtcom::quoted("ROTATOR") + " " + wtcom::quoted("") + " " +
-                 wtcom::quoted(stack_) + " " + wtcom::quoted(state_.rotorName) + " " +
-                 wtcom::quoted(b.name) + " " + std::to_string(kBandNumbers[i]) + " " +
+                 named(stack_) + " " + named(state_.rotorName) + " " + named(b.name) + " " +
+                 std::to_string(kBandNumbers[i]) + " " +
                  threeDigits(wrapAzimuth(rotator + b.offset)) + " " + threeDigits(rotator));
     }
 }

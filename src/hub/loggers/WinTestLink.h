@@ -146,6 +146,8 @@ class WinTestLink {
     std::string sender_;
     // Listening on loopback is told once, not at every reopening.
     bool toldLoopback_ = false;
+    // The broadcast address last said not to resolve.
+    std::string toldUnresolved_;
     std::string port_ = "9871";
     bool repeater_ = false;
     bool trace_stored_ = false;

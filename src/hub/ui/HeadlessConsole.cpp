@@ -105,6 +105,17 @@ std::span<const HeadlessConsole::Command> HeadlessConsole::commands() {
          .about = "who may use a door: n1mm, dxlog, wintest, server or rotctl;\n"
                   "senders as 127.0.0.1, 192.168.1.0/24, ::1 or any",
          .endsHelpLine = true},
+        {.words = {"n1mm", "dxlog", "wintest"},
+         .takes = Takes::OneValue,
+         .value = "<on|off>",
+         .run = &C::switchLogger,
+         .about = "the contest-logger links"},
+        {.words = {"loggers"},
+         .takes = Takes::OneValue,
+         .value = "<on|off>",
+         .run = &C::showLoggers,
+         .about = "show what the loggers send",
+         .endsHelpLine = true},
         {.words = {"exit"}, .aliases = {"quit"}, .run = &C::exitHub},
         {.words = {"help"}, .aliases = {"?"}, .run = &C::showHelp},
     };
@@ -245,6 +256,20 @@ std::string HeadlessConsole::allow(std::string_view, const std::string& value) {
     std::string senders = value.substr(blank + 1);
     if (senders == "default") senders.clear();
     return hooks.allowSenders(value.substr(0, blank), senders);
+}
+
+std::string HeadlessConsole::switchLogger(std::string_view word, const std::string& value) {
+    if (value != "on" && value != "off") return std::string(word) + " takes on or off\n";
+    if (!hooks.switchLogger) return "this hub has no logger links\n";
+    return hooks.switchLogger(std::string(word), value == "on");
+}
+
+std::string HeadlessConsole::showLoggers(std::string_view, const std::string& value) {
+    if (value != "on" && value != "off") return "loggers takes on or off\n";
+    if (!hooks.showLoggers) return "this hub has no logger links\n";
+    hooks.showLoggers(value == "on");
+    return value == "on" ? "the loggers' datagrams are shown here\n"
+                         : "the loggers' datagrams are no longer shown here\n";
 }
 
 std::string HeadlessConsole::handleLine(std::string_view line) {

@@ -66,6 +66,10 @@ class HeadlessConsole {
         // Sets a door's allowed senders ("" for its default); says what it holds now.
         std::function<std::string(const std::string& door, const std::string& senders)>
             allowSenders;
+        // Switches a contest-logger link on or off; says what it does now.
+        std::function<std::string(const std::string& link, bool on)> switchLogger;
+        // Shows the loggers' datagrams on the console, or stops.
+        std::function<void(bool on)> showLoggers;
     } hooks;
 
     static std::span<const Command> commands();
@@ -90,6 +94,8 @@ class HeadlessConsole {
     std::string rotctld(std::string_view word, const std::string& value);
     std::string doors(std::string_view word, const std::string& value);
     std::string allow(std::string_view word, const std::string& value);
+    std::string switchLogger(std::string_view word, const std::string& value);
+    std::string showLoggers(std::string_view word, const std::string& value);
     std::string exitHub(std::string_view word, const std::string& value);
     std::string showHelp(std::string_view word, const std::string& value);
 

@@ -267,6 +267,9 @@ void doorRows(FormBinder& binder, QGridLayout* grid, int row, Dialog& m) {
     grid->addWidget(binder.newText(m.txtListen), row, 1, 1, 2);
     grid->addWidget(binder.newLabel(m.lblAllowed), row + 1, 0);
     grid->addWidget(binder.newText(m.txtAllowed), row + 1, 1, 1, 2);
+    grid->addWidget(binder.newLabel(m.lblRotorName), row + 2, 0);
+    grid->addWidget(binder.newText(m.txtRotorName), row + 2, 1, 1, 2);
+    grid->addWidget(binder.newCheck(m.chkSharePort), row + 3, 0, 1, 3);
 }
 
 }  // namespace

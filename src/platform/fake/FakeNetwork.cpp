@@ -30,6 +30,7 @@ std::unique_ptr<UdpSocket> FakeNetwork::createUdpSocket() {
 }
 
 std::optional<std::string> FakeNetwork::resolveHost(const std::string& name) {
+    ++resolutions;
     if (const auto it = hosts.find(name); it != hosts.end()) return it->second;
     if (name == "localhost" || name == hostName) return "127.0.0.1";
     const bool dotted = !name.empty() && std::all_of(name.begin(), name.end(), [](char c) {
@@ -182,8 +183,15 @@ std::unique_ptr<TcpSocket> FakeTcpServer::accept(int requestId) {
 
 // ---- UDP
 
-std::optional<SocketError> FakeUdpSocket::bind(std::uint16_t port, const std::string& address) {
-    if (state_ != SocketState::Closed || net_.udpPortsTaken.count(port))
+std::optional<SocketError> FakeUdpSocket::bind(std::uint16_t port, const std::string& address,
+                                               PortSharing sharing) {
+    const bool exclusive = sharing == PortSharing::Exclusive;
+    const bool heldBeside =
+        std::any_of(net_.udpSockets_.begin(), net_.udpSockets_.end(), [&](const FakeUdpSocket* s) {
+            return port && s->port_ == port && (exclusive || s->sharing_ == PortSharing::Exclusive);
+        });
+    if (state_ != SocketState::Closed || net_.udpPortsTaken.count(port) || heldBeside ||
+        (exclusive && net_.udpPortsShared.count(port)))
         return SocketError{kAddressInUse, "Address in use"};
     const bool own = std::any_of(net_.interfaces.begin(), net_.interfaces.end(),
                                  [&address](const auto& i) { return i.address == address; });
@@ -191,6 +199,7 @@ std::optional<SocketError> FakeUdpSocket::bind(std::uint16_t port, const std::st
         address != "::")
         return SocketError{kAddressNotAvailable, "The address is not available"};
     address_ = address;
+    sharing_ = sharing;
     port_ = port ? port : net_.nextEphemeral_++;
     state_ = SocketState::Open;
     net_.udpSockets_.push_back(this);

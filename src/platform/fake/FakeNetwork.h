@@ -43,6 +43,7 @@ class FakeNetwork : public Network {
 
     std::string hostName = "testhost";
     std::map<std::string, std::string> hosts;  // name -> address
+    std::size_t resolutions = 0;               // names asked of the resolver
 
     struct SentDatagram {
         std::string host;
@@ -52,6 +53,9 @@ class FakeNetwork : public Network {
     std::vector<SentDatagram> sentDatagrams;
     // UDP ports another program holds without sharing them: a bind fails.
     std::set<std::uint16_t> udpPortsTaken;
+    // UDP ports another program holds and shares: only a shared bind works,
+    // and a unicast then goes to the socket bound last, as on Linux.
+    std::set<std::uint16_t> udpPortsShared;
 
   private:
     friend class FakeTcpSocket;
@@ -138,7 +142,8 @@ class FakeUdpSocket : public UdpSocket {
     void setEvents(Events events) override { events_ = std::move(events); }
     SocketState state() const override { return state_; }
     using UdpSocket::bind;
-    std::optional<SocketError> bind(std::uint16_t port, const std::string& address) override;
+    std::optional<SocketError> bind(std::uint16_t port, const std::string& address,
+                                    PortSharing sharing) override;
     // The address given to the last bind; empty for every address.
     const std::string& boundAddress() const { return address_; }
     void close() override;
@@ -155,6 +160,7 @@ class FakeUdpSocket : public UdpSocket {
     SocketState state_ = SocketState::Closed;
     std::uint16_t port_ = 0;
     std::string address_;
+    PortSharing sharing_ = PortSharing::Shared;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -153,7 +153,8 @@ class QtUdpSocket : public UdpSocket {
     // loopback what a logger on this machine broadcasts to its LAN: it
     // listens on every address and keeps what was sent to that address or
     // its broadcasts, or for loopback what came from this machine.
-    std::optional<SocketError> bind(std::uint16_t port, const std::string& address) override {
+    std::optional<SocketError> bind(std::uint16_t port, const std::string& address,
+                                    PortSharing sharing) override {
         accepted_.clear();
         ownMachineOnly_ = false;
         QHostAddress at(QString::fromStdString(address));
@@ -174,7 +175,10 @@ class QtUdpSocket : public UdpSocket {
                 return SocketError{-1, "Not an address of this machine: " + address};
             at = QHostAddress::AnyIPv4;
         }
-        if (!socket_->bind(at, port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint)) {
+        const auto mode = sharing == PortSharing::Shared
+                              ? QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint
+                              : QUdpSocket::DontShareAddress;
+        if (!socket_->bind(at, port, mode)) {
             accepted_.clear();
             ownMachineOnly_ = false;
             return errorOf(*socket_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cmath>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,6 +45,11 @@ class RecordingPort : public PointingPort {
         PointingLimits l;
         l.elevation = elevation;
         return l;
+    }
+    // The antenna stands at north.
+    double nearerEnd(double bearing) const override {
+        const double d = std::fmod(std::fmod(bearing, 360) + 360, 360);
+        return d > 90 && d < 270 ? std::fmod(d + 180, 360) : bearing;
     }
 
   private:

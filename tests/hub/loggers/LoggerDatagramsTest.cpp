@@ -54,9 +54,13 @@ TEST(LoggerDatagramsTest, N1mmTurnsAndStops) {
         {n1mm("<goazi>122.5</goazi>"), 122, 14000, false},
         {n1mm("<goazi>north</goazi>"), kRefused, 14000, false},
         {n1mm("<goazi>90</goazi><offset>east</offset>"), kRefused, 14000, false},
-        // Tags are case-sensitive, empty elements do not count.
+        // Tags are case-sensitive, an empty goazi does not count; an empty
+        // stop, in either form, does: a stop is harmless.
         {n1mm("<GOAZI>90</GOAZI>"), std::nullopt, 14000, false},
-        {n1mm("<goazi></goazi><stop></stop>"), std::nullopt, 14000, false},
+        {n1mm("<goazi></goazi><stop></stop>"), std::nullopt, 14000, true},
+        {n1mm("<stop/>"), std::nullopt, 14000, true},
+        {n1mm("<rotor>Yagi</rotor><stop />"), std::nullopt, 14000, true},
+        {n1mm("<STOP/>"), std::nullopt, 14000, false},
         {n1mm("<stop>1</stop><goazi>30</goazi>"), 30, 14000, true},
         // An azimuth beyond 16 bits is refused; a frequency beyond them
         // turns nothing.
@@ -73,6 +77,41 @@ TEST(LoggerDatagramsTest, N1mmTurnsAndStops) {
         EXPECT_EQ(d.kilohertz, c.kilohertz) << c.datagram;
         EXPECT_EQ(d.stop, c.stop) << c.datagram;
     }
+}
+
+TEST(LoggerDatagramsTest, N1mmNamesItsRotorAndMayTakeEitherEnd) {
+    const struct {
+        std::string datagram;
+        std::optional<std::string_view> rotor;
+        bool bidirectional;
+    } cases[] = {
+        {n1mm("<rotor>rotor name</rotor><goazi>55.0</goazi><offset>0.0</offset>"
+              "<bidirectional>1</bidirectional><freqband>14</freqband>"),
+         "rotor name", true},
+        {n1mm("<stop><rotor> Yagi </rotor><freqband>21.0</freqband></stop>"), " Yagi ", false},
+        {n1mm("<rotor></rotor><goazi>55</goazi><bidirectional>0</bidirectional>"), "", false},
+        {n1mm("<goazi>55</goazi><bidirectional>2</bidirectional>"), std::nullopt, false},
+        {n1mm("<goazi>55</goazi><bidirectional></bidirectional>"), std::nullopt, false},
+    };
+    for (const auto& c : cases) {
+        const N1mmDatagram d = readN1mmDatagram(c.datagram);
+        EXPECT_EQ(d.rotor, c.rotor) << c.datagram;
+        EXPECT_EQ(d.bidirectional, c.bidirectional) << c.datagram;
+    }
+    EXPECT_EQ(
+        readDxlogDatagram("<TOVRA><ROTOR>Tribander</ROTOR><AZIMUTH>45</AZIMUTH></TOVRA>").rotor,
+        std::optional<std::string_view>("Tribander"));
+    EXPECT_EQ(readDxlogDatagram("<TOVRA><AZIMUTH>45</AZIMUTH></TOVRA>").rotor, std::nullopt);
+}
+
+// One port may carry both loggers: their tags tell them apart.
+TEST(LoggerDatagramsTest, TheTwoFormatsAreNotTakenForEachOther) {
+    for (const char* d : {"<TOVRA><AZIMUTH>45</AZIMUTH></TOVRA>", "<STOP></STOP>",
+                          "<?xml version=\"1.0\"?><TOVRA><STOP>1</STOP></TOVRA>"})
+        EXPECT_TRUE(isDxlogDatagram(d)) << d;
+    for (const char* d : {"<N1MMRotor><goazi>45</goazi></N1MMRotor>", "<stop/>",
+                          "<N1MMRotor><stop><rotor>A</rotor></stop></N1MMRotor>", ""})
+        EXPECT_FALSE(isDxlogDatagram(d)) << d;
 }
 
 TEST(LoggerDatagramsTest, TheBandsOfTheFrequencies) {

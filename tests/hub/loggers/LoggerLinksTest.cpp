@@ -161,24 +161,166 @@ TEST_F(LoggerLinksTest, ABindThatFailsIsToldOnceWithItsPort) {
     EXPECT_EQ(dialogs.messages.back().text, "UDP DXLog Error: \"12o40\" is not a port number");
 }
 
-// Both links on N1MM's default port: the second is refused, as a port the
-// hub itself holds cannot deliver each datagram to both.
-TEST_F(LoggerLinksTest, TheTwoLinksDoNotShareAPort) {
+// Both links on their common default port: one socket serves both, each
+// datagram going to its own logger, and either may close without the other.
+TEST_F(LoggerLinksTest, TheTwoLinksShareTheirCommonDefaultPort) {
     setting("N1MM", "Enabled N1MM feature", "1");
     setting("N1MM", "UDP Port", "12040");
+    setting("N1MM", "Rotor Band 20m", "1");
     setting("DXLog", "Enabled DXLog feature", "1");
     start();
+    EXPECT_TRUE(dialogs.messages.empty()) << dialogs.messages.front().text;
+    ASSERT_TRUE(n1mm().listening());
+    ASSERT_TRUE(dxlog().listening());
+    EXPECT_EQ(dxlog().port(), 12040);
+    EXPECT_EQ(send(12040, turn(55, "14")), test::stx("AG55"));
+    EXPECT_EQ(send(12040, "<TOVRA><AZIMUTH>45</AZIMUTH></TOVRA>"), test::stx("AG45"));
+    // Each datagram is traced once, by its own logger.
+    const std::string& monitor = main().txtRX.text();
+    EXPECT_NE(monitor.find("UDP RX: <N1MMRotor>"), std::string::npos);
+    EXPECT_EQ(monitor.find("UDP DXlog RX: <N1MMRotor>"), std::string::npos);
+    EXPECT_NE(monitor.find("UDP DXlog RX: <TOVRA>"), std::string::npos);
+    EXPECT_EQ(monitor.find("UDP RX: <TOVRA>"), std::string::npos);
+
+    // N1MM, whose socket it is, goes: DXLog keeps hearing on a socket of its own.
+    ip().chkN1MM.click();
+    EXPECT_FALSE(n1mm().listening());
+    ASSERT_TRUE(dxlog().listening());
+    EXPECT_EQ(send(12040, "<TOVRA><AZIMUTH>50</AZIMUTH></TOVRA>"), test::stx("AG50"));
+    EXPECT_EQ(send(12040, turn(60, "14")), "");
+    // N1MM comes back beside it.
+    ip().chkN1MM.click();
     EXPECT_TRUE(n1mm().listening());
+    EXPECT_EQ(send(12040, turn(65, "14")), test::stx("AG65"));
+    EXPECT_TRUE(dialogs.messages.empty());
+
+    // One socket has one address: two different ones are refused and said.
+    ip().form.visible = true;
+    ip().cmdDXLogConfig.click();
+    dxlog().dialog().txtListen.text = "127.0.0.1";
+    dxlog().dialog().cmdSave.click();
     EXPECT_FALSE(dxlog().listening());
     ASSERT_FALSE(dialogs.messages.empty());
     EXPECT_EQ(dialogs.messages.back().text,
-              "UDP DXLog Error: the N1MM link listens on UDP port 12040");
-    DxlogDialog& d = dxlog().dialog();
-    ip().cmdDXLogConfig.click();
-    d.txtDXLogPort.text = "12041";
-    d.cmdSave.click();
+              "UDP DXLog Error: the N1MM link listens on UDP port 12040 with another listen "
+              "address or sharing; give both links the same, or another port");
+    EXPECT_TRUE(n1mm().listening());
+}
+
+// On Linux a unicast to a shared port reaches one program only: by default
+// the port is the hub's alone, and "Share Port" shares it for broadcasts.
+TEST_F(LoggerLinksTest, TheLoggersPortIsTheHubsAloneUnlessShared) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    setting("N1MM", "UDP Port", "12040");
+    setting("DXLog", "Enabled DXLog feature", "1");
+    setting("DXLog", "UDP Port", "12050");
+    setting("DXLog", "Share Port", "1");
+    net.udpPortsShared = {12040, 12050};
+    start();
+    EXPECT_FALSE(n1mm().listening());
+    ASSERT_EQ(dialogs.messages.size(), 1u);
+    EXPECT_EQ(dialogs.messages[0].text, "UDP Error: Address in use, UDP port 12040");
     EXPECT_TRUE(dxlog().listening());
-    EXPECT_EQ(dxlog().port(), 12041);
+    EXPECT_EQ(setting("N1MM", "Share Port"), "0");
+
+    // The dialog's box shares the port: the listener binds again at once.
+    ip().form.visible = true;
+    ip().cmdN1MMConfig.click();
+    N1mmDialog& d = n1mm().dialog();
+    EXPECT_FALSE(d.chkSharePort.value);
+    d.chkSharePort.value = true;
+    d.cmdSave.click();
+    EXPECT_TRUE(n1mm().listening());
+    EXPECT_EQ(setting("N1MM", "Share Port"), "1");
+    // A hub sharing its port keeps others out of it no more.
+    net.udpPortsShared.clear();
+    auto other = net.createUdpSocket();
+    EXPECT_FALSE(other->bind(12040, {}, PortSharing::Shared));
+    EXPECT_TRUE(other->bind(12050, {}, PortSharing::Exclusive).has_value());
+}
+
+// Several rotors on one N1MM station: with a name set, only datagrams
+// naming it (any case, blanks around) turn or stop this hub.
+TEST_F(LoggerLinksTest, ANamedRotorObeysOnlyItsName) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    setting("N1MM", "UDP Port", "12040");
+    setting("N1MM", "Rotor Band 20m", "1");
+    setting("N1MM", "Rotor Name", "Yagi ");
+    setting("DXLog", "Enabled DXLog feature", "1");
+    setting("DXLog", "UDP Port", "12050");
+    setting("DXLog", "Rotor Name", "Tribander");
+    start();
+    const auto n1mmTurn = [](const std::string& rotor, int azimuth) {
+        return "<N1MMRotor><rotor>" + rotor + "</rotor><goazi>" + std::to_string(azimuth) +
+               ".0</goazi><offset>0.0</offset><bidirectional>0</bidirectional>"
+               "<freqband>14</freqband></N1MMRotor>";
+    };
+    const auto n1mmStop = [](const std::string& rotor) {
+        return "<N1MMRotor><stop><rotor>" + rotor +
+               "</rotor><freqband>14</freqband></stop>"
+               "</N1MMRotor>";
+    };
+    EXPECT_EQ(send(12040, n1mmTurn("Yagi", 30)), test::stx("AG30"));
+    EXPECT_EQ(send(12040, n1mmTurn(" yAGI ", 31)), test::stx("AG31"));
+    EXPECT_EQ(send(12040, n1mmTurn("Yagi2", 32)), "");
+    EXPECT_EQ(send(12040, n1mmTurn("", 33)), "");
+    EXPECT_EQ(send(12040, "<N1MMRotor><goazi>34</goazi></N1MMRotor>"), "");
+    EXPECT_EQ(send(12040, n1mmStop("Loop")), "");
+    EXPECT_EQ(send(12040, n1mmStop("YAGI")), test::stx("AG977"));
+    // Every datagram is traced, the other rotors' too.
+    EXPECT_NE(main().txtRX.text().find("<rotor>Yagi2</rotor>"), std::string::npos);
+
+    EXPECT_EQ(send(12050, "<TOVRA><ROTOR>tribander</ROTOR><AZIMUTH>45</AZIMUTH></TOVRA>"),
+              test::stx("AG45"));
+    EXPECT_EQ(send(12050, "<TOVRA><ROTOR>Vertical</ROTOR><AZIMUTH>46</AZIMUTH></TOVRA>"), "");
+    EXPECT_EQ(send(12050, "<TOVRA><AZIMUTH>47</AZIMUTH></TOVRA>"), "");
+
+    // The name is set in the options too; empty, every name is obeyed.
+    ip().form.visible = true;
+    ip().cmdN1MMConfig.click();
+    EXPECT_EQ(n1mm().dialog().txtRotorName.text, "Yagi");
+    n1mm().dialog().txtRotorName.text = "";
+    n1mm().dialog().cmdSave.click();
+    EXPECT_EQ(setting("N1MM", "Rotor Name"), "");
+    EXPECT_EQ(send(12040, n1mmTurn("Yagi2", 32)), test::stx("AG32"));
+}
+
+// N1MM's bidirectional flag: of the bearing and its reverse, the one the
+// antenna is nearer to.
+TEST_F(LoggerLinksTest, ABidirectionalTurnTakesTheNearerEnd) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    setting("N1MM", "UDP Port", "12040");
+    setting("N1MM", "Rotor Band 20m", "1");
+    start();
+    const auto both = [](int azimuth, int flag) {
+        return "<N1MMRotor><rotor>r</rotor><goazi>" + std::to_string(azimuth) +
+               "</goazi><offset>0</offset><bidirectional>" + std::to_string(flag) +
+               "</bidirectional><freqband>14</freqband></N1MMRotor>";
+    };
+    activeAntennaRecord(state()).rotorAzimuth = 10;
+    EXPECT_EQ(send(12040, both(200, 1)), test::stx("AG20"));
+    EXPECT_EQ(send(12040, both(80, 1)), test::stx("AG80"));
+    EXPECT_EQ(send(12040, both(200, 0)), test::stx("AG200"));
+    activeAntennaRecord(state()).rotorAzimuth = 190;
+    EXPECT_EQ(send(12040, both(20, 1)), test::stx("AG200"));
+}
+
+// A datagram is one trace line whatever it holds, and a long one is cut.
+TEST_F(LoggerLinksTest, ADatagramIsTracedAsOneBoundedLine) {
+    setting("N1MM", "Enabled N1MM feature", "1");
+    setting("N1MM", "UDP Port", "12040");
+    start();
+    send(12040, "<N1MMRotor>\r\n12:00:00 -> forged\x07</N1MMRotor>");
+    const std::string& monitor = main().txtRX.text();
+    EXPECT_NE(monitor.find("UDP RX: <N1MMRotor>\\r\\n12:00:00 -> forged\\x07</N1MMRotor>\r\n"),
+              std::string::npos)
+        << monitor;
+    EXPECT_EQ(monitor.find("\n12:00:00 -> forged"), std::string::npos);
+    const std::size_t before = monitor.size();
+    send(12040, std::string(60000, 'x'));
+    const std::string added = main().txtRX.text().substr(before);
+    EXPECT_LT(added.size(), 700u);
+    EXPECT_NE(added.find(" ... (60000 bytes in all)"), std::string::npos) << added;
 }
 
 TEST_F(LoggerLinksTest, DxlogTurnsOnEveryBandAndStops) {

@@ -467,5 +467,61 @@ TEST_F(WinTestLinkTest, OnEveryAddressTheStationIsServedAndTheRestRefused) {
     EXPECT_EQ(taken(5), "");
 }
 
+// WinTest writes names in the Windows code page, a byte each; the hub keeps
+// them in UTF-8. Both ways they are the same letters.
+TEST_F(WinTestLinkTest, NamesGoOutAndAreMatchedInWinTestsCodePage) {
+    setting("WT", "Rotor Name 20m", "Antena Ñandú");
+    setting("WT", "Stack Name", "Pila €");
+    start();
+    activeAntennaRecord(state()).rotorAzimuth = 5;
+    net.sentDatagrams.clear();
+    loop.advance(2000);
+    const std::vector<std::string> lines = announcements();
+    ASSERT_EQ(lines.size(), 2u);
+    // Ñ is 0xD1, ú 0xFA and € 0x80 there, each written as three octal digits.
+    EXPECT_EQ(lines[1],
+              R"(READAZIMUTH: "ROTATOR" "" "Pila \200" "KOLT-USB" "Antena \321and\372" 5 035 005)");
+    EXPECT_EQ(hear(R"(SETAZIMUTH: "STN2" "" "ANTENNA" "Antena \321and\372" 120)"),
+              test::stx("AG120"));
+    EXPECT_EQ(hear(R"(SETAZIMUTH: "STN2" "" "GROUP" "Pila \200" 130)"), test::stx("AG130"));
+    // Its UTF-8 bytes are other letters in the code page: no match.
+    EXPECT_EQ(hear(R"(SETAZIMUTH: "STN2" "" "GROUP" "Pila \342\202\254" 140)"), "");
+    EXPECT_NE(main().txtRX.text().find("UDP RX WT - Ant:Antena Ñandú Preset:120"),
+              std::string::npos);
+}
+
+// The broadcast address is asked of the resolver once, as the network
+// opens, not at every announcement; one that does not resolve is said once.
+TEST_F(WinTestLinkTest, TheBroadcastAddressIsResolvedOnceAtOpening) {
+    net.hosts["wtnet.station"] = "192.168.1.255";
+    setting("WT", "Broadcast Address", "wtnet.station");
+    start();
+    activeAntennaRecord(state()).rotorAzimuth = 5;
+    const std::size_t asked = net.resolutions;
+    net.sentDatagrams.clear();
+    loop.advance(6000);
+    ASSERT_FALSE(net.sentDatagrams.empty());
+    EXPECT_EQ(net.sentDatagrams[0].host, "192.168.1.255");
+    EXPECT_EQ(net.resolutions, asked);
+
+    wt().fillDialog();
+    wt().dialog().txtBroadcast.text = "nowhere.invalid";
+    wt().dialog().cmdSave.click();
+    ASSERT_TRUE(wt().networkOpen());
+    const std::string told =
+        "WinTest: the broadcast address \"nowhere.invalid\" does not resolve: the hub hears the "
+        "WinTest network but announces nothing";
+    EXPECT_NE(main().txtRX.text().find(told), std::string::npos);
+    net.sentDatagrams.clear();
+    loop.advance(4000);
+    EXPECT_TRUE(net.sentDatagrams.empty());
+    // Still heard, and said no more at the next openings.
+    EXPECT_EQ(hear(R"(SETAZIMUTH: "STN2" "" "AUTO" 9 40)"), test::stx("AG40"));
+    main().txtRX.clear();
+    wt().closeNetwork();
+    wt().openNetwork();
+    EXPECT_EQ(main().txtRX.text().find("does not resolve"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace kolt

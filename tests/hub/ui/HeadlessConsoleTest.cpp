@@ -75,6 +75,8 @@ TEST_F(HeadlessConsoleTest, TheHelpComesFromTheCommandsAndEachOfThemIsAnswered) 
               "allow <door> <senders|default> (who may use a door: n1mm, dxlog, wintest, server or "
               "rotctl;\n"
               "senders as 127.0.0.1, 192.168.1.0/24, ::1 or any),\n"
+              "n1mm <on|off>, dxlog <on|off>, wintest <on|off> (the contest-logger links), "
+              "loggers <on|off> (show what the loggers send),\n"
               "exit, help.\n");
     for (const HeadlessConsole::Command& command : HeadlessConsole::commands()) {
         for (const std::string_view word : command.words)
@@ -89,6 +91,50 @@ TEST_F(HeadlessConsoleTest, TheHelpComesFromTheCommandsAndEachOfThemIsAnswered) 
     }
     EXPECT_EQ(console.handleLine("?"), HeadlessConsole::help());
     EXPECT_TRUE(loop.exited());
+}
+
+// Headless, the logger links are switched from the console and kept so,
+// and their datagrams shown there on request.
+TEST_F(HeadlessConsoleTest, TheLoggerLinksAreSwitchedAndShown) {
+    hub->start();
+    console.hooks.switchLogger = [this](const std::string& link, bool on) {
+        return hub->switchLogger(link, on);
+    };
+    console.hooks.showLoggers = [this](bool on) { hub->showLoggersOnConsole(on); };
+    std::string shown;
+    hub->trace().operatorConsole = [&shown](std::string_view text) {
+        shown += std::string(text) + "\n";
+    };
+    EXPECT_EQ(console.handleLine("n1mm on"), "n1mm is on, listening on UDP port 12040\n");
+    EXPECT_EQ(setting("N1MM", "Enabled N1MM feature"), "1");
+    EXPECT_TRUE(hub->ipSetupDialog().chkN1MM.value);
+    EXPECT_EQ(console.handleLine("dxlog on"), "dxlog is on, listening on UDP port 12040\n");
+    EXPECT_EQ(setting("DXLog", "Enabled DXLog feature"), "1");
+    EXPECT_EQ(console.handleLine("wintest on"), "wintest is on, on the WinTest network\n");
+    EXPECT_EQ(setting("WT", "Enabled WT feature"), "1");
+
+    net.deliverDatagram(12040, "<TOVRA><AZIMUTH>45</AZIMUTH></TOVRA>");
+    loop.processEvents();
+    EXPECT_EQ(shown.find("UDP DXlog RX:"), std::string::npos);
+    EXPECT_EQ(console.handleLine("loggers on"), "the loggers' datagrams are shown here\n");
+    net.deliverDatagram(12040, "<TOVRA><AZIMUTH>46</AZIMUTH></TOVRA>");
+    loop.processEvents();
+    EXPECT_NE(shown.find("UDP DXlog RX: <TOVRA><AZIMUTH>46</AZIMUTH></TOVRA>"), std::string::npos)
+        << shown;
+    EXPECT_EQ(console.handleLine("loggers off"),
+              "the loggers' datagrams are no longer shown here\n");
+
+    EXPECT_EQ(console.handleLine("n1mm off"), "n1mm is off\n");
+    EXPECT_EQ(setting("N1MM", "Enabled N1MM feature"), "0");
+    EXPECT_FALSE(hub->n1mm().listening());
+    EXPECT_TRUE(hub->dxlog().listening());
+    // A port held elsewhere: said, and "on" again retries.
+    console.handleLine("dxlog off");
+    net.udpPortsTaken = {12040};
+    EXPECT_EQ(console.handleLine("dxlog on"), "dxlog is not listening: see the error above\n");
+    net.udpPortsTaken.clear();
+    EXPECT_EQ(console.handleLine("dxlog on"), "dxlog is on, listening on UDP port 12040\n");
+    EXPECT_EQ(console.handleLine("wintest maybe"), "wintest takes on or off\n");
 }
 
 TEST_F(HeadlessConsoleTest, TheDoorsAreListedAndWhoMayUseThemChanged) {
