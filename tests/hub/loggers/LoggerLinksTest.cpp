@@ -310,7 +310,12 @@ TEST_F(LoggerLinksTest, ADatagramIsTracedAsOneBoundedLine) {
     setting("N1MM", "Enabled N1MM feature", "1");
     setting("N1MM", "UDP Port", "12040");
     start();
+    state().traceVcom = true;  // [KOLTWIN] TRACE=1: the day's file has them too
     send(12040, "<N1MMRotor>\r\n12:00:00 -> forged\x07</N1MMRotor>");
+    EXPECT_NE(
+        traceFile().find("VCOM > UDP RX: <N1MMRotor>\\r\\n12:00:00 -> forged\\x07</N1MMRotor>\r\n"),
+        std::string::npos)
+        << traceFile();
     const std::string& monitor = main().txtRX.text();
     EXPECT_NE(monitor.find("UDP RX: <N1MMRotor>\\r\\n12:00:00 -> forged\\x07</N1MMRotor>\r\n"),
               std::string::npos)
