@@ -75,7 +75,7 @@ TEST_F(HeadlessConsoleTest, TheHelpComesFromTheCommandsAndEachOfThemIsAnswered) 
               "allow <door> <senders|default> (who may use a door: n1mm, dxlog, wintest, server or "
               "rotctl;\n"
               "senders as 127.0.0.1, 192.168.1.0/24, ::1 or any),\n"
-              "n1mm <on|off>, dxlog <on|off>, wintest <on|off> (the contest-logger links), "
+              "n1mm <on|off>, dxlog <on|off>, wintest <on|off> (the contest-logger links),\n"
               "loggers <on|off> (show what the loggers send),\n"
               "exit, help.\n");
     for (const HeadlessConsole::Command& command : HeadlessConsole::commands()) {
