@@ -40,6 +40,15 @@ std::int16_t wholeValue(double value) {
     return toInt16(static_cast<long long>(roundHalfEven(std::clamp(value, -1e9, 1e9))));
 }
 
+std::string_view trimmedText(std::string_view text) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
 std::string upperCase(std::string_view text) {
     std::string out(text);
     for (char& c : out) {

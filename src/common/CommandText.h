@@ -27,6 +27,9 @@ std::string threeDigitValue(double value);
 // A value stored in a 16-bit field: rounded, halves to even, saturated.
 std::int16_t wholeValue(double value);
 
+// Without the blanks, tabs, CRs and LFs at either end.
+std::string_view trimmedText(std::string_view text);
+
 // ASCII letters to upper case; other bytes as they are.
 std::string upperCase(std::string_view text);
 

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "common/CommandText.h"
 #include "common/NumericText.h"
 
 namespace kolt {
@@ -22,15 +23,6 @@ std::optional<std::int16_t> wholeNumber(std::string_view text) {
 bool fits16(long value) {
     return value >= std::numeric_limits<std::int16_t>::min() &&
            value <= std::numeric_limits<std::int16_t>::max();
-}
-
-std::string_view trimmed(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
 }
 
 // A decimal number and nothing else ("120", "122.5", "-4"); rounded, and
@@ -117,7 +109,7 @@ DxlogDatagram readDxlogDatagram(std::string_view datagram) {
     if (loggerElement(datagram, "<TOVRA>", "</TOVRA>")) {
         // An empty element, or one of blanks, is DXLog's stop.
         if (const auto value = loggerElement(datagram, "<AZIMUTH>", "</AZIMUTH>", true)) {
-            const std::string_view text = trimmed(*value);
+            const std::string_view text = trimmedText(*value);
             if (text.empty()) {
                 emptyAzimuth = true;
             } else {

@@ -107,23 +107,10 @@ void LoggerLink::closeOptions() {
     dialogs_.hideWindow(forms_.options);
 }
 
-namespace {
-
-std::string_view trimmedName(std::string_view text) {
-    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-    while (!text.empty() && blank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && blank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
-}  // namespace
-
 bool LoggerLink::forThisRotor(std::optional<std::string_view> named) const {
-    const std::string_view mine = trimmedName(rotorName_);
+    const std::string_view mine = trimmedText(rotorName_);
     if (mine.empty()) return true;
-    return named && upperCase(trimmedName(*named)) == upperCase(mine);
+    return named && upperCase(trimmedText(*named)) == upperCase(mine);
 }
 
 void LoggerLink::traceDatagram(std::string_view prefix, std::string_view text) {
