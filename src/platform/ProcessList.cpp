@@ -1,6 +1,8 @@
 #include <algorithm>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <sstream>
 #include <system_error>
 
 #include "platform/Processes.h"
@@ -45,6 +47,50 @@ std::vector<RunningProgram> deviceHolders(const std::filesystem::path& procFolde
         for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
             std::error_code linkError;
             if (std::filesystem::read_symlink(fd.path(), linkError) == wanted && !linkError) {
+                holders.push_back(program);
+                break;
+            }
+        }
+    }
+    return holders;
+}
+
+std::vector<RunningProgram> udpPortHolders(const std::filesystem::path& procFolder,
+                                           std::uint16_t port) {
+    // Each table line: "sl local:PORT remote st queues timers retransmits
+    // uid timeout inode …", the port in hexadecimal.
+    std::set<std::string> sockets;
+    for (const char* table : {"net/udp", "net/udp6"}) {
+        std::ifstream in(procFolder / table);
+        std::string line;
+        std::getline(in, line);  // the heading
+        while (std::getline(in, line)) {
+            std::istringstream fields(line);
+            std::string slot, local, remote, state, queues, timers, retransmits, uid, timeout,
+                inode;
+            if (!(fields >> slot >> local >> remote >> state >> queues >> timers >> retransmits >>
+                  uid >> timeout >> inode))
+                continue;
+            const auto colon = local.rfind(':');
+            if (colon == std::string::npos) continue;
+            unsigned long bound = 0;
+            try {
+                bound = std::stoul(local.substr(colon + 1), nullptr, 16);
+            } catch (const std::exception&) {
+                continue;
+            }
+            if (bound == port && inode != "0") sockets.insert("socket:[" + inode + "]");
+        }
+    }
+    std::vector<RunningProgram> holders;
+    if (sockets.empty()) return holders;
+    std::error_code ec;
+    for (const RunningProgram& program : readProcessList(procFolder)) {
+        const auto fds = procFolder / std::to_string(program.pid) / "fd";
+        for (const auto& fd : std::filesystem::directory_iterator(fds, ec)) {
+            std::error_code linkError;
+            const auto target = std::filesystem::read_symlink(fd.path(), linkError);
+            if (!linkError && sockets.count(target.string())) {
                 holders.push_back(program);
                 break;
             }

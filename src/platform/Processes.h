@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -25,6 +26,12 @@ std::vector<RunningProgram> readProcessList(const std::filesystem::path& procFol
 // such as /proc, in the order of their ids; only those this user may see.
 std::vector<RunningProgram> deviceHolders(const std::filesystem::path& procFolder,
                                           const std::filesystem::path& device);
+
+// The running programs holding a socket bound to the local UDP port, under
+// a process folder such as /proc (its net/udp and net/udp6 tables); only
+// those this user may see.
+std::vector<RunningProgram> udpPortHolders(const std::filesystem::path& procFolder,
+                                           std::uint16_t port);
 
 class Processes {
   public:

@@ -148,6 +148,8 @@ TEST_F(LoggersTest, TheLoggersPortIsTheHubsAlone) {
                         std::vector<std::string>{"--headless", "--home", home2.path().string()});
     EXPECT_TRUE(second.waitForOutput("UDP Error: ")) << second.output();
     EXPECT_TRUE(second.waitForOutput("UDP port " + std::to_string(n1mmPort))) << second.output();
+    // Who holds it, so that the operator knows what to close.
+    EXPECT_TRUE(second.waitForOutput("(by koltvcom, pid ")) << second.output();
 
     const std::size_t from = sim->output().size();
     sendDatagram(n1mmPort, "<N1MMRotor><goazi>77</goazi><freqband>14</freqband></N1MMRotor>");

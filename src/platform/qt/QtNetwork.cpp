@@ -7,10 +7,12 @@
 #include <QTcpSocket>
 #include <QUdpSocket>
 
+#include "platform/Processes.h"
 #include "platform/qt/EpollTcpServer.h"
 #include "platform/qt/QtSupport.h"
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <vector>
@@ -31,6 +33,16 @@ std::string plainAddress(const QHostAddress& address) {
     bool ok = false;
     const quint32 v4 = address.toIPv4Address(&ok);
     return (ok ? QHostAddress(v4) : address).toString().toStdString();
+}
+
+// Who else holds a UDP port, for the operator to know what to close; empty
+// when that cannot be seen (another user's program).
+std::string heldBy(std::uint16_t port) {
+    std::vector<RunningProgram> holders = udpPortHolders("/proc", port);
+    std::erase_if(holders, [](const RunningProgram& p) { return p.pid == ::getpid(); });
+    if (holders.empty()) return {};
+    const RunningProgram& first = holders.front();
+    return " (by " + first.baseName + ", pid " + std::to_string(first.pid) + ")";
 }
 
 SocketError errorOf(const QAbstractSocket& s) {
@@ -181,7 +193,10 @@ class QtUdpSocket : public UdpSocket {
         if (!socket_->bind(at, port, mode)) {
             accepted_.clear();
             ownMachineOnly_ = false;
-            return errorOf(*socket_);
+            SocketError error = errorOf(*socket_);
+            if (socket_->error() == QAbstractSocket::AddressInUseError)
+                error.description += heldBy(port);
+            return error;
         }
         return std::nullopt;
     }
