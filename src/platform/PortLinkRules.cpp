@@ -49,7 +49,8 @@ bool underAWinePrefix(std::filesystem::path folder) {
 // "COM7" of ".../com7".
 std::string comName(const std::filesystem::path& link) {
     std::string name = link.filename().string();
-    for (char& c : name) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : name)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return name;
 }
 
@@ -60,8 +61,9 @@ std::string wineWayOut(const std::string& name) {
     return "give the hub's virtual port a port folder of its own (--port-dir DIR, or [Ports] "
            "Directory; the controller's links move with it, so link the unit's port there too) "
            "and map " +
-           name + " there in Wine's registry, then let Wine start again: wine reg add "
-                  "'HKLM\\Software\\Wine\\Ports' /v " +
+           name +
+           " there in Wine's registry, then let Wine start again: wine reg add "
+           "'HKLM\\Software\\Wine\\Ports' /v " +
            name + " /t REG_SZ /d DIR/com" + number + " /f; wineserver -k";
 }
 
@@ -138,8 +140,9 @@ NameInPlace lookAtName(const std::filesystem::path& link, const std::string& sla
 NameAction actOnName(const std::filesystem::path& link, const NameInPlace& seen) {
     using Kind = NameInPlace::Kind;
     const std::string ours = "The virtual port's link " + link.string();
-    const std::string leftAlone = "; it is left as it is, and the hub's link is made again once "
-                                  "that is gone.";
+    const std::string leftAlone =
+        "; it is left as it is, and the hub's link is made again once "
+        "that is gone.";
     switch (seen.kind) {
         case Kind::Ours:
             return {};

@@ -39,9 +39,9 @@ TEST(PortLinkRulesTest, AFolderIsInAWinePrefixByWhatItIsNotByItsName) {
         {"prefix/ports", true},              // a folder of the hub's own inside the prefix
         {"prefix/drive_c/com ports", true},  // not there yet
         {"prefix", true},
-        {"wine com", true},                  // the prefix's dosdevices under another name
+        {"wine com", true},  // the prefix's dosdevices under another name
         {"wine/ports", true},
-        {"half/dosdevices", true},           // named as Wine names it, whatever is around it
+        {"half/dosdevices", true},  // named as Wine names it, whatever is around it
         {"ports", false},
         {"registry only", false},
         {"", false},
@@ -99,7 +99,8 @@ TEST(PortLinkRulesTest, OnlyAGoneOrDeadLinkIsPutBackAndEveryChangeIsTold) {
         return [target](const fs::path& p) { fs::create_symlink(target, p); };
     };
     test::writeFile(dir / "ports/a file", "");
-    const std::string loop = std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
+    const std::string loop =
+        std::make_error_code(std::errc::too_many_symbolic_link_levels).message();
     const std::string leftAlone =
         "; it is left as it is, and the hub's link is made again once that is gone.";
     struct Case {
@@ -128,7 +129,8 @@ TEST(PortLinkRulesTest, OnlyAGoneOrDeadLinkIsPutBackAndEveryChangeIsTold) {
          Kind::LiveLink, false, true,
          "The virtual port's link @ was replaced by a link to @ (" + loop + ")" + leftAlone},
         {"a file", "ports", [](const fs::path& p) { test::writeFile(p, "somebody's"); },
-         Kind::NotALink, false, true, "The virtual port's link @ was replaced by a file" + leftAlone},
+         Kind::NotALink, false, true,
+         "The virtual port's link @ was replaced by a file" + leftAlone},
         {"a folder", "ports", [](const fs::path& p) { fs::create_directory(p); }, Kind::NotALink,
          false, true, "The virtual port's link @ was replaced by a folder" + leftAlone},
     };
