@@ -139,6 +139,17 @@ TEST_F(HubVirtualPortTest, WhileAHubRunsItsNumberIsItsOwn) {
     EXPECT_EQ(std::filesystem::read_symlink(link), target);
     EXPECT_EQ(askPosition(), "+0000+0000\r\n");
 
+    // A dead link in its place serves nobody: the hub's is put back.
+    const auto temporary = home / "ports" / "dead.tmp";
+    std::filesystem::create_symlink("/dev/pts/gone-long-ago", temporary);
+    std::filesystem::rename(temporary, link);
+    EXPECT_TRUE(first->waitForOutput("koltvcom: The virtual port's link " + link.string() +
+                                     " was replaced by a link to /dev/pts/gone-long-ago, which "
+                                     "is not there; the hub's link is put back."))
+        << first->output();
+    EXPECT_EQ(std::filesystem::read_symlink(link), target);
+    EXPECT_EQ(askPosition(), "+0000+0000\r\n");
+
     // The watch of the folder wakes nothing while nothing happens there.
     const double before = test::cpuSeconds(first->pid());
     std::this_thread::sleep_for(std::chrono::seconds(1));

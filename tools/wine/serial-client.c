@@ -6,6 +6,8 @@
  *                                       writes C2<CR>, reads the answer line
  *   serial-client preset COMn TEXT      writes TEXT<CR> and closes at once
  *   serial-client probe COMn            the modem-line and line-event calls
+ *   serial-client hold COMn SIGNAL      polls, holds the port until the file
+ *                                       SIGNAL is there, polls, reopens, polls
  *
  * Programs read in one of three ways, set by their COMMTIMEOUTS as Windows
  * defines them: "wait" returns as soon as a byte is there (at most 500 ms),
@@ -112,24 +114,50 @@ static size_t readLine(HANDLE h, char* line, size_t size, double limitMs) {
     return n;
 }
 
+/* Writes C2<CR> and reads the answer, reported as CHECK. */
+static int pollOnce(HANDLE h, const char* check) {
+    char answer[128], detail[192];
+    LARGE_INTEGER start;
+    QueryPerformanceCounter(&start);
+    if (!writeAll(h, "C2\r")) return reportCall(check, FALSE);
+    const size_t n = readLine(h, answer, sizeof answer, 2000);
+    const double ms = millisecondsSince(start);
+    snprintf(detail, sizeof detail, "%s in %.2f ms", n ? answer : "no answer", ms);
+    return report(check, n > 0, detail);
+}
+
 static int pollPort(const char* name, int count, COMMTIMEOUTS timeouts) {
     HANDLE h = openPort(name, 0, timeouts);
     if (h == INVALID_HANDLE_VALUE) return 2;
     int failed = 0;
     for (int i = 1; i <= count; ++i) {
-        char check[32], answer[128], detail[192];
+        char check[32];
         snprintf(check, sizeof check, "poll %d", i);
-        LARGE_INTEGER start;
-        QueryPerformanceCounter(&start);
-        if (!writeAll(h, "C2\r")) {
-            failed |= reportCall(check, FALSE);
-            continue;
-        }
-        const size_t n = readLine(h, answer, sizeof answer, 2000);
-        const double ms = millisecondsSince(start);
-        snprintf(detail, sizeof detail, "%s in %.2f ms", n ? answer : "no answer", ms);
-        failed |= report(check, n > 0, detail);
+        failed |= pollOnce(h, check);
     }
+    CloseHandle(h);
+    return failed;
+}
+
+/* A program that keeps its port open while the hub restarts: it polls, waits
+ * until the file SIGNAL is there (the script makes it once the hub is back),
+ * polls again on the handle it holds, then closes, opens again and polls. */
+static int holdPort(const char* name, const char* signal) {
+    HANDLE h = openPort(name, 0, kNoWait);
+    if (h == INVALID_HANDLE_VALUE) return 2;
+    int failed = pollOnce(h, "before");
+    int tenths = 0;
+    while (GetFileAttributesA(signal) == INVALID_FILE_ATTRIBUTES && tenths++ < 600) Sleep(100);
+    if (tenths > 600) {
+        report("held", FALSE, "the signal file never came");
+        CloseHandle(h);
+        return 1;
+    }
+    failed |= pollOnce(h, "held");
+    CloseHandle(h);
+    h = openPort(name, 0, kNoWait);
+    if (h == INVALID_HANDLE_VALUE) return 1;
+    failed |= pollOnce(h, "reopened");
     CloseHandle(h);
     return failed;
 }
@@ -269,7 +297,8 @@ static int usage(void) {
     fprintf(stderr,
             "usage: serial-client poll COMn [count] [wait|interval|nowait]\n"
             "       serial-client preset COMn TEXT\n"
-            "       serial-client probe COMn\n");
+            "       serial-client probe COMn\n"
+            "       serial-client hold COMn SIGNAL\n");
     return 2;
 }
 
@@ -292,5 +321,6 @@ int main(int argc, char** argv) {
     }
     if (strcmp(argv[1], "preset") == 0 && argc == 4) return preset(argv[2], argv[3]);
     if (strcmp(argv[1], "probe") == 0 && argc == 3) return probe(argv[2]);
+    if (strcmp(argv[1], "hold") == 0 && argc == 4) return holdPort(argv[2], argv[3]);
     return usage();
 }

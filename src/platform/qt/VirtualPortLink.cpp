@@ -14,6 +14,7 @@
 #include <system_error>
 
 #include "common/Events.h"
+#include "platform/PortLinkRules.h"
 
 namespace kolt {
 
@@ -24,63 +25,6 @@ namespace {
 constexpr std::uint32_t kFolderNotices = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
                                          IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
 constexpr std::uint32_t kFolderGone = IN_DELETE_SELF | IN_MOVE_SELF | IN_IGNORED;
-
-bool startsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
-// What a name in the port folder is when it is not a link.
-const char* kindOf(std::filesystem::file_type type) {
-    switch (type) {
-        case std::filesystem::file_type::regular:
-            return "a file";
-        case std::filesystem::file_type::directory:
-            return "a folder";
-        case std::filesystem::file_type::block:
-        case std::filesystem::file_type::character:
-            return "a device";
-        default:
-            return "a pipe or socket";
-    }
-}
-
-// Empty when the port may be made under this link: nothing is there, or a
-// link to a pseudo-terminal that has gone (a hub that crashed left it).
-// Anything else is somebody's, and the text says whose and the way out.
-std::string whyTaken(const std::filesystem::path& link, int number) {
-    const std::string name = "COM" + std::to_string(number);
-    std::error_code ec;
-    const auto status = std::filesystem::symlink_status(link, ec);
-    if (status.type() == std::filesystem::file_type::not_found) return {};
-    if (ec) return "cannot look at " + link.string() + ": " + ec.message();
-    const std::string taken = name + " is taken: " + link.string();
-    if (!std::filesystem::is_symlink(status)) {
-        return taken + " is " + kindOf(status.type()) + ", not a link. Choose another COM number.";
-    }
-    const std::string target = std::filesystem::read_symlink(link, ec).string();
-    const bool there = std::filesystem::exists(link, ec);
-    const std::string unreachable = ec      ? " (" + ec.message() + ")"
-                                    : there ? ""
-                                            : ", which is not there now";
-    if (!there && !ec && startsWith(target, "/dev/pts/")) return {};
-    // Wine links its COM names to the machine's serial ports at every start,
-    // so the link comes back if removed; mapping the name in Wine's registry
-    // to a folder of the hub's own moves Wine's link out of the way.
-    if (startsWith(target, "/dev/ttyS") && link.parent_path().filename() == "dosdevices") {
-        return taken + " links to " + target +
-               " (a link Wine makes again at every start, for a real serial port). Choose another "
-               "COM number, or give "
-               "the hub a port folder of its own (--port-dir DIR) and map " +
-               name + " there in Wine's registry: wine reg add 'HKLM\\Software\\Wine\\Ports' /v " +
-               name + " /t REG_SZ /d DIR/com" + std::to_string(number) + " /f";
-    }
-    if (startsWith(target, "/dev/pts/") && there) {
-        return taken + " links to " + target +
-               ", a pseudo-terminal another program has made. Choose another COM number.";
-    }
-    return taken + " links to " + target + unreachable +
-           ". Choose another COM number, or remove the link if nothing needs it.";
-}
 
 // What a lock file says: the hub that made the link, and the slave it linked.
 struct LinkRecord {
@@ -161,13 +105,6 @@ bool madeByADeadHub(const std::filesystem::path& link, const LinkRecord& record)
     return !record.slave.empty() && std::filesystem::read_symlink(link, ec) == record.slave && !ec;
 }
 
-// What stands in the link's place, for the operator.
-std::string describe(const std::filesystem::path& link, std::filesystem::file_status status) {
-    if (!std::filesystem::is_symlink(status)) return kindOf(status.type());
-    std::error_code ec;
-    return "a link to " + std::filesystem::read_symlink(link, ec).string();
-}
-
 }  // namespace
 
 VirtualPortLink::~VirtualPortLink() {
@@ -185,7 +122,7 @@ std::string VirtualPortLink::claim(const PortDirectory& directory, int number) {
     if (lock.heldElsewhere) return inUse(number, link, lock.holder);
     if (lock.fd < 0) return lock.error;
     if (!madeByADeadHub(link, readRecord(lock.fd))) {
-        std::string taken = whyTaken(link, number);
+        std::string taken = whyNameTaken(link, number);
         if (!taken.empty()) {
             // The link is not the one the record names: the record says nothing.
             ::unlink(lockPath.c_str());
@@ -325,30 +262,36 @@ void VirtualPortLink::keepLock() {
                             "); another hub may take its COM number.");
 }
 
-// Gone: made again, and said so at every removal. Anything else in its
-// place is somebody's: told once and not fought, and the link is made again
-// when that goes.
+// Gone, or replaced by a dead link: put back, and said so every time.
+// Anything else in its place is somebody's: told once and not fought, and the
+// link is made again when that goes.
 void VirtualPortLink::keepLink() {
-    std::error_code ec;
-    if (link_.empty() || (std::filesystem::read_symlink(link_, ec) == slave_ && !ec)) {
+    if (link_.empty()) return;
+    const NameAction action = actOnName(link_, lookAtName(link_, slave_));
+    if (action.notice.empty()) {
         toldLink_.clear();
         return;
     }
-    const std::string link = "The virtual port's link " + link_.string();
-    const auto status = std::filesystem::symlink_status(link_, ec);
-    if (status.type() != std::filesystem::file_type::not_found) {
-        tellOnce(toldLink_, ec ? link + " cannot be looked at: " + ec.message() + "."
-                               : link + " was replaced by " + describe(link_, status) +
-                                     "; it is made again once that is gone.");
+    if (!action.putBack) {
+        tellOnce(toldLink_, action.notice);
         return;
     }
-    std::filesystem::create_symlink(slave_, link_, ec);
+    // Made beside it and moved into place: the name is never without a link,
+    // and whatever came meanwhile is replaced as the dead link would have been.
+    std::error_code ec;
+    const auto fresh = link_.parent_path() / ("." + link_.filename().string() + ".new");
+    std::filesystem::remove(fresh, ec);
+    std::filesystem::create_symlink(slave_, fresh, ec);
+    if (!ec) std::filesystem::rename(fresh, link_, ec);
     if (ec) {
-        tellOnce(toldLink_, link + " was removed and cannot be made again: " + ec.message() + ".");
+        std::error_code ignored;
+        std::filesystem::remove(fresh, ignored);
+        tellOnce(toldLink_, "The virtual port's link " + link_.string() +
+                                " is gone and cannot be made again: " + ec.message() + ".");
         return;
     }
     toldLink_.clear();
-    fireEvent(onNotice, link + " was removed; it is made again.");
+    fireEvent(onNotice, action.notice);
 }
 
 void VirtualPortLink::tellOnce(std::string& told, const std::string& text) {

@@ -16,7 +16,9 @@ namespace kolt {
 // a running hub's port. A lock nobody holds whose record names the slave the
 // link still points to is a dead hub's link: it is replaced, whatever that
 // pseudo-terminal is now. While the port exists its folder is watched
-// (inotify), and a link that is removed is made again.
+// (inotify, on the event loop: nothing runs while nothing changes), and what
+// becomes of the link is decided by actOnName: put back when it is removed or
+// replaced by a dead link, left to whoever put something else there.
 class VirtualPortLink {
   public:
     VirtualPortLink() = default;

@@ -284,9 +284,11 @@ TEST_F(PtyVirtualPortTest, ATakenNameSaysByWhatAndTheWayOut) {
         {"Wine's link to the machine's serial port (whether or not it is there)", "wine/dosdevices",
          1, linkTo("/dev/ttyS0"),
          "COM1 is taken: @ links to /dev/ttyS0 (a link Wine makes again at every start, for a real "
-         "serial port). Choose another COM number, or give the hub a port folder of its own "
-         "(--port-dir DIR) and map COM1 there in Wine's registry: wine reg add "
-         "'HKLM\\Software\\Wine\\Ports' /v COM1 /t REG_SZ /d DIR/com1 /f"},
+         "serial port). Choose another COM number, or give the hub's virtual port a port folder "
+         "of its own (--port-dir DIR, or [Ports] Directory; the controller's links move with it, "
+         "so link the unit's port there too) and map COM1 there in Wine's registry, then let "
+         "Wine start again: wine reg add 'HKLM\\Software\\Wine\\Ports' /v COM1 /t REG_SZ /d "
+         "DIR/com1 /f; wineserver -k"},
         {"the operator's link to an adapter that is out", "ports", 5,
          linkTo("/dev/ttyUSB-unplugged"),
          "COM5 is taken: @ links to /dev/ttyUSB-unplugged, which is not there now. Choose another "
@@ -414,7 +416,8 @@ TEST_F(PtyVirtualPortTest, ALinkRemovedWhileThePortExistsIsMadeAgainAndSaid) {
     replaceWithFile(link, "somebody's");
     ASSERT_TRUE(waitFor([&] { return notices.size() == 3; }));
     EXPECT_EQ(notices.back(), "The virtual port's link " + link.string() +
-                                  " was replaced by a file; it is made again once that is gone.");
+                                  " was replaced by a file; it is left as it is, and the hub's "
+                                  "link is made again once that is gone.");
     replaceWithFile(link, "somebody's, saved again");
     waitFor([] { return false; }, 200);
     EXPECT_EQ(notices.size(), 3u);
@@ -423,6 +426,71 @@ TEST_F(PtyVirtualPortTest, ALinkRemovedWhileThePortExistsIsMadeAgainAndSaid) {
     ASSERT_TRUE(waitFor([&] { return notices.size() == 4; }));
     EXPECT_EQ(notices.back(), madeAgain);
     EXPECT_EQ(std::filesystem::read_symlink(link), target);
+}
+
+// Puts a link in place of path in one step.
+void replaceWithLink(const std::filesystem::path& path, const std::filesystem::path& target) {
+    const auto temporary = path.parent_path() / "replacement.tmp";
+    std::filesystem::create_symlink(target, temporary);
+    std::filesystem::rename(temporary, path);
+}
+
+// Somebody else's link or file in the link's place is theirs: told and left.
+// A dead link serves nobody: the hub's link is put back. "@" in a notice is
+// the link.
+TEST_F(PtyVirtualPortTest, ALinkReplacedWhileThePortExistsIsPutBackOnlyOverADeadLink) {
+    ASSERT_TRUE(port.create("COM7"));
+    const auto link = dir / "com7";
+    const auto ours = std::filesystem::read_symlink(link);
+    const std::string leftAlone =
+        "; it is left as it is, and the hub's link is made again once that is gone.";
+    struct Case {
+        const char* what;
+        std::function<void()> replace;
+        std::string notice;
+        bool putBack;
+    };
+    const std::vector<Case> cases = {
+        {"a dead link", [&] { replaceWithLink(link, "/dev/pts/gone-long-ago"); },
+         "The virtual port's link @ was replaced by a link to /dev/pts/gone-long-ago, which is not "
+         "there; the hub's link is put back.",
+         true},
+        {"a live link", [&] { replaceWithLink(link, "/dev/null"); },
+         "The virtual port's link @ was replaced by a link to /dev/null" + leftAlone, false},
+        {"a file", [&] { replaceWithFile(link, "somebody's"); },
+         "The virtual port's link @ was replaced by a file" + leftAlone, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        notices.clear();
+        std::error_code noLink;
+        c.replace();
+        const auto replacement = std::filesystem::read_symlink(link, noLink);
+        ASSERT_TRUE(waitFor([&] { return !notices.empty(); }));
+        std::string notice = c.notice;
+        notice.replace(notice.find('@'), 1, link.string());
+        EXPECT_EQ(notices, std::vector<std::string>{notice});
+        if (c.putBack) {
+            EXPECT_EQ(std::filesystem::read_symlink(link), ours);
+            continue;
+        }
+        // Left as it is, also after a while.
+        waitFor([] { return false; }, 200);
+        EXPECT_EQ(notices.size(), 1u);
+        if (noLink) {
+            EXPECT_EQ(test::readFile(link), "somebody's");
+        } else {
+            EXPECT_EQ(std::filesystem::read_symlink(link), replacement);
+        }
+        // Once it is gone the name is the hub's again.
+        std::filesystem::remove(link);
+        ASSERT_TRUE(waitFor([&] { return notices.size() == 2; }));
+        EXPECT_EQ(std::filesystem::read_symlink(link), ours);
+    }
+    // The port works through the link put back.
+    Client client(link);
+    client.send("C\r");
+    ASSERT_TRUE(waitFor([&] { return port.waitingCount() == 2; }));
 }
 
 // Without its lock file the number would look free to a second hub.
