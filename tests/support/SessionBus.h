@@ -25,14 +25,15 @@ class SessionBus {
             kRunSession,
             std::vector<std::string>{
                 "--", "/bin/sh", "-c",
-                "echo \"pid=$$ address=$DBUS_SESSION_BUS_ADDRESS end\"; exec cat >/dev/null"});
+                "echo \"kolt-bus shell=$$ address=$DBUS_SESSION_BUS_ADDRESS end\"; exec cat >/dev/null"});
         if (!child_->waitForOutput(" end\n", 10000)) return;
         const std::string& out = child_->output();
-        const auto pid = out.find("pid=");
-        const auto at = out.find(" address=");
-        const auto end = out.find(" end\n");
+        // The daemon's own words may come first, with a "pid=" of its own.
+        const auto pid = out.find("kolt-bus shell=");
+        const auto at = out.find(" address=", pid);
+        const auto end = out.find(" end\n", at);
         if (pid == std::string::npos || at == std::string::npos) return;
-        shell_ = std::stoi(out.substr(pid + 4, at - pid - 4));
+        shell_ = std::stoi(out.substr(pid + 15, at - pid - 15));
         address_ = out.substr(at + 9, end - at - 9);
     }
     ~SessionBus() {

@@ -1,6 +1,7 @@
 // Both roles of the links between programs on a session bus of the test's
 // own: a server's items, a client's hot link, poke, request and execute, and
-// what each side hears when the other is not there.
+// what each side hears when the other is not there. The server answers from
+// a thread of its own, as another program would: a client's calls block.
 
 #include "platform/qt/QtDdeLink.h"
 
@@ -8,6 +9,11 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QThread>
+#include <functional>
+#include <atomic>
+#include <mutex>
 
 #include "support/QtWait.h"
 #include "support/SessionBus.h"
@@ -15,55 +21,105 @@
 namespace kolt {
 namespace {
 
+// A thread with its own event loop, where the server's objects live.
+class ServerThread {
+  public:
+    ServerThread() {
+        thread_.start();
+        context_.moveToThread(&thread_);
+    }
+    ~ServerThread() {
+        thread_.quit();
+        thread_.wait();
+    }
+    ServerThread(const ServerThread&) = delete;
+    ServerThread& operator=(const ServerThread&) = delete;
+    void run(std::function<void()> task) {
+        QMetaObject::invokeMethod(&context_, std::move(task), Qt::BlockingQueuedConnection);
+    }
+
+  private:
+    QThread thread_;
+    QObject context_;
+};
+
 class QtDdeLinkTest : public ::testing::Test {
   protected:
     void SetUp() override {
         if (!test::SessionBus::available()) GTEST_SKIP() << "dbus-run-session is not installed";
         bus = std::make_unique<test::SessionBus>();
         ASSERT_TRUE(bus->running()) << bus->output();
-        server = std::make_unique<QtDdeLink>(bus->address());
+        thread.run([this] { server = std::make_unique<QtDdeLink>(bus->address()); });
         client = std::make_unique<QtDdeLink>(bus->address());
     }
+    void TearDown() override {
+        thread.run([this] {
+            hub.reset();
+            server.reset();
+        });
+    }
     // Serves KOLTVCOM's topic ZEB with two items, noting what clients do.
-    std::unique_ptr<DdeService> serveHub() {
+    bool serveHub() {
         DdeService::Handlers h;
         h.poke = [this](const std::string& item, const std::string& text,
-                        const std::string& sender) { pokes.push_back(item + "=" + text + " " + sender); };
+                        const std::string& sender) {
+            const std::lock_guard<std::mutex> lock(mutex);
+            pokes.push_back(item + "=" + text + " " + sender);
+        };
         h.execute = [this](const std::string& command, const std::string&) {
+            const std::lock_guard<std::mutex> lock(mutex);
             commands.push_back(command);
             return command == "no" ? std::string("not now") : std::string();
         };
         h.refusal = [this](const std::string& item) {
-            return item == "PST" && !positionLive ? std::string("no live position") : std::string();
+            return item == "PST" && !positionLive ? std::string("no live position")
+                                                  : std::string();
         };
         std::string why;
-        auto service = server->serve("KOLTVCOM", "ZEB", {"AZIMUTH", "PST"}, std::move(h), why);
-        EXPECT_TRUE(service) << why;
-        return service;
+        thread.run([&] {
+            hub = server->serve("KOLTVCOM", "ZEB", {"AZIMUTH", "PST"}, std::move(h), why);
+        });
+        EXPECT_TRUE(hub) << why;
+        return hub != nullptr;
+    }
+    void setItem(const char* item, const char* text) {
+        thread.run([&] { hub->setItem(item, text); });
+    }
+    std::string item(const char* name) {
+        std::string text;
+        thread.run([&] { text = hub->item(name); });
+        return text;
+    }
+    std::vector<std::string> poked() {
+        const std::lock_guard<std::mutex> lock(mutex);
+        return pokes;
     }
     // A call as another program makes it, on a connection of its own.
     QDBusMessage call(const char* member, const QList<QVariant>& args) {
-        QDBusConnection other = QDBusConnection::connectToBus(QString::fromStdString(bus->address()),
-                                                              QStringLiteral("other"));
+        QDBusConnection other = QDBusConnection::connectToBus(
+            QString::fromStdString(bus->address()), QStringLiteral("other"));
         QDBusMessage m = QDBusMessage::createMethodCall(
             "net.koltvcom.dde.KOLTVCOM", "/ZEB", "net.koltvcom.Dde1", member);
         m.setArguments(args);
-        const QDBusMessage reply = other.call(m, QDBus::Block, 5000);
-        return reply;
+        QDBusPendingCall pending = other.asyncCall(m, 5000);
+        test::waitFor([&] { return pending.isFinished(); }, 6000);
+        return pending.reply();
     }
 
+    ServerThread thread;
     std::unique_ptr<test::SessionBus> bus;
     std::unique_ptr<QtDdeLink> server;
+    std::unique_ptr<DdeService> hub;
     std::unique_ptr<QtDdeLink> client;
+    std::mutex mutex;
     std::vector<std::string> pokes;
     std::vector<std::string> commands;
-    bool positionLive = true;
+    std::atomic<bool> positionLive{true};
 };
 
 TEST_F(QtDdeLinkTest, AClientLinksPokesAndReadsAServersItem) {
-    auto hub = serveHub();
-    ASSERT_TRUE(hub);
-    hub->setItem("AZIMUTH", "RA:123");
+    ASSERT_TRUE(serveHub());
+    setItem("AZIMUTH", "RA:123");
 
     std::vector<std::string> heard;
     DdeConversation::Events events;
@@ -74,21 +130,22 @@ TEST_F(QtDdeLinkTest, AClientLinksPokesAndReadsAServersItem) {
     EXPECT_EQ(conversation->request(nullptr), std::optional<std::string>("RA:123"));
 
     EXPECT_EQ(conversation->poke("GA:200"), std::nullopt);
-    ASSERT_TRUE(test::waitFor([&] { return !pokes.empty(); }));
+    ASSERT_TRUE(test::waitFor([&] { return !poked().empty(); }));
+    const std::vector<std::string> p = poked();
     // The server knows who poked: the bus's name and the process.
-    EXPECT_EQ(pokes[0].rfind("AZIMUTH=GA:200 :", 0), 0u) << pokes[0];
-    EXPECT_NE(pokes[0].find("pid " + std::to_string(::getpid())), std::string::npos) << pokes[0];
-    EXPECT_EQ(hub->item("AZIMUTH"), "GA:200");
+    EXPECT_EQ(p[0].rfind("AZIMUTH=GA:200 :", 0), 0u) << p[0];
+    EXPECT_NE(p[0].find("pid " + std::to_string(::getpid())), std::string::npos) << p[0];
+    EXPECT_EQ(item("AZIMUTH"), "GA:200");
 
-    hub->setItem("AZIMUTH", "RA:200");
-    hub->setItem("PST", "RE:10");  // not the linked item
+    setItem("AZIMUTH", "RA:200");
+    setItem("PST", "RE:10");  // not the linked item
     ASSERT_TRUE(test::waitFor([&] { return heard.size() >= 2; }));
     EXPECT_EQ(heard, (std::vector<std::string>{"GA:200", "RA:200"}));
 }
 
 TEST_F(QtDdeLinkTest, RequestsAndExecutesAsAnotherProgramSeesThem) {
-    auto hub = serveHub();
-    hub->setItem("PST", "RA:5");
+    ASSERT_TRUE(serveHub());
+    setItem("PST", "RA:5");
     QDBusMessage r = call("Request", {QStringLiteral("PST")});
     ASSERT_EQ(r.type(), QDBusMessage::ReplyMessage) << r.errorMessage().toStdString();
     EXPECT_EQ(r.arguments().value(0).toString(), QStringLiteral("RA:5"));
@@ -101,7 +158,7 @@ TEST_F(QtDdeLinkTest, RequestsAndExecutesAsAnotherProgramSeesThem) {
     EXPECT_EQ(r.errorName(), QStringLiteral("net.koltvcom.Dde1.Error.UnknownItem"));
     r = call("Poke", {QStringLiteral("AZIMUTH"), QString(int(kDdeMaxText) + 1, QLatin1Char('x'))});
     EXPECT_EQ(r.type(), QDBusMessage::ErrorMessage);
-    EXPECT_TRUE(pokes.empty());
+    EXPECT_TRUE(poked().empty());
     r = call("Poke", {QStringLiteral("AZIMUTH")});  // a text missing
     EXPECT_EQ(r.type(), QDBusMessage::ErrorMessage);
 
@@ -109,11 +166,12 @@ TEST_F(QtDdeLinkTest, RequestsAndExecutesAsAnotherProgramSeesThem) {
     EXPECT_EQ(r.type(), QDBusMessage::ReplyMessage);
     r = call("Execute", {QStringLiteral("no")});
     EXPECT_EQ(r.errorMessage(), QStringLiteral("not now"));
+    const std::lock_guard<std::mutex> lock(mutex);
     EXPECT_EQ(commands, (std::vector<std::string>{"[Open]", "no"}));
 }
 
 TEST_F(QtDdeLinkTest, ANameIsServedOnceAndAnAbsentOneIsNotReached) {
-    auto hub = serveHub();
+    ASSERT_TRUE(serveHub());
     std::string why;
     EXPECT_FALSE(client->serve("KOLTVCOM", "ZEB", {"AZIMUTH"}, {}, why));
     EXPECT_NE(why.find("net.koltvcom.dde.KOLTVCOM is another program's"), std::string::npos) << why;
@@ -124,19 +182,18 @@ TEST_F(QtDdeLinkTest, ANameIsServedOnceAndAnAbsentOneIsNotReached) {
 }
 
 TEST_F(QtDdeLinkTest, TheClientHearsWhenTheServerGoes) {
-    auto hub = serveHub();
+    ASSERT_TRUE(serveHub());
     bool closed = false;
     DdeConversation::Events events;
     events.closed = [&closed] { closed = true; };
     std::string why;
     auto conversation = client->connect("KOLTVCOM", "ZEB", "AZIMUTH", std::move(events), why);
     ASSERT_TRUE(conversation) << why;
-    hub.reset();
+    thread.run([this] { hub.reset(); });
     EXPECT_TRUE(test::waitFor([&] { return closed; }));
     EXPECT_TRUE(conversation->poke("GA:1"));
     // The name is free again.
-    hub = serveHub();
-    EXPECT_TRUE(hub);
+    EXPECT_TRUE(serveHub());
 }
 
 TEST(QtDdeLinkNoBusTest, WithoutABusNothingIsServedAndTheReasonSaysSo) {
