@@ -7,12 +7,14 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 
 #include "platform/ProfileFile.h"
 #include "support/ChildProcess.h"
@@ -95,6 +97,7 @@ class DdeBusTest : public ::testing::Test {
         ini.writeString("AZIMUTH", "COM", "1");
         ini.writeString("AZIMUTH", "REFRESH", "1");
         ini.writeString("DDE Client", "NOVA", nova ? "1" : "0");
+        ini.writeString("KOLTWIN", "TRACE", "1");
         if (rotctlPort != 0) {
             ini.writeString("Rotctld", "Enabled", "1");
             ini.writeString("Rotctld", "Port", std::to_string(rotctlPort));
@@ -150,9 +153,15 @@ TEST_F(DdeBusTest, AClientPokesTheHubReadsItsAnswerAndEndsIt) {
     // The unit's last report was the azimuth it stopped at.
     std::tie(status, out) = gdbus("Request", "PST");
     EXPECT_EQ(out, "('RA:200',)\n");
-    // Who did it, on the monitor's copy on the console.
-    EXPECT_TRUE(hub->waitForOutput("AZIMUTH GA:200", 2000)) << hub->output();
-    EXPECT_NE(hub->output().find("(gdbus, pid "), std::string::npos) << hub->output();
+    // Who did it, in the trace.
+    std::string trace;
+    for (const auto& file : std::filesystem::directory_iterator(home / "trace")) {
+        std::ifstream in(file.path());
+        trace += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    const auto told = trace.find("DDE: AZIMUTH GA:200 from :1.");
+    ASSERT_NE(told, std::string::npos) << trace;
+    EXPECT_NE(trace.find("(gdbus, pid ", told), std::string::npos) << trace;
 
     std::tie(status, out) = gdbus("Poke", "AZIMUTH Quit:");
     EXPECT_EQ(hub->waitForExit(5000), 0) << hub->output();
@@ -195,18 +204,30 @@ TEST_F(DdeBusTest, WithNoSessionBusTheHubRunsAndSaysSoOnce) {
     EnvironmentVariable noDisplay("DISPLAY", nullptr);
     const std::uint16_t door = test::freeLoopbackPort();
     startHub(true, door);
-    const int client = test::connectTo(door);
-    ASSERT_GE(client, 0);
-    ASSERT_EQ(::write(client, "P 90 0\n", 7), 7);
-    EXPECT_EQ(test::readFrom(client, 7, 5000), "RPRT 0\n");
-    ::close(client);
+    // The door takes commands once the unit's first position is in.
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    for (std::string answer; answer != "RPRT 0\n";) {
+        ASSERT_LT(std::chrono::steady_clock::now(), until) << answer << hub->output();
+        const int client = test::connectTo(door);
+        ASSERT_GE(client, 0);
+        ASSERT_EQ(::write(client, "P 90 0\n", 7), 7);
+        answer = test::readFrom(client, 7, 2000);
+        ::close(client);
+        if (answer != "RPRT 0\n") std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
     EXPECT_TRUE(hubShows("90")) << hub->output();
-    // The Nova client has tried a few times meanwhile, silently.
+    // The tracker client, on, tries every 2 s meanwhile, silently.
+    std::this_thread::sleep_for(std::chrono::seconds(5));
     const std::string& out = hub->outputSoFar();
-    const auto first = out.find("the hub's items are not served");
+    const std::string once = "DDE: the hub's items are not served (the session bus is unavailable";
+    const auto first = out.find(once);
     ASSERT_NE(first, std::string::npos) << out;
-    EXPECT_NE(out.find("session bus is unavailable", first), std::string::npos) << out;
-    EXPECT_EQ(out.find("not served", first + 1), std::string::npos) << out;
+    const auto after = out.find('\n', first);
+    EXPECT_EQ(out.find("DDE", after), std::string::npos) << out;
+    EXPECT_EQ(out.find("bus", after), std::string::npos) << out;
+    // And it ends as it always does.
+    hub->type("exit");
+    EXPECT_EQ(hub->waitForExit(5000), 0) << out;
 }
 
 }  // namespace

@@ -60,7 +60,7 @@ DdeCommand readPresetItem(std::string_view item, std::string_view text) {
 DdeItems::DdeItems(RotatorState& state, MainWindow& mainWindow, PointingPort& pointing,
                    const ControllerLink& link, Dialogs& dialogs, TraceLog& trace, EventLoop& loop)
     : state_(state), main_(mainWindow), pointing_(pointing), link_(link), dialogs_(dialogs),
-      trace_(trace), loop_(loop) {}
+      trace_(trace), loop_(loop), guard_("DDE", DoorGuard::Default::Anyone, trace) {}
 
 DdeItems::~DdeItems() = default;
 
@@ -115,7 +115,7 @@ std::string DdeItems::refusal(const std::string& item) {
 
 void DdeItems::itemChanged(const std::string& item, const std::string& text,
                            const std::string& sender) {
-    trace_.logToMonitor("DDE " + sender + ": " + item + " " + text);
+    guard_.tellAction(item + " " + text, sender);
     if (item == kAzimuthItem) {
         carryOut(readAzimuthItem(text), item);
     } else if (item == kPositionItem) {
@@ -169,7 +169,7 @@ void DdeItems::carryOut(const DdeCommand& command, const std::string& item) {
 }
 
 std::string DdeItems::execute(const std::string& command, const std::string& sender) {
-    trace_.logToMonitor("DDE " + sender + ": execute " + command);
+    guard_.tellAction("execute " + command, sender);
     // One box at a time: a program that sends requests without end must not
     // pile up boxes before the operator.
     if (boxUp_) return "the hub's box for the last request is still open";

@@ -8,6 +8,7 @@
 
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/PointingPort.h"
+#include "hub/core/DoorGuard.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/TraceLog.h"
 #include "hub/forms/MainWindow.h"
@@ -79,6 +80,8 @@ class DdeItems {
     Dialogs& dialogs_;
     TraceLog& trace_;
     EventLoop& loop_;
+    // Who did what: every poke and request, with its caller.
+    DoorGuard guard_;
     std::unique_ptr<DdeService> service_;
     std::unique_ptr<WaitHook> publisher_;
     std::string unavailable_;

@@ -132,7 +132,7 @@ TEST_F(DdeItemsTest, AClientPointsTheUnitAndReadsThePositionInTheSameItem) {
     EXPECT_EQ(read("AZIMUTH").second, "RE:12");
 
     // The monitor names who did it.
-    EXPECT_NE(main().txtRX.text().find("DDE :1.99: AZIMUTH GA:200"), std::string::npos);
+    EXPECT_NE(main().txtRX.text().find("DDE: AZIMUTH GA:200 from :1.99"), std::string::npos);
 }
 
 TEST_F(DdeItemsTest, ANumberThatIsNoNumberIsRefusedAndNothingReachesTheUnit) {
