@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QString>
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
@@ -219,6 +221,19 @@ class QtDdeConversation : public QObject, public DdeConversation {
     QDBusServiceWatcher watcher_;
 };
 
+namespace {
+
+bool sessionBusNamed() {
+    const char* address = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    if (address && *address) return true;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (!runtime || !*runtime) return false;
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::path(runtime) / "bus", error);
+}
+
+}  // namespace
+
 struct QtDdeLink::Bus {
     std::string address;
     QString connectionName;
@@ -235,6 +250,14 @@ struct QtDdeLink::Bus {
             return std::nullopt;
         }
         if (address.empty()) {
+            // Where neither names a bus the library would start one for the
+            // X display, which outlives the hub: a hub without a session has none.
+            if (!sessionBusNamed()) {
+                why = "the session bus is unavailable: DBUS_SESSION_BUS_ADDRESS is not set and "
+                      "there is no $XDG_RUNTIME_DIR/bus";
+                failed = why;
+                return std::nullopt;
+            }
             QDBusConnection bus = QDBusConnection::sessionBus();
             if (bus.isConnected()) {
                 opened = bus;
