@@ -49,6 +49,8 @@ NovaClient::NovaClient(RotatorState& state, HubSettings& settings, SettingsFile&
 NovaClient::~NovaClient() = default;
 
 void NovaClient::load() {
+    // The start has read the key, and written it back when it was missing.
+    written_ = settings_.ddeNova;
     window_.mnuDebugDde.visible = settings_.ddeNova;
     if (!settings_.ddeNova) return;
     window_.mnuDdeNova.checked = true;
@@ -71,7 +73,11 @@ void NovaClient::switchLink() {
 }
 
 void NovaClient::writeSetting() {
-    ini_.writeString("DDE Client", "NOVA", settings_.ddeNova ? "1" : "0");
+    // The retry sets the link up every 2 s: a file rewritten (and synced to
+    // the disk) each time would wear a station's memory card for nothing.
+    if (written_ == settings_.ddeNova) return;
+    if (ini_.writeString("DDE Client", "NOVA", settings_.ddeNova ? "1" : "0"))
+        written_ = settings_.ddeNova;
 }
 
 void NovaClient::activate() {

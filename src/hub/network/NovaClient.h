@@ -84,6 +84,8 @@ class NovaClient {
     DdeLink& link_;
     std::unique_ptr<DdeConversation> conversation_;
     bool linked_ = false;
+    // What the settings file holds of the switch, as far as this knows.
+    std::optional<bool> written_;
     std::int16_t lastAz_ = 0;
     std::int16_t lastEl_ = 0;
     // The elevation dial's own caption while it shows the satellite's.

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "support/HubOnFakes.h"
 
 namespace kolt {
@@ -141,6 +143,10 @@ TEST_F(NovaClientTest, TheHubsOwnTuneOnNeverTurnsTheAntenna) {
 TEST_F(NovaClientTest, WhileTheTrackerIsAwayTheLinkIsTriedEveryTwoSeconds) {
     startHub();
     antenna().mnuDdeNova.click();
+    EXPECT_EQ(setting("DDE Client", "NOVA"), "1");
+    // The retries leave the settings file alone: a rewrite makes a new file.
+    struct stat before {};
+    ASSERT_EQ(::stat((home / "koltvcom.ini").c_str(), &before), 0);
     EXPECT_FALSE(nova().linked());
     EXPECT_TRUE(nova().enabled());
     EXPECT_EQ(dde.connectAttempts, 1);
@@ -150,6 +156,9 @@ TEST_F(NovaClientTest, WhileTheTrackerIsAwayTheLinkIsTriedEveryTwoSeconds) {
     EXPECT_EQ(dde.connectAttempts, 2);
     loop.advance(4000);
     EXPECT_EQ(dde.connectAttempts, 4);
+    struct stat after {};
+    ASSERT_EQ(::stat((home / "koltvcom.ini").c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
 
     trackerRuns();
     loop.advance(2000);
