@@ -32,6 +32,7 @@ add_custom_target(kolt_manual_pages ALL DEPENDS ${kolt_manual_files})
 install(FILES ${kolt_manual_files} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 install(FILES examples/koltvcom.ini DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
+install(PROGRAMS examples/dde-tracker.py DESTINATION ${CMAKE_INSTALL_DOCDIR}/examples)
 install(FILES data/koltvcom.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES data/icons/koltvcom.svg DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 

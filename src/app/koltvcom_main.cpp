@@ -23,6 +23,7 @@
 #include "platform/ProgramStart.h"
 #include "platform/StandardDescriptors.h"
 #include "platform/qt/PtyVirtualPort.h"
+#include "platform/qt/QtDdeLink.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtInputReader.h"
 #include "platform/qt/QtNetwork.h"
@@ -124,9 +125,12 @@ int main(int argc, char** argv) {
     QtSerialPortFactory serialPorts(PortDirectory(*home / "ports"));
     QtNetwork network;
     QtProcesses processes;
+    QtDdeLink dde;
     PtyVirtualPort virtualPort(PortDirectory(*home / "ports"));
     // The virtual port's link goes with the hub, however it ends.
     loop.addExitCleanup([&virtualPort] { virtualPort.remove(); });
+    // The answer to a client's "Quit:" reaches it before the hub goes.
+    loop.addExitCleanup([&dde] { dde.settle(); });
     HeadlessDialogs headlessDialogs("koltvcom", std::cerr);
     QtDialogs screenDialogs;
     Dialogs& dialogs = headless ? static_cast<Dialogs&>(headlessDialogs) : screenDialogs;
@@ -134,7 +138,7 @@ int main(int argc, char** argv) {
     std::error_code exeError;
     const std::filesystem::path programFolder =
         std::filesystem::read_symlink("/proc/self/exe", exeError).parent_path();
-    HubApplication hub({loop, serialPorts, network, dialogs, processes, virtualPort},
+    HubApplication hub({loop, serialPorts, network, dialogs, processes, virtualPort, dde},
                        {*home, line.portDir, arguments, programFolder});
     headlessDialogs.setTraceSink(
         [&hub](const std::string& text) { hub.trace().logToMonitor(text); });

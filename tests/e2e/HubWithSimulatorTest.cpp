@@ -13,6 +13,7 @@
 #include "hub/app/HubApplication.h"
 #include "platform/HeadlessDialogs.h"
 #include "platform/ProfileFile.h"
+#include "platform/fake/FakeDdeLink.h"
 #include "platform/qt/PtyVirtualPort.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtNetwork.h"
@@ -46,7 +47,7 @@ class HubWithSimulatorTest : public ::testing::Test {
         ini.writeString("AZIMUTH", "TRACE", "1");
         ini.writeString("Graphic", "Active", "0");
         hub = std::make_unique<HubApplication>(
-            HubPlatform{loop, serialPorts, network, dialogs, processes, virtualPort},
+            HubPlatform{loop, serialPorts, network, dialogs, processes, virtualPort, dde},
             HubOptions{home.path(), std::nullopt, {}, home.path()});
         hub->start();
         return *hub;
@@ -107,6 +108,7 @@ class HubWithSimulatorTest : public ::testing::Test {
     HeadlessDialogs dialogs{"koltvcom", std::cerr};
     QtProcesses processes;
     PtyVirtualPort virtualPort{PortDirectory(home.path() / "ports")};
+    FakeDdeLink dde;
     std::unique_ptr<HubApplication> hub;
 };
 

@@ -5,6 +5,7 @@
 
 #include "common/Angles.h"
 #include "hub/app/HubApplication.h"
+#include "platform/fake/FakeDdeLink.h"
 #include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeSerialPort.h"
@@ -47,7 +48,7 @@ struct HubOnFakes {
         // The old hub lets go of the shared doubles before the new one takes them.
         hub.reset();
         hub = std::make_unique<HubApplication>(
-            HubPlatform{loop, serial, net, dialogs, processes, vport},
+            HubPlatform{loop, serial, net, dialogs, processes, vport, dde},
             HubOptions{home.path(), std::nullopt, {}, home.path() / "bin"});
         state().traceAz = true;
         state().traceEl = true;
@@ -118,6 +119,7 @@ struct HubOnFakes {
     ScriptedDialogs dialogs;
     FakeProcesses processes;
     FakeVirtualPort vport;
+    FakeDdeLink dde;
     std::unique_ptr<HubApplication> hub;
 };
 

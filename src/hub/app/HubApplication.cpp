@@ -53,7 +53,10 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
               antennaWindow_, display_, timers_, pointing_, link_, platform_.network,
               platform_.loop, boxes_, remoteDialog_),
       winTest_(state_, ini_, mainWindow_.chkWT, antennaWindow_, ipDialog_, pointing_, link_,
-               platform_.network, platform_.loop, trace_, boxes_, remote_) {
+               platform_.network, platform_.loop, trace_, boxes_, remote_),
+      ddeItems_(state_, mainWindow_, pointing_, link_, boxes_, trace_, platform_.loop),
+      nova_(state_, settings_, ini_, antennaWindow_, timers_, pointing_, trace_, boxes_,
+            platform_.loop, platform_.dde) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
     // The hub ends at once, with no destructor: a port closed here takes its
@@ -106,6 +109,10 @@ void HubApplication::wireHandlers() {
     controllerPorts_.virtualPortDialogList = &virtualDialog_.cmbCOM;
     antennaWindow_.mnuVirtualPort.enabled = true;
     antennaWindow_.mnuVirtualPort.onClick = [this] { virtualPort_.openDialog(); };
+    antennaWindow_.mnuDdeNova.enabled = true;
+    antennaWindow_.mnuDdeNova.onClick = [this] { nova_.switchLink(); };
+    antennaWindow_.mnuDebugDde.enabled = true;
+    antennaWindow_.mnuDebugDde.onClick = [this] { nova_.debugClicked(); };
     antennaWindow_.mnuTcpIp.enabled = true;
     antennaWindow_.mnuTcpIp.onClick = [this] {
         rotctl_.showSettings();
@@ -162,6 +169,8 @@ const std::vector<HubApplication::StartStep>& HubApplication::startSteps() {
         {"antenna window layout", &HubApplication::layOutAntennaWindow},
         {"auto-parking countdown", &HubApplication::loadAutoParkingCountdown},
         {"virtual port", &HubApplication::createVirtualPortAtStart},
+        {"DDE items", &HubApplication::serveDdeItems},
+        {"DDE Nova", &HubApplication::loadDdeNova},
     };
     return steps;
 }
@@ -397,6 +406,14 @@ void HubApplication::createVirtualPortAtStart() {
 
 void HubApplication::createVirtualPort() {
     virtualPort_.createVirtualPort();
+}
+
+void HubApplication::serveDdeItems() {
+    ddeItems_.start(platform_.dde);
+}
+
+void HubApplication::loadDdeNova() {
+    nova_.load();
 }
 
 void HubApplication::hideMainWindowToTray() {

@@ -27,6 +27,8 @@
 #include "hub/loggers/DxlogLink.h"
 #include "hub/loggers/N1mmLink.h"
 #include "hub/loggers/WinTestLink.h"
+#include "hub/network/DdeItems.h"
+#include "hub/network/NovaClient.h"
 #include "hub/network/RemoteClient.h"
 #include "hub/network/RemoteSiteDialog.h"
 #include "hub/network/RotctlServer.h"
@@ -34,6 +36,7 @@
 #include "hub/ui/AntennaSelection.h"
 #include "hub/ui/AntennaWindowControl.h"
 #include "hub/ui/Memories.h"
+#include "platform/DdeLink.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Network.h"
@@ -52,6 +55,7 @@ struct HubPlatform {
     Dialogs& dialogs;
     Processes& processes;
     VirtualPort& virtualPort;
+    DdeLink& dde;
 };
 
 struct HubOptions {
@@ -115,6 +119,8 @@ class HubApplication {
     DxlogLink& dxlog() { return dxlog_; }
     AutoFocus& autoFocus() { return autoFocus_; }
     WinTestLink& winTest() { return winTest_; }
+    DdeItems& ddeItems() { return ddeItems_; }
+    NovaClient& nova() { return nova_; }
     // The network doors for the console: where each listens, who may use
     // it and what it refused; and a door's allowed senders changed.
     std::string doorsText() const;
@@ -170,6 +176,8 @@ class HubApplication {
     void loadAutoParkingCountdown();
     void createVirtualPortAtStart();
     void createVirtualPort();
+    void serveDdeItems();
+    void loadDdeNova();
 
     HubPlatform platform_;
     HubOptions options_;
@@ -208,6 +216,8 @@ class HubApplication {
     RemoteSiteDialog remoteDialog_;
     RemoteClient remote_;
     WinTestLink winTest_;
+    DdeItems ddeItems_;
+    NovaClient nova_;
     bool firstStart_ = false;
     std::vector<std::string> stepsRun_;
     // The loop's exit clean-ups may outlive this object (a test's loop).

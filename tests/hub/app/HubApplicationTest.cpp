@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/fake/FakeDdeLink.h"
 #include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeProcesses.h"
 #include "platform/fake/FakeSerialPort.h"
@@ -30,7 +31,7 @@ class HubApplicationTest : public ::testing::Test {
     HubApplication& makeHub(std::vector<std::string> arguments = {},
                             std::optional<std::filesystem::path> portDir = std::nullopt) {
         hub = std::make_unique<HubApplication>(
-            HubPlatform{loop, serial, net, dialogs, processes, virtualPort},
+            HubPlatform{loop, serial, net, dialogs, processes, virtualPort, dde},
             HubOptions{home.path(), portDir, std::move(arguments), home.path() / "bin"});
         return *hub;
     }
@@ -49,6 +50,7 @@ class HubApplicationTest : public ::testing::Test {
     ScriptedDialogs dialogs;
     FakeProcesses processes;
     FakeVirtualPort virtualPort;
+    FakeDdeLink dde;
     std::unique_ptr<HubApplication> hub;
 };
 

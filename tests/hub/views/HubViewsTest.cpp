@@ -334,7 +334,7 @@ TEST_F(HubViewsTest, TheMenusCarryTheirCaptionsAndShortcuts) {
     EXPECT_EQ(view.action(antenna().mnuGeneralSetup)->isVisible(),
               !QSystemTrayIcon::isSystemTrayAvailable());
     EXPECT_TRUE(view.action(antenna().mnuTcpIp)->isEnabled());
-    EXPECT_FALSE(view.action(antenna().mnuDdeNova)->isEnabled());  // its feature is still to come
+    EXPECT_TRUE(view.action(antenna().mnuDdeNova)->isEnabled());
     // A separator is a line, with no caption of its own.
     int separators = 0;
     for (const QAction* a : view.findChildren<QAction*>()) {
