@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "common/NumericText.h"
+#include "common/TextForms.h"
 
 namespace kolt {
 
@@ -40,7 +41,8 @@ DdeCommand readAzimuthItem(std::string_view text) {
 DdeCommand readPositionItem(std::string_view text) {
     using Kind = DdeCommand::Kind;
     std::string upper(text);
-    for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     if (upper.find("RA:") != std::string::npos || upper.find("RE:") != std::string::npos) return {};
     if (const auto p = upper.find("GA:"); p != std::string::npos)
         return {Kind::PointAzimuth, readNumberOrNaN(text.substr(p + 3))};
@@ -58,8 +60,14 @@ DdeCommand readPresetItem(std::string_view item, std::string_view text) {
 
 DdeItems::DdeItems(RotatorState& state, MainWindow& mainWindow, PointingPort& pointing,
                    const ControllerLink& link, Dialogs& dialogs, TraceLog& trace, EventLoop& loop)
-    : state_(state), main_(mainWindow), pointing_(pointing), link_(link), dialogs_(dialogs),
-      trace_(trace), loop_(loop), guard_("DDE", DoorGuard::Default::Anyone, trace) {}
+    : state_(state),
+      main_(mainWindow),
+      pointing_(pointing),
+      link_(link),
+      dialogs_(dialogs),
+      trace_(trace),
+      loop_(loop),
+      guard_("DDE", DoorGuard::Default::Anyone, trace) {}
 
 DdeItems::~DdeItems() = default;
 
@@ -114,7 +122,7 @@ std::string DdeItems::refusal(const std::string& item) {
 
 void DdeItems::itemChanged(const std::string& item, const std::string& text,
                            const std::string& sender) {
-    guard_.tellAction(item + " " + text, sender);
+    guard_.tellAction(item + " " + tracedText(text), sender);
     if (item == kAzimuthItem) {
         carryOut(readAzimuthItem(text), item);
     } else if (item == kPositionItem) {
@@ -168,7 +176,7 @@ void DdeItems::carryOut(const DdeCommand& command, const std::string& item) {
 }
 
 std::string DdeItems::execute(const std::string& command, const std::string& sender) {
-    guard_.tellAction("execute " + command, sender);
+    guard_.tellAction("execute " + tracedText(command), sender);
     // One box at a time: a program that sends requests without end must not
     // pile up boxes before the operator.
     if (boxUp_) return "the hub's box for the last request is still open";
