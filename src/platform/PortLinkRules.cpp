@@ -12,10 +12,6 @@ namespace kolt {
 
 namespace {
 
-bool startsWith(const std::string& text, std::string_view prefix) {
-    return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // What a name in the port folder is when it is not a link.
 const char* kindOf(std::filesystem::file_type type) {
     switch (type) {
@@ -95,14 +91,14 @@ std::string whyNameTaken(const std::filesystem::path& link, int number) {
     const std::string unreachable = ec      ? " (" + ec.message() + ")"
                                     : there ? ""
                                             : ", which is not there now";
-    if (!there && !ec && startsWith(target, "/dev/pts/")) return {};
-    if (startsWith(target, "/dev/ttyS") && insideWinePrefix(link.parent_path())) {
+    if (!there && !ec && target.starts_with("/dev/pts/")) return {};
+    if (target.starts_with("/dev/ttyS") && insideWinePrefix(link.parent_path())) {
         return taken + " links to " + target +
                " (a link Wine makes again at every start, for a real serial port). Choose another "
                "COM number, or " +
                wineWayOut(name);
     }
-    if (startsWith(target, "/dev/pts/") && there) {
+    if (target.starts_with("/dev/pts/") && there) {
         return taken + " links to " + target +
                ", a pseudo-terminal another program has made. Choose another COM number.";
     }
@@ -156,7 +152,7 @@ NameAction actOnName(const std::filesystem::path& link, const NameInPlace& seen)
         case Kind::LiveLink: {
             std::string text = ours + " was replaced by a link to " + seen.target;
             if (!seen.detail.empty()) text += " (" + seen.detail + ")";
-            if (startsWith(seen.target, "/dev/ttyS") && insideWinePrefix(link.parent_path())) {
+            if (seen.target.starts_with("/dev/ttyS") && insideWinePrefix(link.parent_path())) {
                 return {false,
                         text + ", which Wine makes at every start for a real serial port" +
                             leftAlone + " Programs under Wine that open " + comName(link) +

@@ -1,8 +1,8 @@
 #include "hub/network/DdeItems.h"
 
-#include <cctype>
 #include <cmath>
 
+#include "common/CommandText.h"
 #include "common/NumericText.h"
 #include "common/TextForms.h"
 
@@ -15,10 +15,6 @@ constexpr const char* kPositionItem = "PST";
 constexpr const char* kPresetAzimuthItem = "PRESETAZ1";
 constexpr const char* kPresetElevationItem = "PRESETELEVATION";
 
-bool startsWith(std::string_view text, std::string_view start) {
-    return text.substr(0, start.size()) == start;
-}
-
 // The number of a command, as a whole number; NaN when there is none, so the
 // pointing port refuses it and tells the operator.
 double wholeNumber(std::string_view text) {
@@ -30,19 +26,17 @@ double wholeNumber(std::string_view text) {
 
 DdeCommand readAzimuthItem(std::string_view text) {
     using Kind = DdeCommand::Kind;
-    if (startsWith(text, "Quit:")) return {Kind::Quit, 0};
-    if (startsWith(text, "GA:")) return {Kind::PointAzimuth, wholeNumber(text.substr(3))};
-    if (startsWith(text, "GE:")) return {Kind::PointElevation, wholeNumber(text.substr(3))};
-    if (startsWith(text, "RA:")) return {Kind::AnswerAzimuth, 0};
-    if (startsWith(text, "RE:")) return {Kind::AnswerElevation, 0};
+    if (text.starts_with("Quit:")) return {Kind::Quit, 0};
+    if (text.starts_with("GA:")) return {Kind::PointAzimuth, wholeNumber(text.substr(3))};
+    if (text.starts_with("GE:")) return {Kind::PointElevation, wholeNumber(text.substr(3))};
+    if (text.starts_with("RA:")) return {Kind::AnswerAzimuth, 0};
+    if (text.starts_with("RE:")) return {Kind::AnswerElevation, 0};
     return {};
 }
 
 DdeCommand readPositionItem(std::string_view text) {
     using Kind = DdeCommand::Kind;
-    std::string upper(text);
-    for (char& c : upper)
-        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    const std::string upper = upperCase(text);
     if (upper.find("RA:") != std::string::npos || upper.find("RE:") != std::string::npos) return {};
     if (const auto p = upper.find("GA:"); p != std::string::npos)
         return {Kind::PointAzimuth, readNumberOrNaN(text.substr(p + 3))};
