@@ -22,6 +22,7 @@
 #include "platform/HubPaths.h"
 #include "platform/ProgramStart.h"
 #include "platform/StandardDescriptors.h"
+#include "platform/hamlib/HamlibLibrary.h"
 #include "platform/qt/PtyVirtualPort.h"
 #include "platform/qt/QtDdeLink.h"
 #include "platform/qt/QtEventLoop.h"
@@ -89,6 +90,7 @@ struct HeadlessFace {
         console.hooks.allowSenders = [&hub](const std::string& door, const std::string& senders) {
             return hub.allowSenders(door, senders);
         };
+        console.hooks.hamlib = [&hub](const std::string& text) { return hub.hamlibCommand(text); };
         console.hooks.switchLogger = [&hub](const std::string& link, bool on) {
             return hub.switchLogger(link, on);
         };
@@ -126,6 +128,7 @@ int main(int argc, char** argv) {
     QtNetwork network;
     QtProcesses processes;
     QtDdeLink dde;
+    HamlibLibrary rotators(loop);
     PtyVirtualPort virtualPort(PortDirectory(*home / "ports"));
     // The virtual port's link goes with the hub, however it ends.
     loop.addExitCleanup([&virtualPort] { virtualPort.remove(); });
@@ -138,7 +141,7 @@ int main(int argc, char** argv) {
     std::error_code exeError;
     const std::filesystem::path programFolder =
         std::filesystem::read_symlink("/proc/self/exe", exeError).parent_path();
-    HubApplication hub({loop, serialPorts, network, dialogs, processes, virtualPort, dde},
+    HubApplication hub({loop, serialPorts, network, dialogs, processes, virtualPort, dde, rotators},
                        {*home, line.portDir, arguments, programFolder});
     headlessDialogs.setTraceSink(
         [&hub](const std::string& text) { hub.trace().logToMonitor(text); });

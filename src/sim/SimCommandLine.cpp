@@ -22,6 +22,7 @@ std::optional<UnitKind> kindOf(const std::string& name) {
     if (name == "el" || name == "elevation") return UnitKind::Elevation;
     if (name == "combo") return UnitKind::Combo;
     if (name == "kolt-usb" || name == "koltusb") return UnitKind::KoltUsb;
+    if (name == "gs232" || name == "gs-232") return UnitKind::Gs232;
     return std::nullopt;
 }
 
@@ -42,6 +43,8 @@ const char* unitKindName(UnitKind kind) {
             return "combo unit";
         case UnitKind::KoltUsb:
             return "KOLT-USB unit";
+        case UnitKind::Gs232:
+            return "GS-232A interface";
     }
     return "unit";
 }
@@ -51,7 +54,8 @@ std::string simUsage() {
            "Poses as one rotator controller unit on a pseudo-terminal and links it as\n"
            "<port dir>/comN, where the hub and the configuration tool find port N.\n"
            "\n"
-           "  --unit KIND          az, el, combo or kolt-usb (default kolt-usb)\n"
+           "  --unit KIND          az, el, combo, kolt-usb or gs232 (a Yaesu\n"
+           "                       GS-232A interface; default kolt-usb)\n"
            "  --com N              the port number to link (1..255, default 1)\n"
            "  --port-dir DIR       where the link goes (default: the hub's,\n"
            "                       $XDG_CONFIG_HOME/koltvcom/ports)\n"
@@ -118,7 +122,7 @@ SimCommandLine parseSimCommandLine(const std::vector<std::string>& arguments) {
             if (!text) break;
             const auto kind = kindOf(*text);
             if (!kind) {
-                line.error = "unknown unit '" + *text + "' (az, el, combo or kolt-usb)";
+                line.error = "unknown unit '" + *text + "' (az, el, combo, kolt-usb or gs232)";
                 break;
             }
             line.unit.kind = *kind;

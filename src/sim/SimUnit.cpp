@@ -85,7 +85,8 @@ bool checksumHolds(const ParameterMemory& memory) {
 }
 
 SimUnit::SimUnit(UnitOptions options) : options_(std::move(options)) {
-    axes_[0].maximum = 359;
+    // The GS-232A turns a 450-degree rotator, the elevation to 180.
+    axes_[0].maximum = options_.kind == UnitKind::Gs232 ? 450 : 359;
     axes_[1].maximum = options_.kind == UnitKind::Elevation ? 90 : 180;
     axes_[0].position = std::clamp(options_.startAzimuth, axes_[0].minimum, axes_[0].maximum);
     axes_[1].position = std::clamp(options_.startElevation, axes_[1].minimum, axes_[1].maximum);
@@ -200,6 +201,17 @@ std::string SimUnit::receive(std::string_view bytes) {
         }
         return out;
     }
+    if (options_.kind == UnitKind::Gs232) {
+        // Commands end in CR; the interface answers in lines ending CR LF.
+        for (;;) {
+            const std::size_t end = pending_.find_first_of("\r\n");
+            if (end == std::string::npos) break;
+            const std::string line = pending_.substr(0, end);
+            pending_.erase(0, end + 1);
+            if (!line.empty()) out += answer(gs232Command(line));
+        }
+        return out;
+    }
     // STX, the address, the command, CR; bytes outside a frame are ignored.
     for (;;) {
         const std::size_t stx = pending_.find(kStx);
@@ -241,8 +253,84 @@ std::string SimUnit::command(char address, std::string_view text) {
             return {};
         case UnitKind::KoltUsb:
             return koltUsbCommand(text);
+        case UnitKind::Gs232:
+            return gs232Command(text);
     }
     return {};
+}
+
+namespace {
+
+std::string upperCaseAscii(std::string_view text) {
+    std::string out(text);
+    for (char& ch : out)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+    return out;
+}
+
+// "+0aaa": the interface's form of an angle.
+std::string gs232Angle(double angle) {
+    char text[8];
+    std::snprintf(text, sizeof text, "+0%03d", static_cast<int>(std::lround(angle)));
+    return text;
+}
+
+// Three digits, as "M" and "W" take them; nullopt for anything else.
+std::optional<int> gs232Digits(std::string_view text) {
+    if (text.size() != 3) return std::nullopt;
+    int value = 0;
+    for (const char c : text) {
+        if (c < '0' || c > '9') return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
+
+}  // namespace
+
+// C, C2, Maaa, Waaa eee, S, A, E, R, L, U, D; "?>" for what it does not know.
+std::string SimUnit::gs232Command(std::string_view text) {
+    const std::string c = upperCaseAscii(text);
+    const std::string_view t = c;
+    if (t == "C") return gs232Angle(axes_[0].position) + "\r\n";
+    if (t == "C2") return gs232Angle(axes_[0].position) + gs232Angle(axes_[1].position) + "\r\n";
+    if (t == "S") {
+        stop(0);
+        stop(1);
+        return {};
+    }
+    if (t == "A") {
+        stop(0);
+        return {};
+    }
+    if (t == "E") {
+        stop(1);
+        return {};
+    }
+    if (t == "R" || t == "L") {
+        goTo(0, t == "R" ? axes_[0].maximum : axes_[0].minimum);
+        return {};
+    }
+    if (t == "U" || t == "D") {
+        goTo(1, t == "U" ? axes_[1].maximum : axes_[1].minimum);
+        return {};
+    }
+    if (t.size() == 4 && t[0] == 'M') {
+        if (const auto az = gs232Digits(t.substr(1)); az && *az <= axes_[0].maximum) {
+            goTo(0, *az);
+            return {};
+        }
+    }
+    if (t.size() == 8 && t[0] == 'W' && t[4] == ' ') {
+        const auto az = gs232Digits(t.substr(1, 3));
+        const auto el = gs232Digits(t.substr(5, 3));
+        if (az && el && *az <= axes_[0].maximum && *el <= axes_[1].maximum) {
+            goTo(0, *az);
+            goTo(1, *el);
+            return {};
+        }
+    }
+    return "?>\r\n";
 }
 
 // "A,?,123,B": three digits, then B while moving; the elevation controller

@@ -9,7 +9,9 @@
 
 namespace kolt::sim {
 
-enum class UnitKind { Azimuth, Elevation, Combo, KoltUsb };
+// Gs232: a Yaesu GS-232A computer interface, as other stations' programs
+// and libraries drive one.
+enum class UnitKind { Azimuth, Elevation, Combo, KoltUsb, Gs232 };
 
 // The KOLT-USB unit's parameter memory: 128 bytes, a 16-bit sum of bytes
 // 0x00..0x7C kept at 0x7E (low byte first).
@@ -69,6 +71,7 @@ class SimUnit {
   private:
     std::string singleCommand(int axis, char address, std::string_view text);
     std::string koltUsbCommand(std::string_view text);
+    std::string gs232Command(std::string_view text);
     std::string configurationCommand(std::string_view text);
     std::string answer(std::string text);
     std::string positionFrame(int axis, char address) const;

@@ -14,6 +14,7 @@
 #include "platform/HeadlessDialogs.h"
 #include "platform/ProfileFile.h"
 #include "platform/fake/FakeDdeLink.h"
+#include "platform/fake/FakeRotatorLibrary.h"
 #include "platform/qt/PtyVirtualPort.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtNetwork.h"
@@ -47,7 +48,7 @@ class HubWithSimulatorTest : public ::testing::Test {
         ini.writeString("AZIMUTH", "TRACE", "1");
         ini.writeString("Graphic", "Active", "0");
         hub = std::make_unique<HubApplication>(
-            HubPlatform{loop, serialPorts, network, dialogs, processes, virtualPort, dde},
+            HubPlatform{loop, serialPorts, network, dialogs, processes, virtualPort, dde, rotators},
             HubOptions{home.path(), std::nullopt, {}, home.path()});
         hub->start();
         return *hub;
@@ -109,6 +110,7 @@ class HubWithSimulatorTest : public ::testing::Test {
     QtProcesses processes;
     PtyVirtualPort virtualPort{PortDirectory(home.path() / "ports")};
     FakeDdeLink dde;
+    FakeRotatorLibrary rotators{loop};
     std::unique_ptr<HubApplication> hub;
 };
 

@@ -8,6 +8,7 @@
 #include "platform/fake/FakeDdeLink.h"
 #include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeProcesses.h"
+#include "platform/fake/FakeRotatorLibrary.h"
 #include "platform/fake/FakeSerialPort.h"
 #include "platform/fake/FakeVirtualPort.h"
 #include "platform/fake/ScriptedDialogs.h"
@@ -48,7 +49,7 @@ struct HubOnFakes {
         // The old hub lets go of the shared doubles before the new one takes them.
         hub.reset();
         hub = std::make_unique<HubApplication>(
-            HubPlatform{loop, serial, net, dialogs, processes, vport, dde},
+            HubPlatform{loop, serial, net, dialogs, processes, vport, dde, rotators},
             HubOptions{home.path(), std::nullopt, {}, home.path() / "bin"});
         state().traceAz = true;
         state().traceEl = true;
@@ -120,6 +121,7 @@ struct HubOnFakes {
     FakeProcesses processes;
     FakeVirtualPort vport;
     FakeDdeLink dde;
+    FakeRotatorLibrary rotators{loop};
     std::unique_ptr<HubApplication> hub;
 };
 

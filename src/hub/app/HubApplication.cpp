@@ -5,6 +5,7 @@
 #include <system_error>
 
 #include "Version.h"
+#include "common/CommandText.h"
 #include "common/NumericText.h"
 #include "hub/app/MainSettingsLoader.h"
 #include "hub/controller/units/UnitModels.h"
@@ -31,6 +32,9 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
       link_(state_, mainWindow_, timers_, trace_, ports_, controllerPorts_, display_,
             platform_.loop),
       pointing_(state_, settings_, mainWindow_, antennaWindow_, timers_, trace_, link_, boxes_),
+      library_(trace_, platform_.loop, platform_.rotators),
+      librarySetup_(rotorSetup_, ini_, platform_.rotators, boxes_, portDirectory_,
+                    [this] { return settings_.azRefreshMs / 1000; }),
       memories_(state_, settings_, ini_, antennaWindow_, timers_, pointing_, boxes_,
                 platform_.loop),
       antennas_(state_, ini_, antennaWindow_, display_, boxes_),
@@ -72,6 +76,7 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
 HubApplication::~HubApplication() {
     *alive_ = false;
     link_.setRemoteTransport(nullptr);
+    link_.setLibraryRotator(nullptr);
 }
 
 void HubApplication::wireHandlers() {
@@ -138,7 +143,28 @@ void HubApplication::wireHandlers() {
         windowControl_.winTestLinkOn = winTest_.enabled();
         windowControl_.setDialCaption();
     };
-    controllerPorts_.hooks.modelChosen = [this] { winTest_.refreshMatrix(); };
+    controllerPorts_.hooks.modelChosen = [this] {
+        winTest_.refreshMatrix();
+        followModelWithLibrary();
+    };
+    link_.setLibraryRotator(&library_);
+    library_.hooks.position = [this](double az, double el) { link_.takeLibraryPosition(az, el); };
+    library_.hooks.reachChanged = [this] { link_.showReach(); };
+    library_.hooks.opened = [this](const LibraryRange& range) {
+        state_.libraryRotatorName = range.maker + " " + range.name;
+        state_.libraryElevation = range.elevation;
+        writeMissingLimits(ini_, range);
+        controllerPorts_.applyModel();
+    };
+    controllerPorts_.hooks.setupShown = [this] { librarySetup_.show(); };
+    controllerPorts_.hooks.setupSaving = [this] {
+        // Another model's Save leaves the Hamlib rows as they were.
+        const int chosen = rotorSetup_.cmbModel.listIndex;
+        return chosen != static_cast<int>(RotatorModel::Hamlib) || librarySetup_.save();
+    };
+    controllerPorts_.hooks.setupSaved = [this] {
+        if (modelRow(state_.model).libraryRotator) library_.open(librarySetup_.settings());
+    };
     remote_.hooks.refreshLayout = [this] { controllerPorts_.applyModel(); };
 }
 
@@ -322,7 +348,60 @@ void HubApplication::disableConfigButton() {
     mainWindow_.cmdConfig.enabled = false;
 }
 
+void HubApplication::followModelWithLibrary() {
+    if (!modelRow(state_.model).libraryRotator) {
+        library_.close();
+        state_.libraryElevation = false;
+        return;
+    }
+    if (!library_.opened()) library_.open(librarySetup_.settings());
+}
+
+std::string HubApplication::hamlibCommand(const std::string& text) {
+    const std::string_view words = trimmedText(text);
+    if (words.empty()) {
+        const LibrarySettings s = librarySetup_.settings();
+        const RotatorReach r = library_.reach();
+        const std::string state = r.live() ? "live" : r.why;
+        return "Hamlib " + platform_.rotators.version() + ", model " + std::to_string(s.model) +
+               (s.device.empty() ? "" : " on " + s.device) +
+               (modelRow(state_.model).libraryRotator ? ": " + state
+                                                      : " (the rotator model is another)") +
+               "\n";
+    }
+    if (words == "list" || words.starts_with("list ")) {
+        const auto found = matchingModels(librarySetup_.models(), words.substr(4));
+        std::string out;
+        constexpr std::size_t kShown = 60;
+        for (std::size_t i = 0; i < found.size() && i < kShown; ++i)
+            out += libraryModelLine(found[i]) + "\n";
+        if (found.size() > kShown)
+            out += std::to_string(found.size() - kShown) + " more: add words to narrow the list\n";
+        return out.empty() ? "no Hamlib model matches\n" : out;
+    }
+    std::string why;
+    const auto chosen = librarySettingsFromText(
+        words, readLibrarySettings(ini_, settings_.azRefreshMs / 1000), why);
+    if (!chosen) return "hamlib: " + why + "\n";
+    writeLibrarySettings(ini_, *chosen);
+    ini_.writeString("Prosistel", "Model", std::to_string(static_cast<int>(RotatorModel::Hamlib)));
+    if (modelRow(state_.model).libraryRotator) {
+        library_.open(librarySetup_.settings());
+    } else {
+        controllerPorts_.selectModel(static_cast<int>(RotatorModel::Hamlib));
+    }
+    std::string name;
+    for (const LibraryModel& m : librarySetup_.models())
+        if (m.number == chosen->model) name = " (" + m.maker + " " + m.name + ")";
+    return "opening Hamlib model " + std::to_string(chosen->model) + name +
+           (chosen->device.empty() ? "" : " on " + chosen->device) + "\n";
+}
+
 void HubApplication::openRotatorLink() {
+    if (modelRow(state_.model).libraryRotator) {
+        library_.open(librarySetup_.settings());
+        return;
+    }
     if (state_.commandLinePort != 0) {
         const std::string port = std::to_string(state_.commandLinePort);
         mainWindow_.cmbAzPort.text = port;

@@ -8,6 +8,8 @@
 
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/ControllerPorts.h"
+#include "hub/controller/LibraryRotatorLink.h"
+#include "hub/controller/LibrarySetup.h"
 #include "hub/controller/PointingControl.h"
 #include "hub/core/HubSettings.h"
 #include "hub/core/HubTimers.h"
@@ -42,6 +44,7 @@
 #include "platform/Network.h"
 #include "platform/PortDirectory.h"
 #include "platform/Processes.h"
+#include "platform/RotatorLibrary.h"
 #include "platform/SerialPort.h"
 #include "platform/VirtualPort.h"
 
@@ -56,6 +59,7 @@ struct HubPlatform {
     Processes& processes;
     VirtualPort& virtualPort;
     DdeLink& dde;
+    RotatorLibrary& rotators;
 };
 
 struct HubOptions {
@@ -121,6 +125,12 @@ class HubApplication {
     WinTestLink& winTest() { return winTest_; }
     DdeItems& ddeItems() { return ddeItems_; }
     NovaClient& nova() { return nova_; }
+    LibraryRotatorLink& libraryRotator() { return library_; }
+    LibrarySetup& librarySetup() { return librarySetup_; }
+    // The console's "hamlib": with nothing, what the Hamlib link is; "list
+    // words", the models that match; otherwise the model, device, speed and
+    // settings to drive, as "601 COM4 9600".
+    std::string hamlibCommand(const std::string& text);
     // The network doors for the console: where each listens, who may use
     // it and what it refused; and a door's allowed senders changed.
     std::string doorsText() const;
@@ -177,6 +187,8 @@ class HubApplication {
     void createVirtualPortAtStart();
     void createVirtualPort();
     void serveDdeItems();
+    // The library's rotator opens when its model is chosen, and closes when another is.
+    void followModelWithLibrary();
     void loadDdeNova();
 
     HubPlatform platform_;
@@ -199,6 +211,8 @@ class HubApplication {
     ControllerPorts controllerPorts_;
     ControllerLink link_;
     PointingControl pointing_;
+    LibraryRotatorLink library_;
+    LibrarySetup librarySetup_;
     DigitalAzimuthWindow digital_;
     MemoriesAndParking memories_;
     AntennaSelection antennas_;

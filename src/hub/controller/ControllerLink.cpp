@@ -1,7 +1,10 @@
 #include "hub/controller/ControllerLink.h"
 
+#include <cmath>
+
 #include "common/Angles.h"
 #include "common/NumericText.h"
+#include "hub/controller/LibraryRotatorLink.h"
 #include "hub/controller/units/RemoteUnitCodec.h"
 #include "hub/controller/units/UnitModels.h"
 #include "hub/core/LinkStatus.h"
@@ -119,6 +122,11 @@ void ControllerLink::send(std::string_view text, LinkChannel asked) {
 }
 
 void ControllerLink::halt(UnitAxis axis) {
+    // The library's backend stops its rotator as a whole.
+    if (modelRow(state_.model).libraryRotator) {
+        if (library_) library_->stop();
+        return;
+    }
     const bool elevation = axis == UnitAxis::Elevation;
     send(codec().halt(axis, state_.fastStop[elevation ? 1 : 0]),
          elevation ? LinkChannel::Elevation : LinkChannel::Azimuth);
@@ -218,6 +226,9 @@ RotatorReach ControllerLink::reach() const {
     if (row.remoteSite) {
         return remote_ ? remote_->stationReach()
                        : RotatorReach::closed("the remote site is not connected");
+    }
+    if (row.libraryRotator) {
+        return library_ ? library_->reach() : RotatorReach::closed("the Hamlib link is not open");
     }
     if (row.boardControls) {
         return state_.boardRunning ? RotatorReach{}
@@ -410,6 +421,15 @@ void ControllerLink::takeAzimuth(std::int16_t rotorAngle) {
     main_.lblAZ.caption = std::to_string(rotorAngle);
     activeAntennaRecord(state_).rotorAzimuth = rotorAngle;
     display_.updateAzimuth();
+}
+
+void ControllerLink::takeLibraryPosition(double azimuth, double elevation) {
+    if (!modelRow(state_.model).libraryRotator) return;
+    takeAzimuth(toInt16(static_cast<int>(std::lround(azimuth)) % 360));
+    if (state_.libraryElevation) takeElevation(toInt16(static_cast<int>(std::lround(elevation))));
+    display_.showAzimuthBusy();
+    if (state_.libraryElevation) display_.showElevationBusy();
+    showReach();
 }
 
 void ControllerLink::takeElevation(std::int16_t elevation) {

@@ -13,6 +13,8 @@
 
 namespace kolt {
 
+class LibraryRotatorLink;
+
 // The channel of a command: the azimuth unit (or the KOLT-USB unit, or the
 // remote site) or the elevation unit. The KOLT-USB unit's own channel is 6.
 enum class LinkChannel : int { Azimuth = 0, Elevation = 1, KoltUsb = 6 };
@@ -93,6 +95,11 @@ class ControllerLink : private PortOpenings {
 
     // The remote site's connection, for the model "Remote TCP/IP"; none when null.
     void setRemoteTransport(RemoteTransport* transport) { remote_ = transport; }
+    // The rotator behind the rotator library, for the model "Hamlib"; none when null.
+    void setLibraryRotator(LibraryRotatorLink* rotator) { library_ = rotator; }
+    LibraryRotatorLink* libraryRotator() const { return library_; }
+    // A position the library's rotator reported: the rotor azimuth 0..359.
+    void takeLibraryPosition(double azimuth, double elevation);
 
   private:
     // The first position as soon as the unit can give it: a port just opened
@@ -121,6 +128,7 @@ class ControllerLink : private PortOpenings {
     static constexpr int kUnansweredPolls = 3;
     std::array<int, 3> unanswered_{};
     RemoteTransport* remote_ = nullptr;
+    LibraryRotatorLink* library_ = nullptr;
     // A position has come since the port of the model's main axis opened:
     // until then the one the hub holds is from before.
     bool positionSinceOpen_ = false;

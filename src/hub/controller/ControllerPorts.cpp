@@ -401,7 +401,7 @@ void ControllerPorts::selectModel(int position) {
     fireEvent(hooks.modelChosen);
     const ModelRow& row = modelRow(state_.model);
     // A model without serial units leaves none open.
-    if (row.remoteSite || row.boardControls) {
+    if (row.remoteSite || row.boardControls || row.libraryRotator) {
         if (state_.azPortOpen) closeAzimuthPort();
         if (state_.elPortOpen) closeElevationPort();
     }
@@ -438,6 +438,7 @@ void ControllerPorts::applyModel() {
     main_.cmbElPort.visible = setup_.cmbElPort.visible = elevationPort;
     main_.cmdElOpen.visible = setup_.cmdElOpen.visible = elevationPort;
     setup_.fraRemote.visible = main_.fraRemote.visible = row.remoteSite;
+    setup_.fraLibrary.visible = row.libraryRotator;
     const bool board = row.boardControls;
     main_.cmbBoardAxes.visible = setup_.cmbBoardAxes.visible = board;
     main_.cmdConfig.visible = setup_.cmdConfig.visible = row.configButton;
@@ -467,6 +468,7 @@ void ControllerPorts::boardAxesChosen() {
 }
 
 void ControllerPorts::saveRotorSetup() {
+    if (hooks.setupSaving && !hooks.setupSaving()) return;
     // A highlighted model that Enter or a click did not choose yet is the one saved.
     const int highlighted = setup_.cmbModel.listIndex;
     if (setup_.form.visible && highlighted >= 0 && highlighted != static_cast<int>(state_.model))
@@ -478,6 +480,7 @@ void ControllerPorts::saveRotorSetup() {
     writeRotorSettings(state_.openPortsAtStartup, state_.azPortName, state_.elPortName);
     applyModel();
     hideRotorSetup();
+    fireEvent(hooks.setupSaved);
 }
 
 void ControllerPorts::saveRotorTab() {
@@ -517,6 +520,7 @@ void ControllerPorts::showRotorSetup() {
     setup_.modelOnOpen = static_cast<int>(state_.model);
     setup_.azPortOpenOnOpen = state_.azPortOpen;
     setup_.elPortOpenOnOpen = state_.elPortOpen;
+    fireEvent(hooks.setupShown);
     // Shown, the window applies the model.
     dialogs_.showWindow(setup_.form);
 }

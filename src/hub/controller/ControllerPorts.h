@@ -101,6 +101,12 @@ class ControllerPorts {
         // A port has just opened: the unit is asked at once, not a poll later.
         // Another model was chosen: what shows the model's choices follows.
         std::function<void()> modelChosen;
+        // The rotor setup dialog opens; its Save is about to store it: false
+        // keeps the dialog open, nothing stored.
+        std::function<void()> setupShown;
+        std::function<bool()> setupSaving;
+        // The dialog was saved.
+        std::function<void()> setupSaved;
     } hooks;
 
     // Null for none.

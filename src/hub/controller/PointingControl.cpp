@@ -6,6 +6,7 @@
 
 #include "common/Angles.h"
 #include "common/NumericText.h"
+#include "hub/controller/LibraryRotatorLink.h"
 #include "hub/controller/units/UnitModels.h"
 
 namespace kolt {
@@ -102,6 +103,18 @@ void PointingControl::wireEntryPoints() {
 PointingLimits PointingControl::limits() const {
     PointingLimits l;
     l.elevation = elevationAxisFor(state_);
+    const LibraryRotatorLink* library = link_.libraryRotator();
+    if (modelRow(state_.model).libraryRotator && library && library->opened()) {
+        // The backend's own range; a rotator that turns less than a whole
+        // turn takes no bearing outside it.
+        const LibraryRange r = library->range();
+        if (r.maxAzimuth - r.minAzimuth < 360) {
+            l.minAzimuth = r.minAzimuth;
+            l.maxAzimuth = r.maxAzimuth;
+        }
+        // Below the horizon a tracker's target still waits at it, as on every model.
+        l.maxElevation = r.maxElevation;
+    }
     return l;
 }
 
@@ -198,6 +211,10 @@ void PointingControl::pointAzimuth(std::int16_t requested) {
     if (model == RotatorModel::KoltUsb) {
         showAzimuthTarget(angle);
         sendOn(unit.point(UnitAxis::Azimuth, angle, {}), LinkChannel::Azimuth);
+    } else if (modelRow(model).libraryRotator) {
+        // The backend keeps its rotator's habits: no persist, no brake.
+        showAzimuthTarget(angle);
+        if (LibraryRotatorLink* library = link_.libraryRotator()) library->point(angle, {});
     } else if (model == RotatorModel::RemoteTcp) {
         showAzimuthTarget(angle);
         int remote = angle - remoteOffset_;
@@ -249,6 +266,9 @@ void PointingControl::pointElevation(double asked) {
         sendOn(unit.point(UnitAxis::Elevation, value, text), LinkChannel::Azimuth);
     } else if (model == RotatorModel::ZebSe) {
         if (state_.boardRunning) antenna_.AG_EL.setTarget(number);
+    } else if (modelRow(model).libraryRotator) {
+        antenna_.AG_EL.setTarget(number);
+        if (LibraryRotatorLink* library = link_.libraryRotator()) library->point({}, number);
     } else if (state_.elevationInverted) {
         // The unit counts from the other end; both needles show the antenna's elevation.
         const int v = 90 - value;
@@ -271,6 +291,8 @@ void PointingControl::stop(Axis axis) {
     const LinkChannel channel =
         axis == Axis::Elevation && !row.remoteSite ? LinkChannel::Elevation : LinkChannel::Azimuth;
     if (row.codec) sendOn(row.codec->stop(unitAxisOf(axis), state_.fastStop[i]), channel);
+    if (LibraryRotatorLink* library = link_.libraryRotator(); library && row.libraryRotator)
+        library->stop();
     // A remote station persists for itself.
     if (axis == Axis::Azimuth && !row.remoteSite) timers_.tmrPersist->stop();
 }
@@ -290,6 +312,13 @@ void PointingControl::haltAll() {
 }
 
 void PointingControl::park() {
+    // The backend parks its rotator where it keeps its parking position.
+    if (modelRow(state_.model).libraryRotator) {
+        antenna_.AG_Az.targetShown = antenna_.AG_EL.targetShown = false;
+        state_.azimuthTarget.reset();
+        if (LibraryRotatorLink* library = link_.libraryRotator()) library->park();
+        return;
+    }
     if (mainAxisOf(state_.model) == Axis::Azimuth) point(Axis::Azimuth, settings_.azimuthParking);
     if (elevationAxisFor(state_)) point(Axis::Elevation, settings_.elevationParking);
 }
@@ -297,6 +326,14 @@ void PointingControl::park() {
 bool PointingControl::turn(Turn direction) {
     const bool elevation = direction == Turn::Up || direction == Turn::Down;
     if (elevation && !elevationAxisFor(state_)) return false;
+    if (modelRow(state_.model).libraryRotator) {
+        LibraryRotatorLink* library = link_.libraryRotator();
+        if (!library || !library->opened()) return false;
+        constexpr std::array<LibraryMove, 4> moves = {LibraryMove::Left, LibraryMove::Right,
+                                                      LibraryMove::Up, LibraryMove::Down};
+        library->move(moves[static_cast<std::size_t>(direction)]);
+        return true;
+    }
     const std::string text = link_.codec().turn(direction);
     if (text.empty()) return false;
     sendOn(text, LinkChannel::Azimuth);

@@ -17,11 +17,12 @@ enum class RotatorModel : std::int16_t {
     RemoteTcp = 4,
     ZebSe = 5,
     KoltUsb = 6,
+    Hamlib = 7,  // any rotator the rotator library knows
 };
 
-inline constexpr std::array<const char*, 7> kModelCaptions = {
+inline constexpr std::array<const char*, 8> kModelCaptions = {
     "Azimuth & Elevation", "Azimuth",       "Elevation", "Combo (Az & El)",
-    "Remote TCP/IP",       "ZEB-SE on LPT", "KOLT-USB",
+    "Remote TCP/IP",       "ZEB-SE on LPT", "KOLT-USB",  "Hamlib",
 };
 
 // The model list's caption of a model; empty for one the list does not have.
@@ -101,6 +102,10 @@ struct RotatorState {
     bool elevationShown = false;
     bool boardRunning = false;
     std::uint8_t boardAxes = 0;
+    // The library rotator's model, as the library names it, and whether it
+    // turns in elevation; both known once it has opened.
+    std::string libraryRotatorName;
+    bool libraryElevation = false;
 
     // The second of the azimuth unit's last reply.
     std::int16_t lastReplySecond = 0;

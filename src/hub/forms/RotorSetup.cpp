@@ -14,6 +14,11 @@ RotorSetup::RotorSetup() {
     cmdConnect.caption = "Connect";
     cmdRemoteConfig.caption = "Config";
     cmdConfig.caption = "Config";
+    fraLibrary.visible = false;
+    txtLibrarySpeed.maxLength = 7;
+    txtLibraryPoll.maxLength = 3;
+    txtLibraryConfig.maxLength = 256;
+    txtLibraryFind.maxLength = 64;
     chkOpenPorts.caption = "Open Com Ports at Startup";
     cmdSave.caption = "Save";
     cmdCancel.caption = "Cancel";

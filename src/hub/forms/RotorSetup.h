@@ -31,6 +31,16 @@ struct RotorSetup {
     Button cmdConnect;
     Button cmdRemoteConfig;
     ListControl cmbBoardAxes;
+    // "Hamlib Rotator": the library's model, found by any words of its
+    // number, maker or name; the device, its speed and the backend's settings.
+    Control fraLibrary;
+    TextBox txtLibraryFind;
+    ListControl lstLibraryModels;
+    Label lblLibraryModel;
+    ListControl cmbLibraryDevice;
+    TextBox txtLibrarySpeed;
+    TextBox txtLibraryConfig;
+    TextBox txtLibraryPoll;
     Button cmdConfig;
     CheckBox chkOpenPorts;  // "Open Com Ports at Startup"
     Button cmdSave;

@@ -161,7 +161,9 @@ void ControlSession::tick(const SessionSettings& settings, const std::string& re
 std::string rotorModelText(const RotatorState& state) {
     const ModelRow& row = modelRow(state.model);
     // The board says what it drives; a unit what it reported.
-    const bool elevation = row.boardControls ? state.boardAxes != 1 : state.firmwareFlags[1] == 1;
+    const bool elevation = row.boardControls    ? state.boardAxes != 1
+                           : row.libraryRotator ? state.libraryElevation
+                                                : state.firmwareFlags[1] == 1;
     return row.serverModel[elevation ? 1 : 0];
 }
 

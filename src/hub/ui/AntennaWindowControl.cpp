@@ -162,6 +162,8 @@ void AntennaWindowControl::setDialCaption() {
     std::string text;
     if (winTestLinkOn) {
         text = state_.rotorName;
+    } else if (modelRow(state_.model).libraryRotator) {
+        text = state_.libraryRotatorName.empty() ? "Hamlib" : state_.libraryRotatorName;
     } else {
         const char* caption = modelRow(state_.model).dialCaption;
         text = caption ? caption : state_.unitLabel;

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <sstream>
 
+#include "common/CommandText.h"
 #include "common/NumericText.h"
 #include "hub/controller/units/UnitModels.h"
 
@@ -117,6 +118,15 @@ std::span<const HeadlessConsole::Command> HeadlessConsole::commands() {
          .run = &C::showLoggers,
          .about = "show what the loggers send",
          .endsHelpLine = true},
+        {.words = {"hamlib"},
+         .takes = Takes::Rest,
+         .value = "[<model> [<device> [<speed> [<settings>]]]]",
+         .run = &C::hamlib,
+         .about = "any rotator Hamlib knows:\n"
+                  "hamlib 601 COM4 9600; hamlib 2 towerpc:4533 for a remote rotctld;\n"
+                  "hamlib list yaesu; hamlib alone says what it drives",
+         .endsHelpLine = true,
+         .keepsCase = true},
         {.words = {"exit"}, .aliases = {"quit"}, .run = &C::exitHub},
         {.words = {"help"}, .aliases = {"?"}, .run = &C::showHelp},
     };
@@ -265,6 +275,11 @@ std::string HeadlessConsole::switchLogger(std::string_view word, const std::stri
     return hooks.switchLogger(std::string(word), value == "on");
 }
 
+std::string HeadlessConsole::hamlib(std::string_view, const std::string& value) {
+    if (!hooks.hamlib) return "this hub has no Hamlib link\n";
+    return hooks.hamlib(value);
+}
+
 std::string HeadlessConsole::showLoggers(std::string_view, const std::string& value) {
     if (value != "on" && value != "off") return "loggers takes on or off\n";
     if (!hooks.showLoggers) return "this hub has no logger links\n";
@@ -292,6 +307,13 @@ std::string HeadlessConsole::run(std::string_view line) {
     const auto called = std::find_if(all.begin(), all.end(),
                                      [&first](const Command& c) { return calls(c, first); });
     if (called != all.end()) {
+        if (called->takes == Takes::Rest && called->keepsCase) {
+            const std::string_view typed = trimmedText(line);
+            const std::size_t blank = typed.find_first_of(" \t");
+            const std::string_view rest =
+                blank == std::string_view::npos ? std::string_view{} : typed.substr(blank);
+            return (this->*called->run)(first, std::string(trimmedText(rest)));
+        }
         if (called->takes == Takes::Rest) {
             std::string rest;
             for (std::size_t i = 1; i < words.size(); ++i)

@@ -42,6 +42,8 @@ class HeadlessConsole {
         Handler run = nullptr;
         std::string_view about{};  // in brackets after its forms
         bool endsHelpLine = false;
+        // The rest of the line as typed: device names are not lower-cased.
+        bool keepsCase = false;
     };
 
     HeadlessConsole(MainWindow& mainWindow, AntennaWindow& antennaWindow, PointingPort& pointing,
@@ -70,6 +72,8 @@ class HeadlessConsole {
         std::function<std::string(const std::string& link, bool on)> switchLogger;
         // Shows the loggers' datagrams on the console, or stops.
         std::function<void(bool on)> showLoggers;
+        // The Hamlib rotator: what it is, its models, or another to drive.
+        std::function<std::string(const std::string& text)> hamlib;
     } hooks;
 
     static std::span<const Command> commands();
@@ -96,6 +100,7 @@ class HeadlessConsole {
     std::string allow(std::string_view word, const std::string& value);
     std::string switchLogger(std::string_view word, const std::string& value);
     std::string showLoggers(std::string_view word, const std::string& value);
+    std::string hamlib(std::string_view word, const std::string& value);
     std::string exitHub(std::string_view word, const std::string& value);
     std::string showHelp(std::string_view word, const std::string& value);
 

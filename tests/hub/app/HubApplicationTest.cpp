@@ -14,6 +14,7 @@
 #include "platform/fake/FakeDdeLink.h"
 #include "platform/fake/FakeNetwork.h"
 #include "platform/fake/FakeProcesses.h"
+#include "platform/fake/FakeRotatorLibrary.h"
 #include "platform/fake/FakeSerialPort.h"
 #include "platform/fake/FakeVirtualPort.h"
 #include "platform/fake/ScriptedDialogs.h"
@@ -31,7 +32,7 @@ class HubApplicationTest : public ::testing::Test {
     HubApplication& makeHub(std::vector<std::string> arguments = {},
                             std::optional<std::filesystem::path> portDir = std::nullopt) {
         hub = std::make_unique<HubApplication>(
-            HubPlatform{loop, serial, net, dialogs, processes, virtualPort, dde},
+            HubPlatform{loop, serial, net, dialogs, processes, virtualPort, dde, rotators},
             HubOptions{home.path(), portDir, std::move(arguments), home.path() / "bin"});
         return *hub;
     }
@@ -51,6 +52,7 @@ class HubApplicationTest : public ::testing::Test {
     FakeProcesses processes;
     FakeVirtualPort virtualPort;
     FakeDdeLink dde;
+    FakeRotatorLibrary rotators{loop};
     std::unique_ptr<HubApplication> hub;
 };
 
@@ -304,9 +306,10 @@ TEST_F(HubApplicationTest, SetsThePathsAndThePortDirectory) {
 TEST_F(HubApplicationTest, FillsTheListsOfTheMainWindow) {
     makeHub().start();
     MainWindow& w = hub->mainWindow();
-    ASSERT_EQ(w.cmbModel.items.size(), 7u);
+    ASSERT_EQ(w.cmbModel.items.size(), 8u);
     EXPECT_EQ(w.cmbModel.items[3], "Combo (Az & El)");
     EXPECT_EQ(w.cmbModel.items[6], "KOLT-USB");
+    EXPECT_EQ(w.cmbModel.items[7], "Hamlib");
     EXPECT_EQ(w.cmbBoardAxes.items, (std::vector<std::string>{"Azimuth", "Az & El"}));
     EXPECT_EQ(w.cmbCOM.items.front(), "NONE");
     EXPECT_EQ(w.cmbAzPort.items.front(), "NONE");

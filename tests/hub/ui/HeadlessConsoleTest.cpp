@@ -77,6 +77,9 @@ TEST_F(HeadlessConsoleTest, TheHelpComesFromTheCommandsAndEachOfThemIsAnswered) 
               "senders as 127.0.0.1, 192.168.1.0/24, ::1 or any),\n"
               "n1mm <on|off>, dxlog <on|off>, wintest <on|off> (the contest-logger links),\n"
               "loggers <on|off> (show what the loggers send),\n"
+              "hamlib [<model> [<device> [<speed> [<settings>]]]] (any rotator Hamlib knows:\n"
+              "hamlib 601 COM4 9600; hamlib 2 towerpc:4533 for a remote rotctld;\n"
+              "hamlib list yaesu; hamlib alone says what it drives),\n"
               "exit, help.\n");
     for (const HeadlessConsole::Command& command : HeadlessConsole::commands()) {
         for (const std::string_view word : command.words)

@@ -8,8 +8,8 @@ namespace kolt {
 
 namespace {
 
-std::array<ModelRow, 7> makeRows() {
-    std::array<ModelRow, 7> rows{};
+std::array<ModelRow, 8> makeRows() {
+    std::array<ModelRow, 8> rows{};
     // A plain controller is named by its model, as the model list shows it.
     for (std::size_t i = 0; i < rows.size(); ++i)
         rows[i].dialCaption = kModelCaptions[i];
@@ -75,13 +75,24 @@ std::array<ModelRow, 7> makeRows() {
     kolt.serverModel = {"KOLT-USB interface Model: Az.", "KOLT-USB interface Model: AzEl."};
     kolt.codec = &koltUsbCodec();
     kolt.dialCaption = nullptr;
+
+    ModelRow& library = rows[static_cast<std::size_t>(RotatorModel::Hamlib)];
+    library.libraryRotator = true;
+    library.azimuthControls = true;
+    library.elevation = ElevationShown::WhenTheLibraryHasOne;
+    library.azimuthAlone = AzimuthAlone::UnlessTheLibraryHasElevation;
+    library.azimuthOnlyOffered = AzimuthOnlyOffered::WhenTheLibraryHasOne;
+    library.serverModel = {"Hamlib rotator: Az.", "Hamlib rotator: AzEl."};
+    library.setupWidth = 6600;
+    library.setupHeight = 5400;
+    library.dialCaption = nullptr;
     return rows;
 }
 
 }  // namespace
 
 const ModelRow& modelRow(RotatorModel model) {
-    static const std::array<ModelRow, 7> rows = makeRows();
+    static const std::array<ModelRow, 8> rows = makeRows();
     static const ModelRow unknown = [] {
         ModelRow r;
         r.codec = &singleUnitCodec();
@@ -103,6 +114,8 @@ bool elevationAxisFor(const RotatorState& state) {
             return state.boardAxes == 2;
         case ElevationShown::WhenTheUnitHasOne:
             return state.firmwareFlags[1] == 1;
+        case ElevationShown::WhenTheLibraryHasOne:
+            return state.libraryElevation;
     }
     return false;
 }
@@ -127,6 +140,8 @@ bool azimuthAloneFor(const RotatorState& state) {
             return !state.boardRunning || state.boardAxes == 1 || force;
         case AzimuthAlone::UnlessTheUnitHasElevation:
             return !(state.firmwareFlags[1] == 1 && !force);
+        case AzimuthAlone::UnlessTheLibraryHasElevation:
+            return !(state.libraryElevation && !force);
     }
     return false;
 }
@@ -141,6 +156,8 @@ bool azimuthOnlyOfferedFor(const RotatorState& state) {
             return state.boardAxes == 2;
         case AzimuthOnlyOffered::WhenTheUnitHasOne:
             return state.firmwareFlags[1] == 1;
+        case AzimuthOnlyOffered::WhenTheLibraryHasOne:
+            return state.libraryElevation;
     }
     return false;
 }

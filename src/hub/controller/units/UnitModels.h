@@ -11,21 +11,29 @@ namespace kolt {
 enum class AzimuthAlone {
     Never,
     Always,
-    UnlessTheRemoteHasElevation,  // or the operator forces the azimuth alone
-    UnlessTheBoardRunsTwoAxes,    // or the operator forces the azimuth alone
-    UnlessTheUnitHasElevation,    // or the operator forces the azimuth alone
+    UnlessTheRemoteHasElevation,   // or the operator forces the azimuth alone
+    UnlessTheBoardRunsTwoAxes,     // or the operator forces the azimuth alone
+    UnlessTheUnitHasElevation,     // or the operator forces the azimuth alone
+    UnlessTheLibraryHasElevation,  // or the operator forces the azimuth alone
 };
 
 // When the menu offers to show the azimuth alone.
-enum class AzimuthOnlyOffered { Never, Always, WhenTheBoardHasTwo, WhenTheUnitHasOne };
+enum class AzimuthOnlyOffered {
+    Never,
+    Always,
+    WhenTheBoardHasTwo,
+    WhenTheUnitHasOne,
+    WhenTheLibraryHasOne,
+};
 
 // When a model shows the elevation.
 enum class ElevationShown {
     Never,
     Always,
-    WhenTheRemoteHasOne,  // the remote station said it has an elevation
-    WhenTheBoardHasTwo,   // two axes chosen for the board, not forced off
-    WhenTheUnitHasOne,    // the unit's firmware flag, not forced off
+    WhenTheRemoteHasOne,   // the remote station said it has an elevation
+    WhenTheBoardHasTwo,    // two axes chosen for the board, not forced off
+    WhenTheUnitHasOne,     // the unit's firmware flag, not forced off
+    WhenTheLibraryHasOne,  // the library's model turns in elevation
 };
 
 // What each rotator model is made of: the ports it uses, how its controls
@@ -47,6 +55,9 @@ struct ModelRow {
     // The rotator is another hub's, reached over the network.
     bool remoteSite = false;
     bool boardControls = false;
+    // The rotator is driven through the rotator library, not by the hub's
+    // own codecs; its backend keeps its rotator's habits.
+    bool libraryRotator = false;
     // The azimuth's own controls in the main window.
     bool azimuthControls = true;
     // The unit says when an axis turns; for the others the window takes a
