@@ -23,7 +23,7 @@ void prepareLibrary() {
 }
 
 std::string errorText(int code) {
-    const char* text = rigerror(code);
+    const char* text = rigerror2(code);
     std::string s = text ? text : "";
     // The library's words end in a line break, some with its own trace after it.
     const std::size_t end = s.find_first_of("\r\n");
