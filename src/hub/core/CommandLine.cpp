@@ -69,7 +69,12 @@ std::string hubUsage() {
            "  --headless      run without windows; every door works and what a window\n"
            "                  would show is in the trace\n"
            "  --help          show this text\n"
-           "  --version       show the version\n";
+           "  --version       show the version\n"
+           "\n"
+           "Any rotator Hamlib knows: the rotator model Hamlib (7), chosen in Rotor Setup\n"
+           "(Ctrl+R) or, headless, on the console: \"hamlib list yaesu\" lists the backends,\n"
+           "\"hamlib 601 COM4 9600\" drives a GS-232A on port 4, \"hamlib 2 tower:4533\" a\n"
+           "rotctld at the tower.\n";
 }
 
 std::int16_t commandLinePortOf(const std::vector<std::string>& arguments) {
