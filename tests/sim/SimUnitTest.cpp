@@ -87,6 +87,32 @@ TEST(SimUnitTest, ASingleControllerTurnsAtItsSpeedAndReportsBusy) {
     EXPECT_EQ(unit.receive(frame("B?")), "");  // not its address
 }
 
+// The GS-232A interface: lines in, "+0aaa+0eee" out, turning at its speed;
+// "?>" for what it does not take.
+TEST(SimUnitTest, TheGs232InterfaceTurnsStopsAndReports) {
+    UnitOptions o = unitOf(UnitKind::Gs232);
+    o.startAzimuth = 30;
+    SimUnit unit(o);
+    unit.advanceTo(0);
+    EXPECT_EQ(unit.receive("C2\r"), "+0030+0000\r\n");
+    EXPECT_EQ(unit.receive("C\r"), "+0030\r\n");
+    EXPECT_EQ(unit.receive("W090 020\r"), "");
+    unit.advanceTo(2000);  // 6 degrees a second
+    EXPECT_EQ(unit.receive("c2\r"), "+0042+0012\r\n");
+    EXPECT_EQ(unit.receive("E\r"), "");  // the elevation stops, the azimuth goes on
+    unit.advanceTo(3000);
+    EXPECT_EQ(unit.receive("C2\r"), "+0048+0012\r\n");
+    EXPECT_EQ(unit.receive("S\r"), "");
+    unit.advanceTo(5000);
+    EXPECT_EQ(unit.receive("C2\r"), "+0048+0012\r\n");
+    // Past a whole turn, as a 450-degree rotator goes.
+    EXPECT_EQ(unit.receive("M420\r"), "");
+    unit.advanceTo(100000);
+    EXPECT_EQ(unit.receive("C\r"), "+0420\r\n");
+    for (const char* refused : {"M451\r", "W10 20\r", "X\r", "M12a\r", "W090 181\r"})
+        EXPECT_EQ(unit.receive(refused), "?>\r\n") << refused;
+}
+
 TEST(SimUnitTest, TheElevationControllerSendsShortAngles) {
     UnitOptions o = unitOf(UnitKind::Elevation);
     o.startElevation = 7;
@@ -352,7 +378,7 @@ TEST(SimCommandLineTest, OptionsAndMistakes) {
         std::vector<std::string> args;
         const char* error;
     } mistakes[] = {
-        {{"--unit", "rotor"}, "unknown unit 'rotor' (az, el, combo or kolt-usb)"},
+        {{"--unit", "rotor"}, "unknown unit 'rotor' (az, el, combo, kolt-usb or gs232)"},
         {{"--com"}, "--com needs a value"},
         {{"--com", "0"}, "--com takes a number from 1 to 255, not '0'"},
         {{"--com", "2.5"}, "--com takes a whole number"},
