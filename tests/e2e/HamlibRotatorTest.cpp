@@ -94,6 +94,20 @@ class HamlibRotatorTest : public ::testing::Test {
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         ::close(fd);
     }
+    // The first bytes of what the GS-232 emulation answers "C2"; nothing when
+    // it does not answer.
+    std::string gs232Query() const {
+        const int fd = ::open((home / "ports" / "com7").c_str(), O_RDWR | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) return "no virtual port";
+        termios t{};
+        ::tcgetattr(fd, &t);
+        ::cfmakeraw(&t);
+        ::tcsetattr(fd, TCSANOW, &t);
+        [[maybe_unused]] const auto n = ::write(fd, "C2\r", 3);
+        const std::string answer = test::readFrom(fd, 2, 1500).substr(0, 2);
+        ::close(fd);
+        return answer;
+    }
     // How long after the far end went the door stopped serving a position.
     double secondsUntilTheDoorSaysGone(Clock::time_point gone) const {
         for (const auto until = gone + std::chrono::seconds(15); Clock::now() < until;) {
@@ -136,11 +150,19 @@ TEST_F(HamlibRotatorTest, AGs232InterfaceBehindHamlibIsPointedAndStoppedThroughT
     ASSERT_TRUE(sim.waitForOutput("< S<CR>", 5000, from)) << sim.output();
 
     // The interface is switched off: every door says so within two polls.
+    // (Live again first: a read that timed out on a loaded machine is silent.)
+    std::string live;
+    for (int i = 0; i < 5 && live != "+0"; ++i) {
+        ASSERT_TRUE(waitForAzimuth([](double) { return true; }, 10)) << hub->output();
+        live = gs232Query();
+    }
+    EXPECT_EQ(live, "+0") << "the virtual port does not answer while the interface is live";
     sim.signal(SIGKILL);
     const auto gone = Clock::now();
     const double seconds = secondsUntilTheDoorSaysGone(gone);
     EXPECT_LE(seconds, 2.0 * kPollSeconds + 1) << hub->output();
     EXPECT_TRUE(hub->waitForOutput("No answer from the Hamlib rotator", 5000)) << hub->output();
+    EXPECT_EQ(gs232Query(), "") << "the virtual port served an old position";
 }
 
 TEST_F(HamlibRotatorTest, ATowerComputersRotctldIsReachedThroughHamlibsNetworkBackend) {
@@ -166,6 +188,12 @@ TEST_F(HamlibRotatorTest, ATowerComputersRotctldIsReachedThroughHamlibsNetworkBa
     ASSERT_EQ(rotctl({"P", "40", "10"}).first, 0);
     ASSERT_TRUE(waitForAzimuth([](double az) { return az > 5; }, 15)) << hub->output();
     ASSERT_EQ(rotctl({"S"}).first, 0);
+    // A GS-232 client on the virtual port turns it back and stops it too.
+    gs232Client("M001\r");
+    ASSERT_TRUE(waitForAzimuth([](double az) { return az < 4; }, 15)) << hub->output();
+    ASSERT_EQ(rotctl({"P", "40", "10"}).first, 0);
+    ASSERT_TRUE(waitForAzimuth([](double az) { return az > 5; }, 15)) << hub->output();
+    gs232Client("S\r");
     // Stopped: it stays where the stop found it.
     std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     const auto stopped = doorAzimuth();
