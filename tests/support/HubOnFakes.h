@@ -112,6 +112,21 @@ struct HubOnFakes {
         return ProfileFile(home / "koltvcom.ini").readString(section, key);
     }
     std::string traceFile() { return readFile(hub->trace().dailyFile(loop.localNow())); }
+    // A client of a door on loopback, connected; what it is answered to a line.
+    std::unique_ptr<NetClient> connectClient(std::uint16_t port) {
+        auto c = std::make_unique<NetClient>(net);
+        c->socket->connectToHost("127.0.0.1", port);
+        loop.processEvents();
+        loop.processEvents();
+        return c;
+    }
+    std::string askLine(NetClient& c, const std::string& line) {
+        c.received.clear();
+        (void)c.socket->send(line + "\n");
+        loop.processEvents();
+        loop.processEvents();
+        return c.received;
+    }
 
     TempDir home;
     VirtualEventLoop loop;

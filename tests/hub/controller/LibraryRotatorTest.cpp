@@ -39,20 +39,8 @@ class LibraryRotatorTest : public ::testing::Test, public test::HubOnFakes {
     }
 
     using Client = test::NetClient;
-    std::unique_ptr<Client> rotctl() {
-        auto c = std::make_unique<Client>(net);
-        c->socket->connectToHost("127.0.0.1", 4533);
-        loop.processEvents();
-        loop.processEvents();
-        return c;
-    }
-    std::string ask(Client& c, const std::string& line) {
-        c.received.clear();
-        (void)c.socket->send(line + "\n");
-        loop.processEvents();
-        loop.processEvents();
-        return c.received;
-    }
+    std::unique_ptr<Client> rotctl() { return connectClient(4533); }
+    std::string ask(Client& c, const std::string& line) { return askLine(c, line); }
     std::string monitor() { return main().txtRX.text(); }
 };
 

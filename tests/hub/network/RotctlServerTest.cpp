@@ -29,21 +29,9 @@ class RotctlServerTest : public ::testing::Test, public test::HubOnFakes {
     IpSetupDialog& dialog() { return hub->ipSetupDialog(); }
 
     using Client = test::NetClient;
-    std::unique_ptr<Client> connect(std::uint16_t port = 4533) {
-        auto c = std::make_unique<Client>(net);
-        c->socket->connectToHost("127.0.0.1", port);
-        loop.processEvents();
-        loop.processEvents();
-        return c;
-    }
+    std::unique_ptr<Client> connect(std::uint16_t port = 4533) { return connectClient(port); }
     // What the door answers to a line.
-    std::string ask(Client& c, const std::string& line) {
-        c.received.clear();
-        (void)c.socket->send(line + "\n");
-        loop.processEvents();
-        loop.processEvents();
-        return c.received;
-    }
+    std::string ask(Client& c, const std::string& line) { return askLine(c, line); }
 };
 
 TEST_F(RotctlServerTest, ATrackerPointsTheUnitAndReadsTheBearingTheDialShows) {
