@@ -74,6 +74,7 @@ void LibraryRotatorLink::open(const LibrarySettings& settings) {
     targetElevation_.reset();
     silentWhy_.clear();
     toldOpenError_.clear();
+    toldOpening_ = false;
     positionSinceOpen_ = false;
     failedReads_ = 0;
     if (!rotator_) {
@@ -201,8 +202,15 @@ void LibraryRotatorLink::poll() {
             if (open_) {
                 setSilent(what);
             } else {
+                // A rotator that stays away is heard of once, whether its
+                // openings fail or hang.
                 closedWhy_ = what;
-                tell("Hamlib: " + what);
+                if (toldOpening_) {
+                    trace(what);
+                } else {
+                    toldOpening_ = true;
+                    tell(what);
+                }
                 fireEvent(hooks.reachChanged);
             }
         }
@@ -303,12 +311,14 @@ void LibraryRotatorLink::openAnswered(const LibraryAnswer& answer) {
     if (!answer.ok()) {
         open_ = false;
         closedWhy_ = "Hamlib could not open " + what + ": " + answer.error;
-        // A rotator that stays away is heard of once, not at every try.
-        if (toldOpenError_ != answer.error) {
+        // A rotator that stays away is heard of once, not at every try; a
+        // failure of another kind is news.
+        if (toldOpening_ && toldOpenError_ == answer.error) {
+            trace(closedWhy_);
+        } else {
+            toldOpening_ = true;
             toldOpenError_ = answer.error;
             tell(closedWhy_);
-        } else {
-            trace(closedWhy_);
         }
         fireEvent(hooks.reachChanged);
         return;
@@ -317,6 +327,7 @@ void LibraryRotatorLink::openAnswered(const LibraryAnswer& answer) {
     range_ = answer.range;
     closedWhy_.clear();
     toldOpenError_.clear();
+    toldOpening_ = false;
     silentWhy_.clear();
     positionSinceOpen_ = false;
     failedReads_ = 0;

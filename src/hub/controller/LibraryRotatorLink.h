@@ -91,6 +91,8 @@ class LibraryRotatorLink {
     bool open_ = false;    // the backend opened
     LibraryRange range_;
     std::string closedWhy_ = "the Hamlib link is not open";
+    // The operator heard that the rotator does not open, and the failure's words.
+    bool toldOpening_ = false;
     std::string toldOpenError_;
     // Silent: why nothing fresh comes; empty while positions come.
     std::string silentWhy_;

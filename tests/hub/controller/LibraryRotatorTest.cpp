@@ -106,6 +106,13 @@ TEST_F(LibraryRotatorTest, ErrorsBecomeTheLinkStatesTheDoorsTell) {
     ASSERT_NE(first, std::string::npos);
     EXPECT_EQ(told.find("Hamlib could not open", first + 1), std::string::npos) << told;
 
+    // Openings that hang between the failures are not news either.
+    rotators.blockMs = 4500;
+    loop.advance(12000);
+    rotators.blockMs = 0;
+    loop.advance(3000);
+    EXPECT_EQ(main().txtRX.text(), told) << "told again";
+
     rotators.openError = 0;
     loop.advance(2100);
     EXPECT_TRUE(reach().live()) << reach().why;
