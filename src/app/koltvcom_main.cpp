@@ -21,7 +21,9 @@
 #include "platform/HeadlessDialogs.h"
 #include "platform/HubPaths.h"
 #include "platform/ProgramStart.h"
+#include "platform/SimulatedBoard.h"
 #include "platform/StandardDescriptors.h"
+#include "platform/qt/LinuxParallelPort.h"
 #include "platform/qt/PtyVirtualPort.h"
 #include "platform/qt/QtDdeLink.h"
 #include "platform/qt/QtEventLoop.h"
@@ -140,6 +142,14 @@ int main(int argc, char** argv) {
         std::filesystem::read_symlink("/proc/self/exe", exeError).parent_path();
     HubApplication hub({loop, serialPorts, network, dialogs, processes, virtualPort, dde},
                        {*home, line.portDir, arguments, programFolder});
+    // The board's port: the machine's, or a board that is simulated.
+    LinuxParallelPort parallelPort;
+    SimulatedBoard simulatedBoard(loop);
+    if (line.simulatedBoard) {
+        hub.useParallelPort(simulatedBoard);
+    } else {
+        hub.useParallelPort(parallelPort);
+    }
     headlessDialogs.setTraceSink(
         [&hub](const std::string& text) { hub.trace().logToMonitor(text); });
     hub.trace().operatorConsole = [](std::string_view text) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hub/board/ZebBoard.h"
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/ControllerPorts.h"
 #include "hub/controller/PointingControl.h"
@@ -40,6 +41,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Network.h"
+#include "platform/ParallelPort.h"
 #include "platform/PortDirectory.h"
 #include "platform/Processes.h"
 #include "platform/SerialPort.h"
@@ -121,6 +123,9 @@ class HubApplication {
     WinTestLink& winTest() { return winTest_; }
     DdeItems& ddeItems() { return ddeItems_; }
     NovaClient& nova() { return nova_; }
+    ZebBoard& board() { return board_; }
+    // The parallel port of the ZEB-SE board; without this call the hub has none.
+    void useParallelPort(ParallelPort& port) { board_.setPort(port); }
     // The network doors for the console: where each listens, who may use
     // it and what it refused; and a door's allowed senders changed.
     std::string doorsText() const;
@@ -178,6 +183,8 @@ class HubApplication {
     void createVirtualPort();
     void serveDdeItems();
     void loadDdeNova();
+    void loadBoard();
+    void startBoard();
 
     HubPlatform platform_;
     HubOptions options_;
@@ -218,6 +225,8 @@ class HubApplication {
     WinTestLink winTest_;
     DdeItems ddeItems_;
     NovaClient nova_;
+    AbsentParallelPort noParallelPort_;
+    ZebBoard board_;
     bool firstStart_ = false;
     std::vector<std::string> stepsRun_;
     // The loop's exit clean-ups may outlive this object (a test's loop).

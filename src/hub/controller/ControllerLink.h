@@ -94,6 +94,10 @@ class ControllerLink : private PortOpenings {
     // The remote site's connection, for the model "Remote TCP/IP"; none when null.
     void setRemoteTransport(RemoteTransport* transport) { remote_ = transport; }
 
+    // A position the board's own loop read, drawn as every unit's is.
+    void takeBoardAzimuth(std::int16_t rotorAngle) { takeAzimuth(rotorAngle); }
+    void takeBoardElevation(std::int16_t elevation) { takeElevation(elevation); }
+
   private:
     // The first position as soon as the unit can give it: a port just opened
     // is polled at once, not a whole poll period later.

@@ -101,6 +101,9 @@ class ControllerPorts {
         // A port has just opened: the unit is asked at once, not a poll later.
         // Another model was chosen: what shows the model's choices follows.
         std::function<void()> modelChosen;
+        // The board's axes were chosen (state.boardAxes); its "Config" was pressed.
+        std::function<void()> boardAxesChosen;
+        std::function<void()> configureBoard;
     } hooks;
 
     // Null for none.
@@ -116,7 +119,7 @@ class ControllerPorts {
     void enableConfigButtons();
     void azimuthButton();
     void elevationButton();
-    void boardAxesChosen();
+    void boardAxesChosen(const ListControl& list);
     bool closeRotorSetup();
     void hideRotorSetup();
     void cancelRotorSetup();

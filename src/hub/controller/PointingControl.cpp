@@ -206,7 +206,10 @@ void PointingControl::pointAzimuth(std::int16_t requested) {
         sendOn(unit.point(UnitAxis::Azimuth, remote, {}), LinkChannel::Azimuth);
     } else {
         if (model == RotatorModel::ZebSe) {
-            if (state_.boardRunning) showAzimuthTarget(angle);
+            if (state_.boardRunning) {
+                showAzimuthTarget(angle);
+                if (board_) board_->startAzimuthPointing(angle);
+            }
         } else if (requested == lastSentAzimuth_) {
             // Sent again only while the rotor is elsewhere.
             if (requested != state_.azimuth) {
@@ -248,7 +251,10 @@ void PointingControl::pointElevation(double asked) {
         antenna_.AG_EL.setTarget(number);
         sendOn(unit.point(UnitAxis::Elevation, value, text), LinkChannel::Azimuth);
     } else if (model == RotatorModel::ZebSe) {
-        if (state_.boardRunning) antenna_.AG_EL.setTarget(number);
+        if (state_.boardRunning) {
+            antenna_.AG_EL.setTarget(number);
+            if (board_) board_->startElevationPointing(value);
+        }
     } else if (state_.elevationInverted) {
         // The unit counts from the other end; both needles show the antenna's elevation.
         const int v = 90 - value;
@@ -271,13 +277,18 @@ void PointingControl::stop(Axis axis) {
     const LinkChannel channel =
         axis == Axis::Elevation && !row.remoteSite ? LinkChannel::Elevation : LinkChannel::Azimuth;
     if (row.codec) sendOn(row.codec->stop(unitAxisOf(axis), state_.fastStop[i]), channel);
+    if (row.boardControls && board_ && state_.boardRunning) {
+        if (axis == Axis::Azimuth) board_->stopAzimuthPointing();
+        else board_->stopElevationPointing();
+    }
     // A remote station persists for itself.
     if (axis == Axis::Azimuth && !row.remoteSite) timers_.tmrPersist->stop();
 }
 
 void PointingControl::halt(Axis axis) {
     // A remote station is stopped as the operator stops it; it halts for itself.
-    if (modelRow(state_.model).remoteSite) {
+    // The board has no unit: its loop is stopped as the operator stops it.
+    if (modelRow(state_.model).remoteSite || modelRow(state_.model).boardControls) {
         stop(axis);
         return;
     }
