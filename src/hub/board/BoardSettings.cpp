@@ -113,12 +113,16 @@ bool loadBoardSettings(SettingsFile& file, BoardSettings& settings, std::string*
     return true;
 }
 
-void loadAzimuthCorrection(const SettingsFile& file, BoardSettings& settings) {
+void loadAzimuthCorrection(SettingsFile& file, BoardSettings& settings) {
+    file.hold();
     for (int k = 0; k < kCorrectionPoints; ++k) {
-        const std::string text =
-            file.readString(kBoardOffsetSection, "position-" + std::to_string(10 * k));
+        const std::string name = "position-" + std::to_string(10 * k);
+        const std::string text = file.readString(kBoardOffsetSection, name);
+        // A missing point is no correction, and there to edit.
+        if (text.empty()) file.writeString(kBoardOffsetSection, name, boardNumberText(0));
         settings.corrections[static_cast<std::size_t>(k)] = text.empty() ? 0 : readNumber(text);
     }
+    file.release();
 }
 
 void saveBoardCalibration(SettingsFile& file, const BoardSettings& settings, bool elevation) {

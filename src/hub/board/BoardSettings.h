@@ -55,7 +55,7 @@ std::string boardNumberText(double value);
 // settings as far as they came, when a value cannot be taken at all (a board
 // model beyond a byte).
 bool loadBoardSettings(SettingsFile& file, BoardSettings& settings, std::string* why = nullptr);
-void loadAzimuthCorrection(const SettingsFile& file, BoardSettings& settings);
+void loadAzimuthCorrection(SettingsFile& file, BoardSettings& settings);
 
 // Writes the board model, the port and one axis's calibration as they are now.
 void saveBoardCalibration(SettingsFile& file, const BoardSettings& settings, bool elevation);
