@@ -58,7 +58,8 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
       nova_(state_, settings_, ini_, antennaWindow_, timers_, pointing_, trace_, boxes_,
             platform_.loop, platform_.dde),
       board_(state_, ini_, mainWindow_, antennaWindow_, link_, display_, trace_, platform_.loop,
-             noParallelPort_) {
+             noParallelPort_),
+      calibration_(board_, boxes_, platform_.loop) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
     // The hub ends at once, with no destructor: a port closed here takes its
@@ -98,6 +99,7 @@ void HubApplication::wireHandlers() {
     };
     pointing_.setBoard(&board_);
     controllerPorts_.hooks.boardAxesChosen = [this] { board_.axesChosen(); };
+    controllerPorts_.hooks.configureBoard = [this] { calibration_.open(); };
     board_.hooks.refreshModel = [this] { controllerPorts_.applyModel(); };
     controllerPorts_.hooks.stopBothAxes = [this] {
         pointing_.stop(Axis::Azimuth);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "hub/board/BoardCalibration.h"
 #include "hub/board/ZebBoard.h"
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/ControllerPorts.h"
@@ -124,6 +125,7 @@ class HubApplication {
     DdeItems& ddeItems() { return ddeItems_; }
     NovaClient& nova() { return nova_; }
     ZebBoard& board() { return board_; }
+    BoardCalibration& boardCalibration() { return calibration_; }
     // The parallel port of the ZEB-SE board; without this call the hub has none.
     void useParallelPort(ParallelPort& port) { board_.setPort(port); }
     // The network doors for the console: where each listens, who may use
@@ -227,6 +229,7 @@ class HubApplication {
     NovaClient nova_;
     AbsentParallelPort noParallelPort_;
     ZebBoard board_;
+    BoardCalibration calibration_;
     bool firstStart_ = false;
     std::vector<std::string> stepsRun_;
     // The loop's exit clean-ups may outlive this object (a test's loop).

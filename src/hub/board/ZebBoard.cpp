@@ -178,6 +178,12 @@ void ZebBoard::stopElevationPointing() {
     loop_.stopElevation();
 }
 
+void ZebBoard::setBaseAddress(unsigned base) {
+    settings_.baseAddress = base;
+    if (!ready_) return;  // the next tick opens it there
+    if (!port_->open(base)) notReady(port_->error());
+}
+
 void ZebBoard::saveCalibration() {
     saveBoardCalibration(ini_, settings_, false);
     saveBoardCalibration(ini_, settings_, true);
