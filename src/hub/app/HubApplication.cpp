@@ -471,6 +471,7 @@ void HubApplication::saveTabSettings() {
     virtualPort_.saveMainTab();
     emulator_.saveMainTab();
     server_.saveMainTab();
+    if (modelRow(state_.model).boardControls) board_.saveModel();
 }
 
 void HubApplication::saveButtonClicked() {

@@ -178,6 +178,10 @@ void ZebBoard::stopElevationPointing() {
     loop_.stopElevation();
 }
 
+void ZebBoard::saveModel() {
+    ini_.writeString(kBoardSection, "Model-1", boardNumberText(settings_.model));
+}
+
 void ZebBoard::setBaseAddress(unsigned base) {
     settings_.baseAddress = base;
     if (!ready_) return;  // the next tick opens it there

@@ -57,6 +57,8 @@ class ZebBoard : public BoardPointing {
     BoardIo& io() { return io_; }
     const BoardLoop& loop() const { return loop_; }
     Timer& timer() { return *timer_; }
+    // The general settings' save: the board's axes alone.
+    void saveModel();
     // The port moved to another address: used from now on.
     void setBaseAddress(unsigned base);
     // Writes the calibration of both axes, as the calibration form's OK does.

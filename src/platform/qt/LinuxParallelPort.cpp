@@ -85,10 +85,18 @@ bool LinuxParallelPort::open(unsigned base) {
 #ifdef KOLT_HAS_IOPERM
     if (places_.directIo && device.empty()) {
         if (::ioperm(base, 3, 1) == 0) {
-            direct_ = true;
-            return true;
+            // Where no port decodes the addresses the bus reads all ones;
+            // reading is harmless, writing could switch a board's relays.
+            const auto at = [](unsigned a) { return ::inb(static_cast<unsigned short>(a)); };
+            if (at(base) != 0xFF || at(base + 1) != 0xFF || at(base + 2) != 0xFF) {
+                direct_ = true;
+                return true;
+            }
+            ::ioperm(base, 3, 0);
+            why += "; nothing answers there";
+        } else {
+            why += "; direct I/O: " + std::string(std::strerror(errno));
         }
-        why += "; direct I/O: " + std::string(std::strerror(errno));
     }
 #endif
     error_ = "The parallel port at " + hexAddress(base) + " cannot be used (" + why + ")";

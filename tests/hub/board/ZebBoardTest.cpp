@@ -97,6 +97,15 @@ TEST_F(ZebBoardTest, TwoAxesShowAndPointTheElevation) {
     ASSERT_TRUE(state().boardRunning);
     EXPECT_TRUE(state().elevationShown);
     EXPECT_EQ(main().cmbBoardAxes.listIndex, 1);
+    // One axis chosen in the settings window, kept by its save.
+    main().cmbBoardAxes.listIndex = 0;
+    fireEvent(main().cmbBoardAxes.onClick);
+    EXPECT_EQ(hub->board().settings().model, 1);
+    main().cmdSave.click();
+    EXPECT_EQ(setting("ZEBX", "Model-1"), "1");
+    main().cmbBoardAxes.listIndex = 1;
+    fireEvent(main().cmbBoardAxes.onClick);
+    EXPECT_EQ(hub->board().settings().model, 2);
     ASSERT_TRUE(hub->pointing().point(Axis::Elevation, 30));
     loop.advance(20000);
     EXPECT_NEAR(state().elevation, 30, 5);
