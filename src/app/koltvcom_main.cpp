@@ -140,11 +140,11 @@ int main(int argc, char** argv) {
     std::error_code exeError;
     const std::filesystem::path programFolder =
         std::filesystem::read_symlink("/proc/self/exe", exeError).parent_path();
-    HubApplication hub({loop, serialPorts, network, dialogs, processes, virtualPort, dde},
-                       {*home, line.portDir, arguments, programFolder});
-    // The board's port: the machine's, or a board that is simulated.
+    // The board's port, the machine's or a simulated board; it outlives the hub.
     LinuxParallelPort parallelPort;
     SimulatedBoard simulatedBoard(loop);
+    HubApplication hub({loop, serialPorts, network, dialogs, processes, virtualPort, dde},
+                       {*home, line.portDir, arguments, programFolder});
     if (line.simulatedBoard) {
         hub.useParallelPort(simulatedBoard);
     } else {
