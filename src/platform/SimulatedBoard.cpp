@@ -13,8 +13,7 @@ constexpr std::uint8_t kSelect = 0x02;
 
 }  // namespace
 
-SimulatedBoard::SimulatedBoard(const EventLoop& clock, unsigned base)
-    : clock_(clock), base_(base) {
+SimulatedBoard::SimulatedBoard(const EventLoop& clock, unsigned base) : clock_(clock), base_(base) {
     axes_[0].counts = 511.5;  // mid travel
     axes_[1].counts = 0;
     axes_[1].motion.spanDegrees = 180;

@@ -111,7 +111,10 @@ void BoardCalibration::open() {
 void BoardCalibration::showPortAddress(unsigned address) {
     const std::string hex = portAddressText(address);
     window.txtPort.text = hex;
-    const char* entry = hex == "378" ? "LPT1" : hex == "278" ? "LPT2" : hex == "3BC" ? "LPT3" : "Custom";
+    const char* entry = hex == "378"   ? "LPT1"
+                        : hex == "278" ? "LPT2"
+                        : hex == "3BC" ? "LPT3"
+                                       : "Custom";
     window.CmbComPort.text = entry;
     const auto& items = window.CmbComPort.items;
     const auto at = std::find(items.begin(), items.end(), entry);
@@ -178,7 +181,10 @@ void BoardCalibration::takeCombo(CalibrationCombo& combo, int low, int high,
 void BoardCalibration::portChosen() {
     CalibrationWindow& w = window;
     const std::string& entry = w.CmbComPort.text;
-    const char* address = entry == "LPT1" ? "378" : entry == "LPT2" ? "278" : entry == "LPT3" ? "3BC" : nullptr;
+    const char* address = entry == "LPT1"   ? "378"
+                          : entry == "LPT2" ? "278"
+                          : entry == "LPT3" ? "3BC"
+                                            : nullptr;
     if (address) {
         w.txtPort.text = address;
         w.txtPort.enabled = false;
@@ -267,10 +273,14 @@ void BoardCalibration::readTick() {
     char text[32];
     std::snprintf(text, sizeof text, "%.1fº", position_);
     w.lblDisplay.caption = text;
-    if (adcValue_ < 120) w.cmdLimitCCW.backColour.reset();
-    else w.cmdLimitCCW.backColour = adcValue_ >= 480 ? kRed : kLightRed;
-    if (adcValue_ >= 904) w.CmdLimitCW.backColour.reset();
-    else w.CmdLimitCW.backColour = adcValue_ < 544 ? kRed : kLightRed;
+    if (adcValue_ < 120)
+        w.cmdLimitCCW.backColour.reset();
+    else
+        w.cmdLimitCCW.backColour = adcValue_ >= 480 ? kRed : kLightRed;
+    if (adcValue_ >= 904)
+        w.CmdLimitCW.backColour.reset();
+    else
+        w.CmdLimitCW.backColour = adcValue_ < 544 ? kRed : kLightRed;
 }
 
 void BoardCalibration::switchAxis() {

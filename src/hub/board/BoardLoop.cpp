@@ -75,8 +75,8 @@ BoardLoop::Wanted BoardLoop::wanted(AxisLoop& axis, int reading, int tolerance, 
 }
 
 void BoardLoop::azimuthStep() {
-    Wanted w = wanted(azimuth_, io_.azimuthAdc, settings_.azimuthTolerance,
-                      settings_.azimuth.maxRetray);
+    Wanted w =
+        wanted(azimuth_, io_.azimuthAdc, settings_.azimuthTolerance, settings_.azimuth.maxRetray);
     if (!io_.azimuthPointing) w = Wanted::None;
     const int pause = settings_.azimuth.delayTimer * 100;
     const AzimuthMotor state = io_.azimuthState;

@@ -47,8 +47,8 @@ void loadAxis(SettingsFile& file, std::string_view section, BoardAxisSettings& a
     axis.adMax = readKey(file, section, {"AD_Max", within(100, 1023), always(defaults.adMax)});
     axis.adMin =
         readKey(file, section, {"AD_Min", within(0, axis.adMax - 1), always(defaults.adMin)});
-    axis.rotationAngle = readKey(file, section, {"Rotation_angle", within(30, maxRotation),
-                                                 always(defaults.rotationAngle)});
+    axis.rotationAngle = readKey(
+        file, section, {"Rotation_angle", within(30, maxRotation), always(defaults.rotationAngle)});
     axis.leftAngle =
         readKey(file, section, {"Left_angle", within(0, 359), always(defaults.leftAngle)});
     axis.resolution =
@@ -103,8 +103,9 @@ bool loadBoardSettings(SettingsFile& file, BoardSettings& settings, std::string*
             return false;
         }
     }
-    settings.model = readKey(file, kBoardSection,
-                             {"Model-1", within(0, 2), [](double v) { return std::isnan(v) ? 1 : 0; }});
+    settings.model =
+        readKey(file, kBoardSection,
+                {"Model-1", within(0, 2), [](double v) { return std::isnan(v) ? 1 : 0; }});
     loadAxis(file, kBoardAzimuthSection, settings.azimuth, defaults.azimuth, 500,
              settings.azimuthTolerance);
     loadAxis(file, kBoardElevationSection, settings.elevation, defaults.elevation, 180,
@@ -144,9 +145,12 @@ unsigned parsePortAddress(std::string_view text) {
     for (auto it = text.rbegin(); it != text.rend(); ++it, weight *= 16) {
         const char c = *it;
         unsigned digit = 0;
-        if (c >= '0' && c <= '9') digit = static_cast<unsigned>(c - '0');
-        else if (c >= 'A' && c <= 'F') digit = static_cast<unsigned>(c - 'A' + 10);
-        else if (c >= 'a' && c <= 'f') digit = static_cast<unsigned>(c - 'a' + 10);
+        if (c >= '0' && c <= '9')
+            digit = static_cast<unsigned>(c - '0');
+        else if (c >= 'A' && c <= 'F')
+            digit = static_cast<unsigned>(c - 'A' + 10);
+        else if (c >= 'a' && c <= 'f')
+            digit = static_cast<unsigned>(c - 'a' + 10);
         value += digit * weight;
     }
     return value;

@@ -113,7 +113,8 @@ bool ZebBoard::init() {
         errorShown_ = false;
     }
     if (!told_.empty()) {
-        trace_.tellOperator("ZEB-SE board: ready on port " + portAddressText(settings_.baseAddress));
+        trace_.tellOperator("ZEB-SE board: ready on port " +
+                            portAddressText(settings_.baseAddress));
         told_.clear();
     }
     if (hooks.refreshModel) hooks.refreshModel();

@@ -28,12 +28,12 @@ TEST(AngleToAdcTest, TargetsAreCountsBetweenTheCalibratedEnds) {
     };
     for (const Case& c : {
              Case{axis(0, 1000, 360, 0), 90, 250, 250},
-             Case{axis(0, 1000, 360, 180), 90, 750, 0},  // d = 270; elevation: d = 0
-             Case{axis(100, 900, 180, 0), 200, 989, 900},  // limited to the ends (elevation)
+             Case{axis(0, 1000, 360, 180), 90, 750, 0},     // d = 270; elevation: d = 0
+             Case{axis(100, 900, 180, 0), 200, 989, 900},   // limited to the ends (elevation)
              Case{axis(100, 900, 180, 0), -10, 1023, 100},  // azimuth: d = 350
              Case{axis(0, 1023, 360, 0), 400, 1023, 1023},
              Case{axis(0, 1000, 360, 0), 0.45, 1, 1},  // 1.25 counts, to the nearest
-             Case{axis(0, 1000, 400, 0), 1, 2, 2},      // 2.5: halves to even
+             Case{axis(0, 1000, 400, 0), 1, 2, 2},     // 2.5: halves to even
          }) {
         EXPECT_EQ(BoardLoop::azimuthAngleToAdc(c.angle, c.a), c.azimuth) << c.angle;
         EXPECT_EQ(BoardLoop::elevationAngleToAdc(c.angle, c.a), c.elevation) << c.angle;

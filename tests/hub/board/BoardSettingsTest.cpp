@@ -23,10 +23,10 @@ TEST_F(BoardSettingsTest, AnEmptyFileGetsEveryKeyWithItsDefault) {
     EXPECT_EQ(key("ZEBX", "Port-1 USB Adapter"), "0");
     EXPECT_EQ(key("ZEBX", "Model-1"), "1");
     const std::vector<std::pair<const char*, const char*>> az = {
-        {"AD_Max", "1023"},    {"AD_Min", "0"},     {"Rotation_angle", "360"},
-        {"Left_angle", "0"},   {"Resolution", "10"}, {"Max_Retray", "3"},
-        {"Delay timer", "10"}};
-    for (const auto& [name, value] : az) EXPECT_EQ(key("ZEBX AZIMUTH-1", name), value) << name;
+        {"AD_Max", "1023"},   {"AD_Min", "0"},     {"Rotation_angle", "360"}, {"Left_angle", "0"},
+        {"Resolution", "10"}, {"Max_Retray", "3"}, {"Delay timer", "10"}};
+    for (const auto& [name, value] : az)
+        EXPECT_EQ(key("ZEBX AZIMUTH-1", name), value) << name;
     EXPECT_EQ(key("ZEBX ELEVATION-1", "Rotation_angle"), "180");
     EXPECT_EQ(key("ZEBX ELEVATION-1", "Resolution"), "5");
     // Written as the file has always held them: a space before the number.
@@ -144,9 +144,9 @@ TEST(PortAddressTest, HexadecimalIsReadFromTheRight) {
         const char* text;
         unsigned value;
     };
-    for (const Case& c : {Case{"378", 0x378}, Case{"3bc", 0x3BC}, Case{"3BC", 0x3BC},
-                          Case{"8400", 0x8400}, Case{"", 0}, Case{"2G8", 0x208},
-                          Case{"x1", 1}, Case{"FFFF", 0xFFFF}}) {
+    for (const Case& c :
+         {Case{"378", 0x378}, Case{"3bc", 0x3BC}, Case{"3BC", 0x3BC}, Case{"8400", 0x8400},
+          Case{"", 0}, Case{"2G8", 0x208}, Case{"x1", 1}, Case{"FFFF", 0xFFFF}}) {
         EXPECT_EQ(parsePortAddress(c.text), c.value) << c.text;
     }
     EXPECT_EQ(portAddressText(0x3BC), "3BC");
