@@ -278,8 +278,10 @@ void PointingControl::stop(Axis axis) {
         axis == Axis::Elevation && !row.remoteSite ? LinkChannel::Elevation : LinkChannel::Azimuth;
     if (row.codec) sendOn(row.codec->stop(unitAxisOf(axis), state_.fastStop[i]), channel);
     if (row.boardControls && board_ && state_.boardRunning) {
-        if (axis == Axis::Azimuth) board_->stopAzimuthPointing();
-        else board_->stopElevationPointing();
+        if (axis == Axis::Azimuth)
+            board_->stopAzimuthPointing();
+        else
+            board_->stopElevationPointing();
     }
     // A remote station persists for itself.
     if (axis == Axis::Azimuth && !row.remoteSite) timers_.tmrPersist->stop();

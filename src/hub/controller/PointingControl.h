@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "hub/controller/ControllerLink.h"
 #include "hub/controller/BoardPointing.h"
+#include "hub/controller/ControllerLink.h"
 #include "hub/controller/PointingPort.h"
 #include "hub/core/HubSettings.h"
 #include "platform/Dialogs.h"
