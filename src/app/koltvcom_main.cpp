@@ -21,8 +21,10 @@
 #include "platform/HeadlessDialogs.h"
 #include "platform/HubPaths.h"
 #include "platform/ProgramStart.h"
+#include "platform/SimulatedBoard.h"
 #include "platform/StandardDescriptors.h"
 #include "platform/hamlib/HamlibLibrary.h"
+#include "platform/qt/LinuxParallelPort.h"
 #include "platform/qt/PtyVirtualPort.h"
 #include "platform/qt/QtDdeLink.h"
 #include "platform/qt/QtEventLoop.h"
@@ -141,8 +143,16 @@ int main(int argc, char** argv) {
     std::error_code exeError;
     const std::filesystem::path programFolder =
         std::filesystem::read_symlink("/proc/self/exe", exeError).parent_path();
+    // The board's port, the machine's or a simulated board; it outlives the hub.
+    LinuxParallelPort parallelPort;
+    SimulatedBoard simulatedBoard(loop);
     HubApplication hub({loop, serialPorts, network, dialogs, processes, virtualPort, dde, rotators},
                        {*home, line.portDir, arguments, programFolder});
+    if (line.simulatedBoard) {
+        hub.useParallelPort(simulatedBoard);
+    } else {
+        hub.useParallelPort(parallelPort);
+    }
     headlessDialogs.setTraceSink(
         [&hub](const std::string& text) { hub.trace().logToMonitor(text); });
     hub.trace().operatorConsole = [](std::string_view text) {

@@ -60,7 +60,10 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
                platform_.network, platform_.loop, trace_, boxes_, remote_),
       ddeItems_(state_, mainWindow_, pointing_, link_, boxes_, trace_, platform_.loop),
       nova_(state_, settings_, ini_, antennaWindow_, timers_, pointing_, trace_, boxes_,
-            platform_.loop, platform_.dde) {
+            platform_.loop, platform_.dde),
+      board_(state_, ini_, mainWindow_, antennaWindow_, link_, display_, trace_, platform_.loop,
+             noParallelPort_),
+      calibration_(board_, boxes_, platform_.loop) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
     // The hub ends at once, with no destructor: a port closed here takes its
@@ -97,7 +100,12 @@ void HubApplication::wireHandlers() {
         display_.setBusyFromMovement(!modelRow(state_.model).reportsBusy);
         windowControl_.modelApplied();
         link_.showReach();  // the title follows the model's axes at once
+        board_.modelApplied();
     };
+    pointing_.setBoard(&board_);
+    controllerPorts_.hooks.boardAxesChosen = [this] { board_.axesChosen(); };
+    controllerPorts_.hooks.configureBoard = [this] { calibration_.open(); };
+    board_.hooks.refreshModel = [this] { controllerPorts_.applyModel(); };
     controllerPorts_.hooks.stopBothAxes = [this] {
         pointing_.stop(Axis::Azimuth);
         pointing_.stop(Axis::Elevation);
@@ -180,12 +188,14 @@ const std::vector<HubApplication::StartStep>& HubApplication::startSteps() {
         {"main settings", &HubApplication::loadMainSettings},
         {"remote sites", &HubApplication::loadRemoteSites},
         {"memory buttons", &HubApplication::loadMemoryButtons},
+        {"board settings", &HubApplication::loadBoard},
         {"version trace", &HubApplication::traceVersion},
         {"dial caption", &HubApplication::setDialCaption},
         {"tray icon", &HubApplication::showTrayIcon},
         {"virtual port component", &HubApplication::initVirtualPortComponent},
         {"config button", &HubApplication::disableConfigButton},
         {"rotator link", &HubApplication::openRotatorLink},
+        {"board", &HubApplication::startBoard},
         {"main window placement", &HubApplication::placeMainWindow},
         {"main window hidden", &HubApplication::hideMainWindowWhenReady},
         {"model applied", &HubApplication::applyModelAndReport},
@@ -495,6 +505,14 @@ void HubApplication::loadDdeNova() {
     nova_.load();
 }
 
+void HubApplication::loadBoard() {
+    board_.loadSettings();
+}
+
+void HubApplication::startBoard() {
+    board_.startSelected();
+}
+
 void HubApplication::hideMainWindowToTray() {
     mainWindow_.form.visible = false;
     tray2_.inTray = false;
@@ -532,6 +550,7 @@ void HubApplication::saveTabSettings() {
     virtualPort_.saveMainTab();
     emulator_.saveMainTab();
     server_.saveMainTab();
+    if (modelRow(state_.model).boardControls) board_.saveModel();
 }
 
 void HubApplication::saveButtonClicked() {

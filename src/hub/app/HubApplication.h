@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "hub/board/BoardCalibration.h"
+#include "hub/board/ZebBoard.h"
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/ControllerPorts.h"
 #include "hub/controller/LibraryRotatorLink.h"
@@ -42,6 +44,7 @@
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 #include "platform/Network.h"
+#include "platform/ParallelPort.h"
 #include "platform/PortDirectory.h"
 #include "platform/Processes.h"
 #include "platform/RotatorLibrary.h"
@@ -131,6 +134,10 @@ class HubApplication {
     // words", the models that match; otherwise the model, device, speed and
     // settings to drive, as "601 COM4 9600".
     std::string hamlibCommand(const std::string& text);
+    ZebBoard& board() { return board_; }
+    BoardCalibration& boardCalibration() { return calibration_; }
+    // The parallel port of the ZEB-SE board; without this call the hub has none.
+    void useParallelPort(ParallelPort& port) { board_.setPort(port); }
     // The network doors for the console: where each listens, who may use
     // it and what it refused; and a door's allowed senders changed.
     std::string doorsText() const;
@@ -190,6 +197,8 @@ class HubApplication {
     // The library's rotator opens when its model is chosen, and closes when another is.
     void followModelWithLibrary();
     void loadDdeNova();
+    void loadBoard();
+    void startBoard();
 
     HubPlatform platform_;
     HubOptions options_;
@@ -232,6 +241,9 @@ class HubApplication {
     WinTestLink winTest_;
     DdeItems ddeItems_;
     NovaClient nova_;
+    AbsentParallelPort noParallelPort_;
+    ZebBoard board_;
+    BoardCalibration calibration_;
     bool firstStart_ = false;
     std::vector<std::string> stepsRun_;
     // The loop's exit clean-ups may outlive this object (a test's loop).

@@ -101,6 +101,10 @@ class ControllerLink : private PortOpenings {
     // A position the library's rotator reported: the rotor azimuth 0..359.
     void takeLibraryPosition(double azimuth, double elevation);
 
+    // A position the board's own loop read, drawn as every unit's is.
+    void takeBoardAzimuth(std::int16_t rotorAngle) { takeAzimuth(rotorAngle); }
+    void takeBoardElevation(std::int16_t elevation) { takeElevation(elevation); }
+
   private:
     // The first position as soon as the unit can give it: a port just opened
     // is polled at once, not a whole poll period later.

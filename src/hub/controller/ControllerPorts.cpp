@@ -58,7 +58,8 @@ void ControllerPorts::wireHandlers() {
         main_.cmbElPort.text = setup_.cmbElPort.text;
         elevationButton();
     };
-    setup_.cmbBoardAxes.onClick = [this] { boardAxesChosen(); };
+    setup_.cmbBoardAxes.onClick = [this] { boardAxesChosen(setup_.cmbBoardAxes); };
+    main_.cmbBoardAxes.onClick = [this] { boardAxesChosen(main_.cmbBoardAxes); };
     setup_.cmdSave.onClick = [this] { saveRotorSetup(); };
     setup_.cmdCancel.onClick = [this] { cancelRotorSetup(); };
     setup_.form.onActivate = [this] { applyModel(); };
@@ -461,9 +462,10 @@ void ControllerPorts::applyModel() {
     fireEvent(hooks.refreshAntennaLayout);
 }
 
-void ControllerPorts::boardAxesChosen() {
-    state_.boardAxes = static_cast<std::uint8_t>(setup_.cmbBoardAxes.listIndex + 1);
+void ControllerPorts::boardAxesChosen(const ListControl& list) {
+    state_.boardAxes = static_cast<std::uint8_t>(list.listIndex + 1);
     if (state_.boardAxes == 2) state_.elevationShown = true;
+    fireEvent(hooks.boardAxesChosen);
     applyModel();
 }
 
@@ -533,6 +535,10 @@ bool ControllerPorts::closeRotorSetup() {
 
 void ControllerPorts::launchConfiguration(PortListOwner from) {
     fireEvent(hooks.stopBothAxes);
+    if (modelRow(state_.model).boardControls) {
+        fireEvent(hooks.configureBoard);
+        return;
+    }
     if (!modelRow(state_.model).unitWithMemory) return;
     if (from == PortListOwner::RotorSetup) saveRotorSetup();
     const UnitPhase before = state_.unitPhase;

@@ -107,6 +107,9 @@ class ControllerPorts {
         std::function<bool()> setupSaving;
         // The dialog was saved.
         std::function<void()> setupSaved;
+        // The board's axes were chosen (state.boardAxes); its "Config" was pressed.
+        std::function<void()> boardAxesChosen;
+        std::function<void()> configureBoard;
     } hooks;
 
     // Null for none.
@@ -122,7 +125,7 @@ class ControllerPorts {
     void enableConfigButtons();
     void azimuthButton();
     void elevationButton();
-    void boardAxesChosen();
+    void boardAxesChosen(const ListControl& list);
     bool closeRotorSetup();
     void hideRotorSetup();
     void cancelRotorSetup();

@@ -223,7 +223,10 @@ void PointingControl::pointAzimuth(std::int16_t requested) {
         sendOn(unit.point(UnitAxis::Azimuth, remote, {}), LinkChannel::Azimuth);
     } else {
         if (model == RotatorModel::ZebSe) {
-            if (state_.boardRunning) showAzimuthTarget(angle);
+            if (state_.boardRunning) {
+                showAzimuthTarget(angle);
+                if (board_) board_->startAzimuthPointing(angle);
+            }
         } else if (requested == lastSentAzimuth_) {
             // Sent again only while the rotor is elsewhere.
             if (requested != state_.azimuth) {
@@ -265,7 +268,10 @@ void PointingControl::pointElevation(double asked) {
         antenna_.AG_EL.setTarget(number);
         sendOn(unit.point(UnitAxis::Elevation, value, text), LinkChannel::Azimuth);
     } else if (model == RotatorModel::ZebSe) {
-        if (state_.boardRunning) antenna_.AG_EL.setTarget(number);
+        if (state_.boardRunning) {
+            antenna_.AG_EL.setTarget(number);
+            if (board_) board_->startElevationPointing(value);
+        }
     } else if (modelRow(model).libraryRotator) {
         antenna_.AG_EL.setTarget(number);
         if (LibraryRotatorLink* library = link_.libraryRotator()) library->point({}, number);
@@ -293,13 +299,20 @@ void PointingControl::stop(Axis axis) {
     if (row.codec) sendOn(row.codec->stop(unitAxisOf(axis), state_.fastStop[i]), channel);
     if (LibraryRotatorLink* library = link_.libraryRotator(); library && row.libraryRotator)
         library->stop();
+    if (row.boardControls && board_ && state_.boardRunning) {
+        if (axis == Axis::Azimuth)
+            board_->stopAzimuthPointing();
+        else
+            board_->stopElevationPointing();
+    }
     // A remote station persists for itself.
     if (axis == Axis::Azimuth && !row.remoteSite) timers_.tmrPersist->stop();
 }
 
 void PointingControl::halt(Axis axis) {
     // A remote station is stopped as the operator stops it; it halts for itself.
-    if (modelRow(state_.model).remoteSite) {
+    // The board has no unit: its loop is stopped as the operator stops it.
+    if (modelRow(state_.model).remoteSite || modelRow(state_.model).boardControls) {
         stop(axis);
         return;
     }

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 
+#include "hub/controller/BoardPointing.h"
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/PointingPort.h"
 #include "hub/core/HubSettings.h"
@@ -42,6 +43,8 @@ class PointingControl : public PointingPort {
 
     // The connected remote site's offset (model 4).
     void setRemoteOffset(int offset) { remoteOffset_ = offset; }
+    // The board's loop, which turns model 5.
+    void setBoard(BoardPointing* board) { board_ = board; }
 
     struct Hooks {
         // The last step of every azimuth pointing, and of a stop from the
@@ -73,6 +76,7 @@ class PointingControl : public PointingPort {
     ControllerLink& link_;
     Dialogs& dialogs_;
     int remoteOffset_ = 0;
+    BoardPointing* board_ = nullptr;
     std::array<std::optional<double>, 2> lastTarget_;
     // The last whole azimuth sent, so that a bearing asked again goes out
     // again only while the rotor is elsewhere; none before the first.

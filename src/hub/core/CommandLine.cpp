@@ -41,6 +41,8 @@ HubCommandLine parseHubCommandLine(const std::vector<std::string>& arguments) {
             break;
         } else if (arg == "--headless") {
             out.headless = true;
+        } else if (arg == "--simulated-board") {
+            out.simulatedBoard = true;
         } else if (arg == "--help" || arg == "-h") {
             out.help = true;
         } else if (arg == "--version") {
@@ -59,6 +61,7 @@ HubCommandLine parseHubCommandLine(const std::vector<std::string>& arguments) {
 
 std::string hubUsage() {
     return "Usage: koltvcom [/C=n] [--home DIR] [--port-dir DIR] [--headless]\n"
+           "                [--simulated-board]\n"
            "\n"
            "The rotator hub.\n"
            "  /C=n            open serial port n to the KOLT-USB unit at start\n"
@@ -68,6 +71,8 @@ std::string hubUsage() {
            "                  (default: the [Ports] Directory setting, or HOME/ports)\n"
            "  --headless      run without windows; every door works and what a window\n"
            "                  would show is in the trace\n"
+           "  --simulated-board  drive a simulated ZEB-SE board (model 5) instead of\n"
+           "                  the parallel port's: its azimuth starts at mid travel\n"
            "  --help          show this text\n"
            "  --version       show the version\n"
            "\n"

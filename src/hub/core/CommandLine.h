@@ -9,13 +9,15 @@
 namespace kolt {
 
 // The hub's command line: koltvcom [/C=n] [--home DIR] [--port-dir DIR]
-// [--headless] [--help] [--version].
+// [--headless] [--simulated-board] [--help] [--version].
 struct HubCommandLine {
     std::optional<std::filesystem::path> home;
     std::optional<std::filesystem::path> portDir;
     bool headless = false;
     bool help = false;
     bool version = false;
+    // The ZEB-SE board is a simulated one, not a parallel port's.
+    bool simulatedBoard = false;
     // Every argument as given, for the "/C=" reading of the start.
     std::vector<std::string> arguments;
     // Set when the line cannot be used; the program says so and ends.

@@ -46,6 +46,7 @@ HubViews::HubViews(HubApplication& hub)
       winTestAntenna_(std::make_unique<WinTestAntennaView>(hub.winTest().antennaDialog())),
       winTestMonitor_(std::make_unique<WinTestMonitorView>(hub.winTest().monitor())),
       remoteSites_(std::make_unique<RemoteSiteSetupView>(hub.remoteSiteDialog())),
+      boardCalibration_(std::make_unique<BoardCalibrationView>(hub.boardCalibration().window)),
       trace_(std::make_unique<TraceWindowView>(hub.trace().window())) {
     const QIcon icon = hubIcon();
     antenna_->setWindowIcon(icon);
@@ -92,6 +93,7 @@ void HubViews::sync() {
     winTestAntenna_->sync();
     winTestMonitor_->sync();
     remoteSites_->sync();
+    boardCalibration_->sync();
     trace_->sync();
     syncTray();
 }

@@ -5,6 +5,7 @@
 
 #include "hub/app/HubApplication.h"
 #include "hub/views/AntennaWindowView.h"
+#include "hub/views/BoardCalibrationView.h"
 #include "hub/views/DialogViews.h"
 #include "hub/views/MainWindowView.h"
 #include "hub/views/TraceWindowView.h"
@@ -36,6 +37,7 @@ class HubViews {
     N1mmOptionsView& n1mmOptions() { return *n1mm_; }
     DxlogOptionsView& dxlogOptions() { return *dxlog_; }
     RemoteSiteSetupView& remoteSiteSetup() { return *remoteSites_; }
+    BoardCalibrationView& boardCalibration() { return *boardCalibration_; }
     TraceWindowView& trace() { return *trace_; }
 
   private:
@@ -56,6 +58,7 @@ class HubViews {
     std::unique_ptr<WinTestAntennaView> winTestAntenna_;
     std::unique_ptr<WinTestMonitorView> winTestMonitor_;
     std::unique_ptr<RemoteSiteSetupView> remoteSites_;
+    std::unique_ptr<BoardCalibrationView> boardCalibration_;
     std::unique_ptr<TraceWindowView> trace_;
     std::unique_ptr<QSystemTrayIcon> tray_;
     ViewSync viewSync_;
