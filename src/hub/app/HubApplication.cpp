@@ -106,6 +106,8 @@ void HubApplication::wireHandlers() {
     controllerPorts_.hooks.boardAxesChosen = [this] { board_.axesChosen(); };
     controllerPorts_.hooks.configureBoard = [this] { calibration_.open(); };
     board_.hooks.refreshModel = [this] { controllerPorts_.applyModel(); };
+    // WinTest hears the board's position at each of its ticks.
+    board_.hooks.ticked = [this] { winTest_.announce(); };
     controllerPorts_.hooks.stopBothAxes = [this] {
         pointing_.stop(Axis::Azimuth);
         pointing_.stop(Axis::Elevation);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/SimulatedBoard.h"
+#include "platform/WtCom.h"
 #include "support/HubOnFakes.h"
 
 namespace kolt {
@@ -88,6 +89,26 @@ TEST_F(ZebBoardTest, TheBoardIsPointedThroughThePointingPortAndReported) {
     hub->pointing().stop(Axis::Azimuth);
     EXPECT_EQ(board.azimuthDrive(), 0);
     EXPECT_FALSE(hub->board().io().azimuthPointing);
+}
+
+// With the WinTest link on, each board tick announces where the board
+// points, not only the link's own interval.
+TEST_F(ZebBoardTest, WinTestHearsTheBoardAtEachTick) {
+    setting("WT", "Enabled WT feature", "1");
+    setting("WT", "Rotor Band 20m", "1");
+    setting("WT", "Timer interval", "60");
+    startOnTheBoard(true);
+    loop.advance(1000);
+    ASSERT_TRUE(state().boardRunning) << main().txtRX.text();
+    net.sentDatagrams.clear();
+    loop.advance(2000);  // four ticks at rest
+    std::size_t heard = 0;
+    for (const auto& d : net.sentDatagrams)
+        if (const auto line = wtcom::lineOf(d.data); line && line->find("READAZIMUTH") == 0) {
+            ++heard;
+            EXPECT_NE(line->find(" 180 180"), std::string::npos) << *line;
+        }
+    EXPECT_GE(heard, 3u);
 }
 
 TEST_F(ZebBoardTest, TwoAxesShowAndPointTheElevation) {
