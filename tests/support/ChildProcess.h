@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <optional>
 #include <string>
@@ -107,11 +109,24 @@ class ChildProcess {
     }
 
   private:
+    // A signal (another child's end) interrupts the wait; it is not the end
+    // of the output, and the wait goes on for what is left of it.
     bool readSome(int timeoutMs) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
         pollfd p{out_, POLLIN, 0};
-        if (::poll(&p, 1, timeoutMs) <= 0) return false;
+        int ready = 0;
+        for (;;) {
+            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+                end - std::chrono::steady_clock::now());
+            ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, left.count())));
+            if (ready >= 0 || errno != EINTR) break;
+        }
+        if (ready <= 0) return false;
         char buffer[4096];
-        const auto n = ::read(out_, buffer, sizeof buffer);
+        ssize_t n = 0;
+        do {
+            n = ::read(out_, buffer, sizeof buffer);
+        } while (n < 0 && errno == EINTR);
         if (n <= 0) return false;
         output_.append(buffer, static_cast<std::size_t>(n));
         return true;
