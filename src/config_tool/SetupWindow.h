@@ -17,34 +17,6 @@ namespace kolt {
 
 class ToolSettings;
 
-struct Slider : Control {
-    int minimum = 0;
-    int maximum = 1023;
-    int value = 0;
-    std::function<void(int)> onChange;  // the operator moved it
-    void move(int to) {
-        if (!reachable()) return;
-        value = to;
-        if (onChange) fireEvent(onChange, to);
-    }
-};
-
-struct ProgressBar : Control {
-    int minimum = 0;
-    int maximum = 1023;
-    int value = 0;
-};
-
-// An editable drop-down list: a click on an item, scrolling, leaving it,
-// validation and Enter all commit its text.
-struct ComboBox : ListControl {
-    void commit(std::string typed) {
-        if (!reachable()) return;
-        text = std::move(typed);
-        fireEvent(onClick);
-    }
-};
-
 struct ToolbarButton : Button {
     std::string key;
 };

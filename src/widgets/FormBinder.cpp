@@ -10,9 +10,11 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPalette>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QSlider>
 #include <algorithm>
 
 #include "widgets/ViewHelpers.h"
@@ -274,6 +276,44 @@ QComboBox* FormBinder::newList(ListControl& model, bool editable) {
     w->setEditable(editable);
     list(w, model);
     return w;
+}
+
+QComboBox* FormBinder::newCombo(ComboBox& model) {
+    QComboBox* box = newList(model, true);
+    box->setMinimumContentsLength(5);
+    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box,
+                     [box, &model] { model.commit(box->currentText().toStdString()); });
+    return box;
+}
+
+QSlider* FormBinder::newSlider(Slider& model) {
+    auto* slider = new QSlider(Qt::Horizontal);
+    auto moved = [slider, &model] {
+        if (!slider->isSliderDown()) model.move(slider->value());
+    };
+    QObject::connect(slider, &QSlider::valueChanged, slider, moved);
+    QObject::connect(slider, &QSlider::sliderReleased, slider, moved);
+    onSync([slider, &model] {
+        syncControl(*slider, model, false);
+        if (slider->toolTip() != qs(model.toolTip)) slider->setToolTip(qs(model.toolTip));
+        if (slider->isSliderDown()) return;
+        const QSignalBlocker block(slider);
+        slider->setRange(model.minimum, model.maximum);
+        slider->setValue(model.value);
+    });
+    return slider;
+}
+
+QProgressBar* FormBinder::newProgressBar(ProgressBar& model) {
+    auto* bar = new QProgressBar;
+    bar->setTextVisible(false);
+    onSync([bar, &model] {
+        syncControl(*bar, model, false);
+        bar->setRange(model.minimum, model.maximum);
+        bar->setValue(model.value);
+    });
+    return bar;
 }
 
 QCheckBox* FormBinder::newCheck(CheckBox& model) {

@@ -13,8 +13,10 @@ class QGroupBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
+class QProgressBar;
 class QPushButton;
 class QRadioButton;
+class QSlider;
 class QWidget;
 
 namespace kolt {
@@ -40,6 +42,11 @@ class FormBinder {
     QPushButton* newButton(Button& model);
     QLineEdit* newText(TextBox& model);
     QComboBox* newList(ListControl& model, bool editable);
+    // An editable list whose text is committed by choosing an item, Enter or
+    // leaving it.
+    QComboBox* newCombo(ComboBox& model);
+    QSlider* newSlider(Slider& model);
+    QProgressBar* newProgressBar(ProgressBar& model);
     QCheckBox* newCheck(CheckBox& model);
     // A check box of a one-of-several choice, drawn as a radio button: the
     // model's clicks and values decide, as for its check box.

@@ -41,46 +41,6 @@ QIcon connectionIcon(bool connected) {
     return QIcon(pixmap);
 }
 
-// An editable list whose text is committed by choosing an item, Enter or
-// leaving it.
-QComboBox* comboOf(FormBinder& binder, ComboBox& model) {
-    QComboBox* box = binder.newList(model, true);
-    box->setMinimumContentsLength(5);
-    box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box,
-                     [box, &model] { model.commit(box->currentText().toStdString()); });
-    return box;
-}
-
-QSlider* sliderOf(FormBinder& binder, Slider& model) {
-    auto* slider = new QSlider(Qt::Horizontal);
-    auto moved = [slider, &model] {
-        if (!slider->isSliderDown()) model.move(slider->value());
-    };
-    QObject::connect(slider, &QSlider::valueChanged, slider, moved);
-    QObject::connect(slider, &QSlider::sliderReleased, slider, moved);
-    binder.onSync([slider, &model] {
-        syncControl(*slider, model, false);
-        if (slider->toolTip() != qs(model.toolTip)) slider->setToolTip(qs(model.toolTip));
-        if (slider->isSliderDown()) return;
-        const QSignalBlocker block(slider);
-        slider->setRange(model.minimum, model.maximum);
-        slider->setValue(model.value);
-    });
-    return slider;
-}
-
-QProgressBar* barOf(FormBinder& binder, ProgressBar& model) {
-    auto* bar = new QProgressBar;
-    bar->setTextVisible(false);
-    binder.onSync([bar, &model] {
-        syncControl(*bar, model, false);
-        bar->setRange(model.minimum, model.maximum);
-        bar->setValue(model.value);
-    });
-    return bar;
-}
-
 // A plain label whose text follows a string of the model.
 QLabel* panelOf(FormBinder& binder, const std::string& text) {
     auto* label = new QLabel;
@@ -183,22 +143,22 @@ QWidget* SetupWindowView::buildParameters() {
     QGroupBox* rotator = binder_.newFrame(f.frameRotator);
     auto* rotatorGrid = new QGridLayout(rotator);
     rotatorGrid->addWidget(binder_.newLabel(f.lblTotal), 0, 0);
-    rotatorGrid->addWidget(comboOf(binder_, f.cmbTotal), 0, 1);
+    rotatorGrid->addWidget(binder_.newCombo(f.cmbTotal), 0, 1);
     rotatorGrid->addWidget(binder_.newLabel(f.lblLeft), 1, 0);
-    rotatorGrid->addWidget(comboOf(binder_, f.CmbLeft), 1, 1);
+    rotatorGrid->addWidget(binder_.newCombo(f.CmbLeft), 1, 1);
 
     QGroupBox* pointing = binder_.newFrame(f.framePointing);
     auto* pointingGrid = new QGridLayout(pointing);
     pointingGrid->addWidget(binder_.newLabel(f.lblReso), 0, 0);
-    pointingGrid->addWidget(comboOf(binder_, f.CmbReso), 0, 1);
+    pointingGrid->addWidget(binder_.newCombo(f.CmbReso), 0, 1);
     pointingGrid->addWidget(binder_.newLabel(f.lblRetray), 1, 0);
-    pointingGrid->addWidget(comboOf(binder_, f.CmbRetray), 1, 1);
+    pointingGrid->addWidget(binder_.newCombo(f.CmbRetray), 1, 1);
     pointingGrid->addWidget(binder_.newLabel(f.lblWatch), 2, 0);
-    pointingGrid->addWidget(comboOf(binder_, f.cmbWatch), 2, 1);
+    pointingGrid->addWidget(binder_.newCombo(f.cmbWatch), 2, 1);
 
     QGroupBox* position = binder_.newFrame(f.framePosition);
     auto* positionGrid = new QGridLayout(position);
-    positionGrid->addWidget(barOf(binder_, f.adcBar), 0, 0, 1, 4);
+    positionGrid->addWidget(binder_.newProgressBar(f.adcBar), 0, 0, 1, 4);
     positionGrid->addWidget(binder_.newLabel(f.lblActualAdc), 1, 0);
     QLabel* adc = binder_.newLabel(f.lblADC);
     adc->setMinimumWidth(adc->fontMetrics().horizontalAdvance("00000"));
@@ -213,7 +173,7 @@ QWidget* SetupWindowView::buildParameters() {
     auto limitRow = [&](int row, Lamp& lamp, Button& button, Slider& slider, Label& limit) {
         positionGrid->addWidget(binder_.newLamp(lamp), row, 0, Qt::AlignCenter);
         positionGrid->addWidget(binder_.newButton(button), row, 1);
-        positionGrid->addWidget(sliderOf(binder_, slider), row, 2);
+        positionGrid->addWidget(binder_.newSlider(slider), row, 2);
         positionGrid->addWidget(binder_.newLabel(limit), row, 3);
     };
     limitRow(2, f.LedCCW, f.cmdLimitCCW, f.SliderCCW, f.lblCCWLimit);
@@ -420,7 +380,7 @@ CalculatorView::CalculatorView(PotCalculator& m) : FormDialog(m.form) {
     f1f2->setFont(large);
     outer->addWidget(f1f2);
     auto* reading = new QHBoxLayout;
-    reading->addWidget(barOf(binder_, m.bar), 1);
+    reading->addWidget(binder_.newProgressBar(m.bar), 1);
     reading->addWidget(binder_.newLabel(m.lblAdc));
     QLabel* ok = binder_.newLabel(m.lblOK);
     ok->setMinimumWidth(ok->fontMetrics().horizontalAdvance(">>>>>>>>>>>>>>>>>>>>>>>  0000  >>"));

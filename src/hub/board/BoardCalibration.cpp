@@ -169,7 +169,7 @@ void BoardCalibration::fillAxis() {
     w.SliderCW.value = a.adMax;
 }
 
-void BoardCalibration::takeCombo(CalibrationCombo& combo, int low, int high,
+void BoardCalibration::takeCombo(ComboBox& combo, int low, int high,
                                  int BoardAxisSettings::*field) {
     const double v = readNumberOrNaN(combo.text);
     if (std::isnan(v)) return;

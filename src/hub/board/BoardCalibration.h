@@ -11,33 +11,6 @@
 
 namespace kolt {
 
-struct CalibrationSlider : Control {
-    int minimum = 0;
-    int maximum = 1023;
-    int value = 0;
-    std::function<void(int)> onChange;  // the operator moved it
-    void move(int to) {
-        if (!reachable()) return;
-        value = to;
-        if (onChange) onChange(to);
-    }
-};
-
-struct CalibrationBar : Control {
-    int minimum = 0;
-    int maximum = 1023;
-    int value = 0;
-};
-
-// An editable list: choosing an item, typing and leaving it all commit its text.
-struct CalibrationCombo : ListControl {
-    void commit(std::string typed) {
-        if (!reachable()) return;
-        text = std::move(typed);
-        fireEvent(onClick);
-    }
-};
-
 struct CalibrationTextBox : TextBox {
     Handler onLeave;
     void leave() const {
@@ -60,17 +33,17 @@ struct CalibrationWindow {
     Label fraAxis;
     Label fraProperties;
     Label lblTotal;
-    CalibrationCombo cmbTotal;
+    ComboBox cmbTotal;
     Label Label3;
-    CalibrationCombo CmbLeft;
+    ComboBox CmbLeft;
     Label fraAdc;
-    CalibrationBar adcBar;
+    ProgressBar adcBar;
     Label lblAdcCaption;
     Label lblADC;
     Label lblAzEl;
     Label lblDisplay;
-    CalibrationSlider SliderCCW;
-    CalibrationSlider SliderCW;
+    Slider SliderCCW;
+    Slider SliderCW;
     Label lblCCWLimit;
     Label lblCWLimit;
     Lamp LedCCW;
@@ -79,9 +52,9 @@ struct CalibrationWindow {
     Button CmdLimitCW;
     Label fraAppointment;
     Label lblReso;
-    CalibrationCombo CmbReso;
+    ComboBox CmbReso;
     Label lblRetray;
-    CalibrationCombo CmbRetray;
+    ComboBox CmbRetray;
 
     Button Command1;
     Button cmdCancel;
@@ -122,7 +95,7 @@ class BoardCalibration {
     BoardAxisSettings& axis();
     void portChosen();
     void portTyped();
-    void takeCombo(CalibrationCombo& combo, int low, int high, int BoardAxisSettings::*field);
+    void takeCombo(ComboBox& combo, int low, int high, int BoardAxisSettings::*field);
     void limitCcw();
     void limitCw();
     void switchAxis();

@@ -14,45 +14,6 @@
 
 namespace kolt {
 
-namespace {
-
-QSlider* sliderOf(FormBinder& binder, CalibrationSlider& model) {
-    auto* slider = new QSlider(Qt::Horizontal);
-    auto moved = [slider, &model] {
-        if (!slider->isSliderDown()) model.move(slider->value());
-    };
-    QObject::connect(slider, &QSlider::valueChanged, slider, moved);
-    QObject::connect(slider, &QSlider::sliderReleased, slider, moved);
-    binder.onSync([slider, &model] {
-        syncControl(*slider, model, false);
-        if (slider->isSliderDown()) return;
-        const QSignalBlocker block(slider);
-        slider->setRange(model.minimum, model.maximum);
-        slider->setValue(model.value);
-    });
-    return slider;
-}
-
-QProgressBar* barOf(FormBinder& binder, CalibrationBar& model) {
-    auto* bar = new QProgressBar;
-    bar->setTextVisible(false);
-    binder.onSync([bar, &model] {
-        bar->setRange(model.minimum, model.maximum);
-        bar->setValue(model.value);
-    });
-    return bar;
-}
-
-// An editable list: what is typed counts when the operator leaves it.
-QComboBox* comboOf(FormBinder& binder, CalibrationCombo& model) {
-    QComboBox* box = binder.newList(model, true);
-    QObject::connect(box->lineEdit(), &QLineEdit::editingFinished, box,
-                     [&model] { fireEvent(model.onClick); });
-    return box;
-}
-
-}  // namespace
-
 BoardCalibrationView::BoardCalibrationView(CalibrationWindow& m) : FormDialog(m.form) {
     setWindowModality(Qt::ApplicationModal);
     auto* outer = new QVBoxLayout(this);
@@ -76,14 +37,14 @@ BoardCalibrationView::BoardCalibrationView(CalibrationWindow& m) : FormDialog(m.
     QGroupBox* properties = binder_.newFrame(m.fraProperties);
     auto* propertiesGrid = new QGridLayout(properties);
     propertiesGrid->addWidget(binder_.newLabel(m.lblTotal), 0, 0);
-    propertiesGrid->addWidget(comboOf(binder_, m.cmbTotal), 0, 1);
+    propertiesGrid->addWidget(binder_.newCombo(m.cmbTotal), 0, 1);
     propertiesGrid->addWidget(binder_.newLabel(m.Label3), 0, 2);
-    propertiesGrid->addWidget(comboOf(binder_, m.CmbLeft), 0, 3);
+    propertiesGrid->addWidget(binder_.newCombo(m.CmbLeft), 0, 3);
     axisLayout->addWidget(properties);
 
     QGroupBox* adc = binder_.newFrame(m.fraAdc);
     auto* adcGrid = new QGridLayout(adc);
-    adcGrid->addWidget(barOf(binder_, m.adcBar), 0, 0, 1, 4);
+    adcGrid->addWidget(binder_.newProgressBar(m.adcBar), 0, 0, 1, 4);
     adcGrid->addWidget(binder_.newLabel(m.lblAdcCaption), 1, 0);
     adcGrid->addWidget(binder_.newLabel(m.lblADC), 1, 1);
     adcGrid->addWidget(binder_.newLabel(m.lblAzEl), 1, 2, Qt::AlignRight);
@@ -95,11 +56,11 @@ BoardCalibrationView::BoardCalibrationView(CalibrationWindow& m) : FormDialog(m.
     adcGrid->addWidget(display, 1, 3);
     adcGrid->addWidget(binder_.newLamp(m.LedCCW), 2, 0, Qt::AlignCenter);
     adcGrid->addWidget(binder_.newButton(m.cmdLimitCCW), 2, 1);
-    adcGrid->addWidget(sliderOf(binder_, m.SliderCCW), 2, 2);
+    adcGrid->addWidget(binder_.newSlider(m.SliderCCW), 2, 2);
     adcGrid->addWidget(binder_.newLabel(m.lblCCWLimit), 2, 3);
     adcGrid->addWidget(binder_.newLamp(m.LedCW), 3, 0, Qt::AlignCenter);
     adcGrid->addWidget(binder_.newButton(m.CmdLimitCW), 3, 1);
-    adcGrid->addWidget(sliderOf(binder_, m.SliderCW), 3, 2);
+    adcGrid->addWidget(binder_.newSlider(m.SliderCW), 3, 2);
     adcGrid->addWidget(binder_.newLabel(m.lblCWLimit), 3, 3);
     adcGrid->setColumnStretch(2, 1);
     axisLayout->addWidget(adc);
@@ -107,9 +68,9 @@ BoardCalibrationView::BoardCalibrationView(CalibrationWindow& m) : FormDialog(m.
     QGroupBox* appointment = binder_.newFrame(m.fraAppointment);
     auto* appointmentGrid = new QGridLayout(appointment);
     appointmentGrid->addWidget(binder_.newLabel(m.lblReso), 0, 0);
-    appointmentGrid->addWidget(comboOf(binder_, m.CmbReso), 0, 1);
+    appointmentGrid->addWidget(binder_.newCombo(m.CmbReso), 0, 1);
     appointmentGrid->addWidget(binder_.newLabel(m.lblRetray), 0, 2);
-    appointmentGrid->addWidget(comboOf(binder_, m.CmbRetray), 0, 3);
+    appointmentGrid->addWidget(binder_.newCombo(m.CmbRetray), 0, 3);
     axisLayout->addWidget(appointment);
     outer->addWidget(axis);
 
