@@ -60,7 +60,8 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
                platform_.network, platform_.loop, trace_, boxes_, remote_),
       ddeItems_(state_, mainWindow_, pointing_, link_, boxes_, trace_, platform_.loop),
       nova_(state_, settings_, ini_, antennaWindow_, timers_, pointing_, trace_, boxes_,
-            platform_.loop, platform_.dde) {
+            platform_.loop, platform_.dde),
+      web_(state_, settings_, ini_, pointing_, link_, platform_.network, platform_.loop, trace_) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
     // The hub ends at once, with no destructor: a port closed here takes its
@@ -310,6 +311,7 @@ void HubApplication::loadMainSettings() {
     virtualDialog_.cmbCOM.text = settings_.virtualPortName;
     server_.loadDialog();
     rotctl_.load();
+    (void)web_.apply();
     n1mm_.loadSettings();
     dxlog_.loadSettings();
     autoFocus_.loadSettings();
@@ -585,7 +587,10 @@ std::string HubApplication::doorsText() const {
                     settings_.allowedSenders) +
            doorLine("rotctl (Hamlib rotctl, TCP " + settings_.rotctldPort + ")",
                     rotctl_.listening(), addressText(settings_.rotctldListenAddress),
-                    rotctl_.guard(), settings_.rotctldAllowedSenders);
+                    rotctl_.guard(), settings_.rotctldAllowedSenders) +
+           doorLine("web (web page and JSON API, TCP " + settings_.webPort + ")",
+                    web_.listening(), addressText(settings_.webListenAddress), web_.guard(),
+                    settings_.webAllowedSenders);
 }
 
 std::string HubApplication::allowSenders(const std::string& door, const std::string& senders) {
@@ -601,8 +606,10 @@ std::string HubApplication::allowSenders(const std::string& door, const std::str
         server_.setAllowedSenders(senders);
     } else if (door == "rotctl") {
         rotctl_.setAllowedSenders(senders);
+    } else if (door == "web") {
+        web_.setAllowedSenders(senders);
     } else {
-        return "no door " + door + ": n1mm, dxlog, wintest, server or rotctl\n";
+        return "no door " + door + ": n1mm, dxlog, wintest, server, rotctl or web\n";
     }
     return door + " allows " + (senders.empty() ? std::string("its default") : senders) +
            " from now on\n";

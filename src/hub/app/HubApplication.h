@@ -35,6 +35,7 @@
 #include "hub/network/RemoteSiteDialog.h"
 #include "hub/network/RotctlServer.h"
 #include "hub/network/TcpControlServer.h"
+#include "hub/network/WebServer.h"
 #include "hub/ui/AntennaSelection.h"
 #include "hub/ui/AntennaWindowControl.h"
 #include "hub/ui/Memories.h"
@@ -125,6 +126,7 @@ class HubApplication {
     WinTestLink& winTest() { return winTest_; }
     DdeItems& ddeItems() { return ddeItems_; }
     NovaClient& nova() { return nova_; }
+    WebServer& webServer() { return web_; }
     LibraryRotatorLink& libraryRotator() { return library_; }
     LibrarySetup& librarySetup() { return librarySetup_; }
     // The console's "hamlib": with nothing, what the Hamlib link is; "list
@@ -232,6 +234,7 @@ class HubApplication {
     WinTestLink winTest_;
     DdeItems ddeItems_;
     NovaClient nova_;
+    WebServer web_;
     bool firstStart_ = false;
     std::vector<std::string> stepsRun_;
     // The loop's exit clean-ups may outlive this object (a test's loop).

@@ -1,0 +1,120 @@
+#include "platform/qt/QtHttpListener.h"
+
+#include <QAbstractHttpServer>
+#include <QHostAddress>
+#include <QHttpServerRequest>
+#include <QHttpServerResponder>
+#include <QTcpServer>
+#include <QWebSocket>
+
+namespace kolt {
+
+namespace {
+
+std::string methodText(QHttpServerRequest::Method method) {
+    switch (method) {
+        case QHttpServerRequest::Method::Get: return "GET";
+        case QHttpServerRequest::Method::Put: return "PUT";
+        case QHttpServerRequest::Method::Delete: return "DELETE";
+        case QHttpServerRequest::Method::Post: return "POST";
+        case QHttpServerRequest::Method::Head: return "HEAD";
+        case QHttpServerRequest::Method::Options: return "OPTIONS";
+        case QHttpServerRequest::Method::Patch: return "PATCH";
+        case QHttpServerRequest::Method::Connect: return "CONNECT";
+        case QHttpServerRequest::Method::Trace: return "TRACE";
+        default: return "UNKNOWN";
+    }
+}
+
+// A dual-stack socket's IPv4 peer as the other doors write it.
+std::string hostText(const QHostAddress& address) {
+    bool v4 = false;
+    const quint32 ip = address.toIPv4Address(&v4);
+    if (v4) return QHostAddress(ip).toString().toStdString();
+    return address.toString().toStdString();
+}
+
+}  // namespace
+
+class QtHttpListener::Server : public QAbstractHttpServer {
+  public:
+    explicit Server(QtHttpListener& owner) : owner_(owner) {
+        // The event stream is not served on this listener: an upgraded
+        // socket nobody takes would stay open for ever.
+        QObject::connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
+            while (hasPendingWebSocketConnections()) {
+                std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
+                if (socket) socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
+                                          QStringLiteral("not served"));
+            }
+        });
+    }
+
+  protected:
+    bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+        HttpRequest r;
+        r.method = methodText(request.method());
+        r.path = request.url().path().toStdString();
+        for (const auto& [key, value] : request.headers())
+            r.headers.emplace_back(key.toStdString(), value.toStdString());
+        r.body = request.body().toStdString();
+        r.remoteHost = hostText(request.remoteAddress());
+        const HttpResponse answer = owner_.answer(r);
+        QHttpServerResponder responder = makeResponder(request, socket);
+        responder.writeStatusLine(static_cast<QHttpServerResponder::StatusCode>(answer.status));
+        responder.writeHeader("Content-Type", QByteArray::fromStdString(answer.contentType));
+        responder.writeHeader("Content-Length", QByteArray::number(qsizetype(answer.body.size())));
+        responder.writeHeader("Cache-Control", "no-store");
+        for (const auto& [key, value] : answer.headers)
+            responder.writeHeader(QByteArray::fromStdString(key), QByteArray::fromStdString(value));
+        responder.writeBody(QByteArray::fromStdString(answer.body));
+        return true;
+    }
+    void missingHandler(const QHttpServerRequest&, QTcpSocket*) override {}
+
+  private:
+    QtHttpListener& owner_;
+};
+
+QtHttpListener::QtHttpListener() = default;
+
+QtHttpListener::~QtHttpListener() {
+    close();
+}
+
+HttpResponse QtHttpListener::answer(const HttpRequest& request) const {
+    if (events_.request) return events_.request(request);
+    HttpResponse r;
+    r.status = 503;
+    r.body = "{\"error\": \"the door is closing\"}";
+    return r;
+}
+
+std::optional<SocketError> QtHttpListener::listen(std::uint16_t port, const std::string& address) {
+    close();
+    const QHostAddress at = address.empty() ? QHostAddress(QHostAddress::Any)
+                                            : QHostAddress(QString::fromStdString(address));
+    if (!address.empty() && at.isNull()) return SocketError{-1, "\"" + address + "\" is no address"};
+    auto* server = new Server(*this);
+    auto* tcp = new QTcpServer(server);
+    if (!tcp->listen(at, port)) {
+        SocketError error{static_cast<int>(tcp->serverError()), tcp->errorString().toStdString()};
+        delete server;
+        return error;
+    }
+    server->bind(tcp);
+    server_ = server;
+    port_ = tcp->serverPort();
+    return std::nullopt;
+}
+
+void QtHttpListener::close() {
+    if (!server_) return;
+    for (QTcpServer* tcp : server_->servers()) tcp->close();
+    // A request being answered may be on its stack.
+    server_->deleteLater();
+    server_ = nullptr;
+    port_ = 0;
+}
+
+}  // namespace kolt
