@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -45,12 +46,29 @@ struct HttpResponse {
     std::vector<std::pair<std::string, std::string>> headers;
 };
 
+// One WebSocket the listener accepted: text messages out, and its end.
+class WebSocketPeer {
+  public:
+    struct Events {
+        std::function<void()> closed;  // the peer went, or the socket failed
+    };
+    virtual ~WebSocketPeer() = default;
+    virtual void setEvents(Events events) = 0;
+    virtual void sendText(std::string_view text) = 0;
+    // Bytes queued for the peer that it has not taken yet.
+    virtual std::size_t pendingBytes() const = 0;
+    // Closes with a WebSocket close code and a reason the peer is shown.
+    virtual void close(int code, const std::string& reason) = 0;
+};
+
 // A listener for HTTP on one address and port: every request is answered
 // at once by the handler, on the hub's loop.
 class HttpListener {
   public:
     struct Events {
         std::function<HttpResponse(const HttpRequest&)> request;
+        // A WebSocket opened, with the request that asked for it.
+        std::function<void(const HttpRequest&, std::unique_ptr<WebSocketPeer>)> webSocket;
     };
 
     virtual ~HttpListener() = default;

@@ -125,6 +125,18 @@ constexpr const char* kLoginPage =
     "<input type=\"password\" name=\"password\" autofocus></label> "
     "<button type=\"submit\">Log in</button></form></body></html>\n";
 
+// WebSocket close codes.
+constexpr int kGoingAway = 1001;
+constexpr int kPolicyViolation = 1008;
+constexpr int kTryAgainLater = 1013;
+
+// "http://shack.local:8044" against "shack.local:8044": a page's own site.
+bool originMatchesHost(const std::string& origin, const std::string& host) {
+    const std::size_t scheme = origin.find("://");
+    if (scheme == std::string::npos || host.empty()) return false;
+    return lower(origin.substr(scheme + 3)) == lower(host);
+}
+
 }  // namespace
 
 WebServer::WebServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
@@ -140,7 +152,10 @@ WebServer::WebServer(RotatorState& state, HubSettings& settings, SettingsFile& i
       guard_("web", DoorGuard::Default::Station, trace) {}
 
 WebServer::~WebServer() {
+    *alive_ = false;
     if (listener_) listener_->setEvents({});
+    watch_.reset();
+    for (Viewer& v : viewers_) v.peer->setEvents({});
 }
 
 void WebServer::attach(std::unique_ptr<HttpListener> listener) {
@@ -150,6 +165,9 @@ void WebServer::attach(std::unique_ptr<HttpListener> listener) {
     if (!listener_) return;
     HttpListener::Events e;
     e.request = [this](const HttpRequest& request) { return handle(request); };
+    e.webSocket = [this](const HttpRequest& request, std::unique_ptr<WebSocketPeer> peer) {
+        openEvents(request, std::move(peer));
+    };
     listener_->setEvents(std::move(e));
 }
 
@@ -163,6 +181,11 @@ std::string WebServer::where() const {
 void WebServer::stopListening() {
     if (listener_ && listener_->listening()) listener_->close();
     listening_ = false;
+    for (Viewer& v : viewers_) {
+        v.peer->close(kGoingAway, "the web door was switched off");
+        v.closed = true;
+    }
+    dropClosedViewers();
 }
 
 std::string WebServer::apply() {
@@ -415,6 +438,92 @@ HttpResponse WebServer::memory(const HttpRequest& request, std::string_view numb
                       request.remoteHost);
     if (!pointing_.point(Axis::Azimuth, angle)) return error(400, "the memory's azimuth was refused");
     return carriedOut();
+}
+
+void WebServer::openEvents(const HttpRequest& request, std::unique_ptr<WebSocketPeer> peer) {
+    if (!guard_.admit(request.remoteHost, "connection")) {
+        peer->close(kPolicyViolation, "not an allowed sender");
+        return;
+    }
+    tellConnected(request.remoteHost);
+    if (request.path != "/api/events") {
+        peer->close(kPolicyViolation, "the events are at /api/events");
+        return;
+    }
+    // A browser says which site's page opens the socket: only the hub's own
+    // page may watch, so that no other site reads the station through it.
+    const std::string origin = request.header("Origin");
+    if (!origin.empty() && !originMatchesHost(origin, request.header("Host"))) {
+        guard_.tellAction("events refused for the page of " + origin, request.remoteHost);
+        peer->close(kPolicyViolation, "Origin does not match Host");
+        return;
+    }
+    if (auto refused = refusedLogin(request)) {
+        peer->close(kPolicyViolation, refused->status == 429 ? "too many failed logins"
+                                                             : "log in first");
+        return;
+    }
+    dropClosedViewers();
+    if (viewers_.size() >= kMaxViewers) {
+        peer->close(kTryAgainLater, "too many viewers: " + std::to_string(kMaxViewers) +
+                                        " are served at once");
+        return;
+    }
+    const std::size_t index = viewers_.size();
+    viewers_.push_back({std::move(peer), request.remoteHost, false});
+    WebSocketPeer* added = viewers_.back().peer.get();
+    WebSocketPeer::Events e;
+    e.closed = [this, added] {
+        for (Viewer& v : viewers_)
+            if (v.peer.get() == added) v.closed = true;
+        // Dropped on the loop, not inside the peer's own event.
+        loop_.post([this, alive = alive_] {
+            if (*alive) dropClosedViewers();
+        });
+    };
+    added->setEvents(std::move(e));
+    const std::string state = webStateJson(webState());
+    if (viewers_.size() == 1) lastSent_ = state;
+    send(index, state);
+    if (!watch_) watch_ = loop_.createWaitHook([this] { sendChanges(); });
+}
+
+void WebServer::send(std::size_t index, const std::string& text) {
+    Viewer& v = viewers_[index];
+    if (v.closed) return;
+    if (v.peer->pendingBytes() + text.size() > kMaxPendingBytes) {
+        v.peer->close(kPolicyViolation, "too slow: more than " +
+                                            std::to_string(kMaxPendingBytes / 1024) +
+                                            " KiB of states not taken");
+        v.closed = true;
+        guard_.tellAction("events closed: the page did not keep up", v.host);
+        return;
+    }
+    v.peer->sendText(text);
+}
+
+void WebServer::sendChanges() {
+    if (viewers_.empty()) return;
+    const std::string state = webStateJson(webState());
+    if (state != lastSent_) {
+        lastSent_ = state;
+        for (std::size_t i = 0; i < viewers_.size(); ++i) send(i, state);
+    }
+    dropClosedViewers();
+}
+
+void WebServer::dropClosedViewers() {
+    std::erase_if(viewers_, [](Viewer& v) {
+        if (!v.closed) return false;
+        v.peer->setEvents({});
+        return true;
+    });
+    // The watch may be what is running now: it ends on the loop.
+    if (viewers_.empty() && watch_) {
+        loop_.post([this, alive = alive_] {
+            if (*alive && viewers_.empty()) watch_.reset();
+        });
+    }
 }
 
 HttpResponse WebServer::handle(const HttpRequest& request) {

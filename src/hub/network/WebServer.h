@@ -5,6 +5,7 @@
 #include <deque>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "hub/controller/ControllerLink.h"
 #include "hub/controller/PointingPort.h"
@@ -30,6 +31,11 @@ class WebServer {
     // Addresses remembered as having connected, to tell each once.
     static constexpr std::size_t kMaxKnownAddresses = 256;
     static constexpr std::size_t kMaxBodyBytes = 4096;
+    // Pages and scripts watching the events at once.
+    static constexpr std::size_t kMaxViewers = 200;
+    // What one viewer may leave untaken before it is closed as too slow: a
+    // few dozen states, so a stalled one never holds the hub's memory.
+    static constexpr std::size_t kMaxPendingBytes = 64 * 1024;
 
     WebServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
               PointingPort& pointing, ControllerLink& link, Network& network, EventLoop& loop,
@@ -55,6 +61,9 @@ class WebServer {
     // What the door serves of the hub now.
     WebState webState() const;
     HttpResponse handle(const HttpRequest& request);
+    // A WebSocket asked for: the event stream, once the request may have it.
+    void openEvents(const HttpRequest& request, std::unique_ptr<WebSocketPeer> peer);
+    std::size_t viewerCount() const { return viewers_.size(); }
 
   private:
     std::string where() const;
@@ -69,6 +78,16 @@ class WebServer {
     HttpResponse carriedOut() const;
     void tellConnected(const std::string& host);
     std::string newSessionToken();
+    // Sends the state to every viewer when it changed since it was last sent.
+    void sendChanges();
+    void send(std::size_t viewer, const std::string& text);
+    void dropClosedViewers();
+
+    struct Viewer {
+        std::unique_ptr<WebSocketPeer> peer;
+        std::string host;
+        bool closed = false;
+    };
 
     RotatorState& state_;
     HubSettings& settings_;
@@ -85,7 +104,13 @@ class WebServer {
     std::string address_;
     std::deque<std::string> sessions_;
     std::deque<std::string> knownAddresses_;
-    std::uint64_t tokenState_ = 0;
+    std::vector<Viewer> viewers_;
+    // Only while someone watches: the loop's wake-ups are where the state
+    // can have changed, so nothing runs on a timer and an idle hub sleeps.
+    std::unique_ptr<WaitHook> watch_;
+    std::string lastSent_;
+    // Tasks this door left on the loop may run after it is gone.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 }  // namespace kolt

@@ -5,7 +5,9 @@
 #include <QHttpServerRequest>
 #include <QHttpServerResponder>
 #include <QTcpServer>
+#include <QNetworkRequest>
 #include <QWebSocket>
+#include <algorithm>
 
 namespace kolt {
 
@@ -34,18 +36,68 @@ std::string hostText(const QHostAddress& address) {
     return address.toString().toStdString();
 }
 
+// A WebSocket the server upgraded; Qt keeps its own send queue, whose size
+// the door reads.
+class QtWebSocketPeer : public WebSocketPeer {
+  public:
+    explicit QtWebSocketPeer(std::unique_ptr<QWebSocket> socket) : socket_(std::move(socket)) {
+        QObject::connect(socket_.get(), &QWebSocket::disconnected, socket_.get(), [this] {
+            if (events_.closed) events_.closed();
+        });
+    }
+    ~QtWebSocketPeer() override {
+        socket_->disconnect();
+        socket_->abort();
+        // The socket may be inside its own signal now.
+        socket_.release()->deleteLater();
+    }
+    QtWebSocketPeer(const QtWebSocketPeer&) = delete;
+    QtWebSocketPeer& operator=(const QtWebSocketPeer&) = delete;
+
+    void setEvents(Events events) override { events_ = std::move(events); }
+    void sendText(std::string_view text) override {
+        socket_->sendTextMessage(QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())));
+    }
+    std::size_t pendingBytes() const override {
+        return static_cast<std::size_t>(std::max<qint64>(0, socket_->bytesToWrite()));
+    }
+    void close(int code, const std::string& reason) override {
+        socket_->close(static_cast<QWebSocketProtocol::CloseCode>(code),
+                       QString::fromStdString(reason));
+    }
+
+  private:
+    std::unique_ptr<QWebSocket> socket_;
+    Events events_;
+};
+
 }  // namespace
+
+void QtHttpListener::opened(std::unique_ptr<QWebSocket> socket) {
+    HttpRequest r;
+    r.method = "GET";
+    r.path = socket->requestUrl().path().toStdString();
+    const QNetworkRequest request = socket->request();
+    for (const QByteArray& key : request.rawHeaderList())
+        r.headers.emplace_back(key.toStdString(), request.rawHeader(key).toStdString());
+    // Qt keeps the Origin apart from the other headers.
+    if (r.header("Origin").empty() && !socket->origin().isEmpty())
+        r.headers.emplace_back("Origin", socket->origin().toStdString());
+    r.remoteHost = hostText(socket->peerAddress());
+    if (!events_.webSocket) {
+        socket->close(QWebSocketProtocol::CloseCodeGoingAway, QStringLiteral("the door is closing"));
+        return;
+    }
+    events_.webSocket(r, std::make_unique<QtWebSocketPeer>(std::move(socket)));
+}
 
 class QtHttpListener::Server : public QAbstractHttpServer {
   public:
     explicit Server(QtHttpListener& owner) : owner_(owner) {
-        // The event stream is not served on this listener: an upgraded
-        // socket nobody takes would stay open for ever.
         QObject::connect(this, &QAbstractHttpServer::newWebSocketConnection, this, [this] {
             while (hasPendingWebSocketConnections()) {
                 std::unique_ptr<QWebSocket> socket = nextPendingWebSocketConnection();
-                if (socket) socket->close(QWebSocketProtocol::CloseCodePolicyViolated,
-                                          QStringLiteral("not served"));
+                if (socket) owner_.opened(std::move(socket));
             }
         });
     }

@@ -4,6 +4,8 @@
 
 #include "platform/HttpListener.h"
 
+class QWebSocket;
+
 namespace kolt {
 
 // HTTP on Qt HttpServer, on the hub's own event loop.
@@ -23,6 +25,7 @@ class QtHttpListener : public HttpListener {
   private:
     class Server;
     HttpResponse answer(const HttpRequest& request) const;
+    void opened(std::unique_ptr<QWebSocket> socket);
 
     Events events_;
     // Made anew for each listen: Qt's server cannot stop listening.

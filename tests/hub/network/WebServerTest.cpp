@@ -286,6 +286,119 @@ TEST_F(WebServerTest, ACommandWithNoLinkIsNotReportedAsCarriedOut) {
     EXPECT_NE(r.body.find("\"error\""), std::string::npos);
 }
 
+class WebEventsTest : public WebServerTest {
+  protected:
+    using Record = FakeWebSocketPeer::Record;
+    std::shared_ptr<Record> watch(std::vector<std::pair<std::string, std::string>> headers =
+                                      {{"Host", "127.0.0.1:8044"},
+                                       {"Origin", "http://127.0.0.1:8044"}},
+                                  std::string path = "/api/events",
+                                  std::string host = "127.0.0.1") {
+        auto record = std::make_shared<Record>();
+        HttpRequest r{"GET", std::move(path), std::move(headers), {}, std::move(host)};
+        EXPECT_TRUE(
+            listener->openWebSocket(std::move(r), std::make_unique<FakeWebSocketPeer>(record)));
+        return record;
+    }
+};
+
+TEST_F(WebEventsTest, TheStateAtOnceAndOnEveryChangeToEveryViewerNeverOnATimer) {
+    startServing();
+    auto page = watch();
+    auto script = watch({});  // no Origin: not a browser
+    ASSERT_EQ(page->sent.size(), 1u);
+    EXPECT_EQ(page->sent[0], send("GET", "/api/state").body);
+    ASSERT_EQ(script->sent.size(), 1u);
+    EXPECT_EQ(web().viewerCount(), 2u);
+
+    // Nothing changes: however long the hub waits, nothing is sent.
+    loop.advance(60'000);
+    EXPECT_EQ(page->sent.size(), 1u);
+
+    unitAnswers(5, 123);
+    loop.processEvents();
+    ASSERT_EQ(page->sent.size(), 2u);
+    EXPECT_NE(page->sent[1].find("\"azimuth\": 123.0"), std::string::npos) << page->sent[1];
+    EXPECT_EQ(script->sent, page->sent);
+
+    // A turn asked through the API shows as its target.
+    EXPECT_EQ(post("/api/point", R"({"azimuth": 200})").status, 200);
+    loop.processEvents();
+    ASSERT_EQ(page->sent.size(), 3u);
+    EXPECT_NE(page->sent[2].find("\"target\": {\"azimuth\": 200.0"), std::string::npos);
+
+    // The port goes: the viewers hear the position is no longer known.
+    serial.unplug(5);
+    loop.advance(1000);
+    EXPECT_NE(page->sent.back().find("\"azimuth\": null"), std::string::npos) << page->sent.back();
+
+    // A viewer that leaves is forgotten; the others go on.
+    script->events.closed();
+    loop.processEvents();
+    EXPECT_EQ(web().viewerCount(), 1u);
+    EXPECT_FALSE(script->alive);
+}
+
+TEST_F(WebEventsTest, ASlowViewerIsClosedWithAReasonAndTheOthersGoOn) {
+    startServing();
+    auto slow = watch();
+    auto fast = watch();
+    slow->pending = WebServer::kMaxPendingBytes - 10;
+    unitAnswers(5, 50);
+    loop.processEvents();
+    EXPECT_EQ(slow->closeCode, 1008);
+    EXPECT_NE(slow->closeReason.find("too slow"), std::string::npos) << slow->closeReason;
+    EXPECT_EQ(slow->sent.size(), 1u);
+    EXPECT_EQ(fast->sent.size(), 2u);
+    EXPECT_EQ(web().viewerCount(), 1u);
+    EXPECT_NE(hub->mainWindow().txtRX.text().find("web: events closed: the page did not keep up"),
+              std::string::npos);
+}
+
+TEST_F(WebEventsTest, AnotherSitesPageOrAWrongPathGetsNoEvents) {
+    startServing();
+    struct Case {
+        const char* origin;
+        const char* host;
+        const char* path;
+        bool served;
+    };
+    const Case cases[] = {
+        {"http://127.0.0.1:8044", "127.0.0.1:8044", "/api/events", true},
+        {"http://SHACK.local:8044", "shack.local:8044", "/api/events", true},
+        {"https://evil.example", "127.0.0.1:8044", "/api/events", false},
+        {"http://127.0.0.1:8045", "127.0.0.1:8044", "/api/events", false},
+        {"null", "127.0.0.1:8044", "/api/events", false},
+        {"http://127.0.0.1:8044", "", "/api/events", false},
+        {"http://127.0.0.1:8044", "127.0.0.1:8044", "/api/state", false},
+    };
+    for (const Case& c : cases) {
+        auto peer = watch({{"Origin", c.origin}, {"Host", c.host}}, c.path);
+        EXPECT_EQ(peer->closeCode == 0, c.served) << c.origin << " " << c.host << " " << c.path;
+        EXPECT_EQ(peer->sent.size(), c.served ? 1u : 0u) << c.origin;
+    }
+}
+
+TEST_F(WebEventsTest, WithAPasswordTheEventsNeedALoginToo) {
+    setting("Web", "Password", "s3cret");
+    startServing();
+    auto anonymous = watch();
+    EXPECT_EQ(anonymous->closeCode, 1008);
+    EXPECT_EQ(anonymous->closeReason, "log in first");
+    EXPECT_TRUE(anonymous->sent.empty());
+    auto script = watch({{"Authorization", "Basic OnMzY3JldA=="}});  // ":s3cret"
+    EXPECT_EQ(script->closeCode, 0);
+    EXPECT_EQ(script->sent.size(), 1u);
+}
+
+TEST_F(WebEventsTest, SwitchingTheDoorOffClosesTheViewers) {
+    startServing();
+    auto page = watch();
+    web().switchOn(false);
+    EXPECT_EQ(page->closeCode, 1001);
+    EXPECT_EQ(web().viewerCount(), 0u);
+}
+
 TEST_F(WebServerTest, OnlyAllowedSendersAreServed) {
     setting("Web", "Allowed Senders", "127.0.0.1");
     startServing();
