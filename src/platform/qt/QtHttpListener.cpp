@@ -104,6 +104,9 @@ class QtHttpListener::Server : public QAbstractHttpServer {
 
   protected:
     bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override {
+        // Taken but not answered here: Qt upgrades it and hands the socket
+        // over, and the door judges it with its headers then.
+        if (request.value("Upgrade").compare("websocket", Qt::CaseInsensitive) == 0) return true;
         HttpRequest r;
         r.method = methodText(request.method());
         r.path = request.url().path().toStdString();
