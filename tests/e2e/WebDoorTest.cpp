@@ -11,6 +11,8 @@
 #include "platform/ProfileFile.h"
 #include "support/ChildProcess.h"
 #include "support/FreePort.h"
+#include "support/ManyClients.h"
+#include "support/ReadFrom.h"
 #include "support/TempDir.h"
 
 namespace kolt {
@@ -129,6 +131,41 @@ TEST_F(WebDoorTest, TheDocumentsExamplesWorkAsWritten) {
     std::tie(status, output) = run(withPassword, "s3cret");
     EXPECT_EQ(status, 0) << output;
     EXPECT_NE(output.find("\"link\": "), std::string::npos) << output;
+}
+
+// The event stream through Qt's own upgrade: the state at once as a text
+// frame, and another site's page closed with the reason.
+TEST_F(WebDoorTest, TheEventStreamOpensForTheHubsOwnPageOnly) {
+    startHub("");
+    const std::string host = "127.0.0.1:" + std::to_string(port);
+    auto open = [&](const std::string& origin) {
+        const int fd = test::connectTo(port);
+        EXPECT_GE(fd, 0);
+        const std::string request = "GET /api/events HTTP/1.1\r\nHost: " + host +
+                                    "\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                                    "Sec-WebSocket-Key: dGhlIHNhbXBsZSBub25jZQ==\r\n"
+                                    "Sec-WebSocket-Version: 13\r\nOrigin: " +
+                                    origin + "\r\n\r\n";
+        EXPECT_EQ(::write(fd, request.data(), request.size()),
+                  static_cast<ssize_t>(request.size()));
+        return fd;
+    };
+    int fd = open("http://" + host);
+    std::string answer = test::readFrom(fd, 4096, 3000);
+    ::close(fd);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 101 ", 0), 0u) << answer;
+    const std::size_t body = answer.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos) << answer;
+    // A final text frame, then the state.
+    ASSERT_GT(answer.size(), body + 6) << answer;
+    EXPECT_EQ(static_cast<unsigned char>(answer[body + 4]), 0x81u);
+    EXPECT_NE(answer.find("{\"azimuth\": ", body), std::string::npos) << answer;
+
+    fd = open("https://elsewhere.example");
+    answer = test::readFrom(fd, 4096, 3000);
+    ::close(fd);
+    EXPECT_EQ(answer.find("{\"azimuth\""), std::string::npos) << answer;
+    EXPECT_NE(answer.find("Origin does not match Host"), std::string::npos) << answer;
 }
 
 }  // namespace
