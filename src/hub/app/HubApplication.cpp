@@ -61,7 +61,8 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
       ddeItems_(state_, mainWindow_, pointing_, link_, boxes_, trace_, platform_.loop),
       nova_(state_, settings_, ini_, antennaWindow_, timers_, pointing_, trace_, boxes_,
             platform_.loop, platform_.dde),
-      web_(state_, settings_, ini_, pointing_, link_, platform_.network, platform_.loop, trace_) {
+      web_(state_, settings_, ini_, ipDialog_, pointing_, link_, platform_.network, platform_.loop,
+           trace_) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
     // The hub ends at once, with no destructor: a port closed here takes its
@@ -122,6 +123,7 @@ void HubApplication::wireHandlers() {
     antennaWindow_.mnuTcpIp.enabled = true;
     antennaWindow_.mnuTcpIp.onClick = [this] {
         rotctl_.showSettings();
+        web_.showSettings();
         server_.openDialog();
     };
     // The dialog's Save stores the rotctl door's frame first: a port that is
@@ -129,6 +131,7 @@ void HubApplication::wireHandlers() {
     ipDialog_.cmdSave.onClick = [this] {
         if (!rotctl_.saveDialog()) return;
         server_.saveDialog();
+        web_.saveDialog();
         autoFocus_.showMenu();
     };
     timers_.TmrTcp->setHandler([this] {
@@ -311,6 +314,7 @@ void HubApplication::loadMainSettings() {
     virtualDialog_.cmbCOM.text = settings_.virtualPortName;
     server_.loadDialog();
     rotctl_.load();
+    web_.showSettings();
     (void)web_.apply();
     n1mm_.loadSettings();
     dxlog_.loadSettings();

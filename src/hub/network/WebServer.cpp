@@ -140,16 +140,31 @@ bool originMatchesHost(const std::string& origin, const std::string& host) {
 }  // namespace
 
 WebServer::WebServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-                     PointingPort& pointing, ControllerLink& link, Network& network,
-                     EventLoop& loop, TraceLog& trace)
+                     IpSetupDialog& dialog, PointingPort& pointing, ControllerLink& link,
+                     Network& network, EventLoop& loop, TraceLog& trace)
     : state_(state),
       settings_(settings),
       ini_(ini),
+      dialog_(dialog),
       pointing_(pointing),
       link_(link),
       network_(network),
       loop_(loop),
-      guard_("web", DoorGuard::Default::Station, trace) {}
+      guard_("web", DoorGuard::Default::Station, trace) {
+    dialog_.chkWeb.onClick = [this] {
+        settings_.webEnabled = dialog_.chkWeb.value;
+        (void)apply();
+    };
+}
+
+void WebServer::showSettings() {
+    dialog_.chkWeb.value = settings_.webEnabled;
+}
+
+void WebServer::saveDialog() {
+    settings_.webEnabled = dialog_.chkWeb.value;
+    ini_.writeString("Web", "Enabled", settings_.webEnabled ? "1" : "0");
+}
 
 WebServer::~WebServer() {
     *alive_ = false;
@@ -239,6 +254,7 @@ std::string WebServer::apply() {
 std::string WebServer::switchOn(bool on) {
     settings_.webEnabled = on;
     ini_.writeString("Web", "Enabled", on ? "1" : "0");
+    dialog_.chkWeb.value = on;
     return apply();
 }
 

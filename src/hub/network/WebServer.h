@@ -13,6 +13,7 @@
 #include "hub/core/HubSettings.h"
 #include "hub/core/RotatorState.h"
 #include "hub/core/SettingsFile.h"
+#include "hub/forms/IpSetupDialog.h"
 #include "hub/network/LoginBackoff.h"
 #include "hub/network/WebJson.h"
 #include "platform/EventLoop.h"
@@ -38,8 +39,8 @@ class WebServer {
     static constexpr std::size_t kMaxPendingBytes = 64 * 1024;
 
     WebServer(RotatorState& state, HubSettings& settings, SettingsFile& ini,
-              PointingPort& pointing, ControllerLink& link, Network& network, EventLoop& loop,
-              TraceLog& trace);
+              IpSetupDialog& dialog, PointingPort& pointing, ControllerLink& link,
+              Network& network, EventLoop& loop, TraceLog& trace);
     ~WebServer();
     WebServer(const WebServer&) = delete;
     WebServer& operator=(const WebServer&) = delete;
@@ -52,6 +53,10 @@ class WebServer {
     // Switches the door and keeps the choice in the settings file.
     std::string switchOn(bool on);
     void setAllowedSenders(const std::string& senders);
+    // The IP Setup dialog's box: shown as the settings hold it when the
+    // dialog opens; a click switches the door at once, Save keeps it.
+    void showSettings();
+    void saveDialog();
 
     bool listening() const { return listening_; }
     std::uint16_t localPort() const { return listener_ ? listener_->localPort() : 0; }
@@ -92,6 +97,7 @@ class WebServer {
     RotatorState& state_;
     HubSettings& settings_;
     SettingsFile& ini_;
+    IpSetupDialog& dialog_;
     PointingPort& pointing_;
     ControllerLink& link_;
     Network& network_;

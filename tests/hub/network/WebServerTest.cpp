@@ -133,6 +133,22 @@ TEST_F(WebServerTest, OffUnlessAskedAndSwitchedFromTheSettings) {
     EXPECT_EQ(setting("Web", "Enabled"), "0");
 }
 
+TEST_F(WebServerTest, TheIpSetupBoxSwitchesTheDoorAndSaveKeepsIt) {
+    startHub();
+    IpSetupDialog& dialog = hub->ipSetupDialog();
+    hub->antennaWindow().mnuTcpIp.onClick();
+    EXPECT_FALSE(dialog.chkWeb.value);
+    dialog.chkWeb.setValue(true);
+    EXPECT_TRUE(web().listening());
+    EXPECT_EQ(setting("Web", "Enabled"), "0");
+    dialog.cmdSave.onClick();
+    EXPECT_EQ(setting("Web", "Enabled"), "1");
+    // The console's switch shows in the box.
+    web().switchOn(false);
+    EXPECT_FALSE(dialog.chkWeb.value);
+    EXPECT_FALSE(listener->listening());
+}
+
 TEST_F(WebServerTest, BeyondLoopbackWithoutAPasswordItRefusesToListenAndSaysWhy) {
     setting("Web", "Listen Address", "0.0.0.0");
     startServing();
