@@ -243,6 +243,10 @@ std::string WebServer::apply() {
         return text;
     }
     listening_ = true;
+    if (!settings_.webCertificate.empty() || !settings_.webKey.empty()) {
+        guard_.tell("web: HTTPS is not served yet: [Web] Certificate and Key are not used, and "
+                    "the door speaks plain HTTP");
+    }
     if (!loopback) {
         guard_.tell("web: listening on " + where() +
                     " with a password; without HTTPS the password crosses the network as "

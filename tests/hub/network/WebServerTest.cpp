@@ -166,9 +166,14 @@ TEST_F(WebServerTest, BeyondLoopbackWithoutAPasswordItRefusesToListenAndSaysWhy)
 
     setting("Web", "Listen Address", "0.0.0.0");
     setting("Web", "Password", "s3cret");
+    setting("Web", "Certificate", "/etc/ssl/shack.pem");
     startServing();
     EXPECT_TRUE(web().listening());
     EXPECT_EQ(listener->address(), "0.0.0.0");
+    // What it cannot do yet it says, rather than seem to guard the password.
+    const std::string monitor = hub->mainWindow().txtRX.text();
+    EXPECT_NE(monitor.find("HTTPS is not served yet"), std::string::npos) << monitor;
+    EXPECT_NE(monitor.find("password crosses the network as plain text"), std::string::npos);
 }
 
 TEST_F(WebServerTest, APortThatCannotBeHadIsToldAndNotListening) {
