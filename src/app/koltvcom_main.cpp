@@ -27,6 +27,7 @@
 #include "platform/qt/LinuxParallelPort.h"
 #include "platform/qt/PtyVirtualPort.h"
 #include "platform/qt/QtDdeLink.h"
+#include "platform/qt/QtHttpListener.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtInputReader.h"
 #include "platform/qt/QtNetwork.h"
@@ -88,6 +89,7 @@ struct HeadlessFace {
               loop, std::make_unique<QtInputReader>(STDIN_FILENO), hub.state(), hub.antennaWindow(),
               [this](std::string_view line) { return console.handleLine(line); }, std::cout) {
         console.hooks.switchRotctld = [&hub](bool on) { return hub.rotctlServer().switchOn(on); };
+        console.hooks.switchWeb = [&hub](bool on) { return hub.webServer().switchOn(on); };
         console.hooks.listDoors = [&hub] { return hub.doorsText(); };
         console.hooks.allowSenders = [&hub](const std::string& door, const std::string& senders) {
             return hub.allowSenders(door, senders);
@@ -153,6 +155,7 @@ int main(int argc, char** argv) {
     } else {
         hub.useParallelPort(parallelPort);
     }
+    hub.webServer().attach(std::make_unique<QtHttpListener>());
     headlessDialogs.setTraceSink(
         [&hub](const std::string& text) { hub.trace().logToMonitor(text); });
     hub.trace().operatorConsole = [](std::string_view text) {

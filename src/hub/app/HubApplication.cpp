@@ -63,7 +63,9 @@ HubApplication::HubApplication(HubPlatform platform, HubOptions options)
             platform_.loop, platform_.dde),
       board_(state_, ini_, mainWindow_, antennaWindow_, link_, display_, trace_, platform_.loop,
              noParallelPort_),
-      calibration_(board_, boxes_, platform_.loop) {
+      calibration_(board_, boxes_, platform_.loop),
+      web_(state_, settings_, ini_, ipDialog_, pointing_, link_, platform_.network, platform_.loop,
+           trace_) {
     tray1_.tip = "KOLTVCOM 1";
     wireHandlers();
     // The hub ends at once, with no destructor: a port closed here takes its
@@ -131,6 +133,7 @@ void HubApplication::wireHandlers() {
     antennaWindow_.mnuTcpIp.enabled = true;
     antennaWindow_.mnuTcpIp.onClick = [this] {
         rotctl_.showSettings();
+        web_.showSettings();
         server_.openDialog();
     };
     // The dialog's Save stores the rotctl door's frame first: a port that is
@@ -138,6 +141,7 @@ void HubApplication::wireHandlers() {
     ipDialog_.cmdSave.onClick = [this] {
         if (!rotctl_.saveDialog()) return;
         server_.saveDialog();
+        web_.saveDialog();
         autoFocus_.showMenu();
     };
     timers_.TmrTcp->setHandler([this] {
@@ -322,6 +326,8 @@ void HubApplication::loadMainSettings() {
     virtualDialog_.cmbCOM.text = settings_.virtualPortName;
     server_.loadDialog();
     rotctl_.load();
+    web_.showSettings();
+    (void)web_.apply();
     n1mm_.loadSettings();
     dxlog_.loadSettings();
     autoFocus_.loadSettings();
@@ -606,7 +612,10 @@ std::string HubApplication::doorsText() const {
                     settings_.allowedSenders) +
            doorLine("rotctl (Hamlib rotctl, TCP " + settings_.rotctldPort + ")",
                     rotctl_.listening(), addressText(settings_.rotctldListenAddress),
-                    rotctl_.guard(), settings_.rotctldAllowedSenders);
+                    rotctl_.guard(), settings_.rotctldAllowedSenders) +
+           doorLine("web (web page and JSON API, TCP " + settings_.webPort + ")",
+                    web_.listening(), addressText(settings_.webListenAddress), web_.guard(),
+                    settings_.webAllowedSenders);
 }
 
 std::string HubApplication::allowSenders(const std::string& door, const std::string& senders) {
@@ -622,8 +631,10 @@ std::string HubApplication::allowSenders(const std::string& door, const std::str
         server_.setAllowedSenders(senders);
     } else if (door == "rotctl") {
         rotctl_.setAllowedSenders(senders);
+    } else if (door == "web") {
+        web_.setAllowedSenders(senders);
     } else {
-        return "no door " + door + ": n1mm, dxlog, wintest, server or rotctl\n";
+        return "no door " + door + ": n1mm, dxlog, wintest, server, rotctl or web\n";
     }
     return door + " allows " + (senders.empty() ? std::string("its default") : senders) +
            " from now on\n";

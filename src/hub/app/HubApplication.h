@@ -37,6 +37,7 @@
 #include "hub/network/RemoteSiteDialog.h"
 #include "hub/network/RotctlServer.h"
 #include "hub/network/TcpControlServer.h"
+#include "hub/network/WebServer.h"
 #include "hub/ui/AntennaSelection.h"
 #include "hub/ui/AntennaWindowControl.h"
 #include "hub/ui/Memories.h"
@@ -128,6 +129,7 @@ class HubApplication {
     WinTestLink& winTest() { return winTest_; }
     DdeItems& ddeItems() { return ddeItems_; }
     NovaClient& nova() { return nova_; }
+    WebServer& webServer() { return web_; }
     LibraryRotatorLink& libraryRotator() { return library_; }
     LibrarySetup& librarySetup() { return librarySetup_; }
     // The console's "hamlib": with nothing, what the Hamlib link is; "list
@@ -244,6 +246,7 @@ class HubApplication {
     AbsentParallelPort noParallelPort_;
     ZebBoard board_;
     BoardCalibration calibration_;
+    WebServer web_;
     bool firstStart_ = false;
     std::vector<std::string> stepsRun_;
     // The loop's exit clean-ups may outlive this object (a test's loop).

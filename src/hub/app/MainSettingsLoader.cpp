@@ -283,6 +283,21 @@ std::vector<SettingRow> buildTable() {
              }),
         flag("DXLog", "Enabled DXLog feature", false, wb,
              [](Targets& t, bool v) { t.settings.dxlogEnabled = v; }),
+        flag("Web", "Enabled", false, firstStart,
+             [](Targets& t, bool v) { t.settings.webEnabled = v; }),
+        text("Web", "Port", "8044", firstStart,
+             [](Targets& t, const std::string& v) { t.settings.webPort = v; }),
+        text("Web", "Listen Address", kWebDefaultAddress, firstStart,
+             [](Targets& t, const std::string& v) { t.settings.webListenAddress = v; }),
+        text("Web", "Allowed Senders", "", notWritten,
+             [](Targets& t, const std::string& v) { t.settings.webAllowedSenders = v; }),
+        // Never written for the operator: an empty password is no password.
+        text("Web", "Password", "", notWritten,
+             [](Targets& t, const std::string& v) { t.settings.webPassword = v; }),
+        text("Web", "Certificate", "", notWritten,
+             [](Targets& t, const std::string& v) { t.settings.webCertificate = v; }),
+        text("Web", "Key", "", notWritten,
+             [](Targets& t, const std::string& v) { t.settings.webKey = v; }),
     };
     for (auto& row : rest)
         rows.push_back(std::move(row));

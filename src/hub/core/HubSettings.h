@@ -11,6 +11,7 @@ inline constexpr int kMemoryCount = 8;
 inline constexpr const char* kDefaultPassword = "QUILTEX";
 // The rotctl door serves this machine only unless told otherwise.
 inline constexpr const char* kRotctldDefaultAddress = "127.0.0.1";
+inline constexpr const char* kWebDefaultAddress = "127.0.0.1";
 
 // The values of the main settings that are not fields of the rotator state:
 // loaded at start, kept here for the modules that own them.
@@ -61,6 +62,15 @@ struct HubSettings {
     std::string n1mmUdpPort = "12056";
     bool n1mmEnabled = false;
     bool dxlogEnabled = false;
+    // The web door ([Web]): off unless asked for, this machine only; beyond
+    // it only with a password.
+    bool webEnabled = false;
+    std::string webPort = "8044";
+    std::string webListenAddress = kWebDefaultAddress;
+    std::string webAllowedSenders;
+    std::string webPassword;
+    std::string webCertificate;
+    std::string webKey;
 };
 
 }  // namespace kolt

@@ -38,6 +38,8 @@ IpSetupDialog::IpSetupDialog() {
     lblRotctldIdle.caption = "Idle timeout (s):";
     txtRotctldIdle.maxLength = 5;
     txtRotctldIdle.toolTip = "A client that sends nothing this long is closed";
+    fraWeb.caption = "Web page and JSON API";
+    chkWeb.caption = "Serve the antenna to browsers and scripts ([Web] in koltvcom.ini)";
     cmdSave.caption = "Save";
     cmdCancel.caption = "Cancel";
     cmdHelp.caption = "Help";

@@ -38,6 +38,8 @@ struct IpSetupDialog {
     TextBox txtRotctldAllowed;
     Label lblRotctldIdle;  // "Idle timeout (s):"
     TextBox txtRotctldIdle;
+    Label fraWeb;  // "Web page and JSON API"
+    CheckBox chkWeb;
     Button cmdSave;
     Button cmdCancel;
     Button cmdHelp;  // hidden

@@ -95,6 +95,12 @@ std::span<const HeadlessConsole::Command> HeadlessConsole::commands() {
          .run = &C::rotctld,
          .about = "the Hamlib rotctl server",
          .endsHelpLine = true},
+        {.words = {"web"},
+         .takes = Takes::OneValue,
+         .value = "<on|off>",
+         .run = &C::web,
+         .about = "the web page and its JSON API",
+         .endsHelpLine = true},
         {.words = {"doors"},
          .run = &C::doors,
          .about = "the network doors: where they listen, who may use them",
@@ -103,7 +109,7 @@ std::span<const HeadlessConsole::Command> HeadlessConsole::commands() {
          .takes = Takes::Rest,
          .value = "<door> <senders|default>",
          .run = &C::allow,
-         .about = "who may use a door: n1mm, dxlog, wintest, server or rotctl;\n"
+         .about = "who may use a door: n1mm, dxlog, wintest, server, rotctl or web;\n"
                   "senders as 127.0.0.1, 192.168.1.0/24, ::1 or any",
          .endsHelpLine = true},
         {.words = {"n1mm", "dxlog", "wintest"},
@@ -247,6 +253,12 @@ std::string HeadlessConsole::showHelp(std::string_view, const std::string&) {
 
 // A command whose change could not be stored says so, rather than seeming
 // to have been kept.
+std::string HeadlessConsole::web(std::string_view, const std::string& value) {
+    if (value != "on" && value != "off") return "web takes on or off\n";
+    if (!hooks.switchWeb) return "this hub has no web server\n";
+    return hooks.switchWeb(value == "on") + "\n";
+}
+
 std::string HeadlessConsole::rotctld(std::string_view, const std::string& value) {
     if (value != "on" && value != "off") return "rotctld takes on or off\n";
     if (!hooks.switchRotctld) return "this hub has no rotctl server\n";

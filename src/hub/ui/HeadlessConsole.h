@@ -63,6 +63,8 @@ class HeadlessConsole {
     struct Hooks {
         // Switches the Hamlib rotctl server on or off; says what it listens on.
         std::function<std::string(bool on)> switchRotctld;
+        // Switches the web door on or off; says what it listens on, or why not.
+        std::function<std::string(bool on)> switchWeb;
         // Each network door: where it listens, who may use it, what it refused.
         std::function<std::string()> listDoors;
         // Sets a door's allowed senders ("" for its default); says what it holds now.
@@ -96,6 +98,7 @@ class HeadlessConsole {
     std::string emulation(std::string_view word, const std::string& value);
     std::string openOrClose(std::string_view word, const std::string& value);
     std::string rotctld(std::string_view word, const std::string& value);
+    std::string web(std::string_view word, const std::string& value);
     std::string doors(std::string_view word, const std::string& value);
     std::string allow(std::string_view word, const std::string& value);
     std::string switchLogger(std::string_view word, const std::string& value);

@@ -235,6 +235,10 @@ IpSetupView::IpSetupView(IpSetupDialog& m) : FormDialog(m.form) {
     door->addWidget(binder_.newLabel(m.lblRotctldIdle), 4, 0);
     door->addWidget(narrow(binder_.newText(m.txtRotctldIdle)), 4, 1);
     outer->addWidget(rotctld);
+    QGroupBox* web = binder_.newFrame(m.fraWeb);
+    auto* webRow = new QGridLayout(web);
+    webRow->addWidget(binder_.newCheck(m.chkWeb), 0, 0);
+    outer->addWidget(web);
     outer->addLayout(helpSaveCancelRow(binder_, m.lblHelp, m.cmdHelp, m.cmdSave, m.cmdCancel));
     sync();
     setFixedSize(sizeHint());

@@ -129,6 +129,13 @@ std::vector<MainKey> mainKeys() {
         {"N1MM", "UDP Port", nullptr},
         {"N1MM", "Enabled N1MM feature", "0"},
         {"DXLog", "Enabled DXLog feature", "0"},
+        {"Web", "Enabled", "0", false},
+        {"Web", "Port", "8044", false},
+        {"Web", "Listen Address", "127.0.0.1", false},
+        {"Web", "Allowed Senders", nullptr},
+        {"Web", "Password", nullptr},
+        {"Web", "Certificate", nullptr},
+        {"Web", "Key", nullptr},
     };
     keys.insert(keys.end(), rest.begin(), rest.end());
     return keys;

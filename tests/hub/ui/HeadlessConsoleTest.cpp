@@ -71,9 +71,10 @@ TEST_F(HeadlessConsoleTest, TheHelpComesFromTheCommandsAndEachOfThemIsAnswered) 
               "0 GS-232, 1 ORION M2, 2 EasyComm, 3 TrackBox, 4 ProSisTel D, 5 DCU-1),\n"
               "open, close, open el, close el (the rotator's ports),\n"
               "rotctld <on|off> (the Hamlib rotctl server),\n"
+              "web <on|off> (the web page and its JSON API),\n"
               "doors (the network doors: where they listen, who may use them),\n"
-              "allow <door> <senders|default> (who may use a door: n1mm, dxlog, wintest, server or "
-              "rotctl;\n"
+              "allow <door> <senders|default> (who may use a door: n1mm, dxlog, wintest, server, "
+              "rotctl or web;\n"
               "senders as 127.0.0.1, 192.168.1.0/24, ::1 or any),\n"
               "n1mm <on|off>, dxlog <on|off>, wintest <on|off> (the contest-logger links),\n"
               "loggers <on|off> (show what the loggers send),\n"
@@ -153,7 +154,7 @@ TEST_F(HeadlessConsoleTest, TheDoorsAreListedAndWhoMayUseThemChanged) {
     EXPECT_EQ(setting("N1MM", "Allowed Senders"), "10.0.0.0/8");
     EXPECT_EQ(console.handleLine("allow server lan-pc"), "not an address or network: lan-pc\n");
     EXPECT_EQ(console.handleLine("allow router 10.0.0.1"),
-              "no door router: n1mm, dxlog, wintest, server or rotctl\n");
+              "no door router: n1mm, dxlog, wintest, server, rotctl or web\n");
     EXPECT_EQ(console.handleLine("allow"),
               "allow takes a door and its senders, as: allow rotctl 192.168.1.0/24, ::1\n");
     EXPECT_EQ(console.handleLine("allow n1mm default"), "n1mm allows its default from now on\n");
